@@ -1,0 +1,17 @@
+#include "ansi/escape.h"
+
+namespace kib {
+
+void dlay(Clock& clock, std::uint16_t& ticks) {
+  std::uint32_t tick_target = clock.read_clock().ticks + ticks;
+  for (;;) {
+    const ClockReading reading = clock.read_clock();
+    if (reading.midnight) {
+      tick_target -= kTicksPerDay;  // the count started again at 0
+      continue;
+    }
+    if (reading.ticks >= tick_target) return;
+  }
+}
+
+}  // namespace kib

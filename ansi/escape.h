@@ -1,0 +1,58 @@
+// The ANSI escape interpreter: ESC "[" parameters ";" ... command byte, read straight from the
+// viewed file, with the colour, cursor and erase commands and the display-speed wait.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "render/render_state.h"
+
+namespace kib {
+
+inline constexpr int kEscParamSlots = 6;
+
+struct EscapeState {
+  // Slots 1 to 6 are used; slot 0 stays unused so slot k holds the k-th parameter.
+  std::array<std::int16_t, kEscParamSlots + 1> EscParams{};
+  std::int16_t EscParamCount = 0;
+  std::int16_t AttrFore = 0;
+  std::int16_t AttrBack = 0;
+  std::int16_t AttrBright = 0;
+  std::int16_t AttrBlink = 0;
+  std::int16_t SavedRow = 0;
+  std::int16_t SavedCol = 0;
+};
+
+struct EscapeContext : RenderContext {
+  using RenderContext::RenderContext;
+  EscapeState escape;
+};
+
+// Reads the rest of a sequence after ESC "[" (EscParamCount 0), performs its command, clears
+// the parameters and waits DisplaySpeed ticks.
+void parse_escape(EscapeContext& ctx);
+// Reads one byte: its value 0-9 when it is a decimal digit, else -1 with the byte in CurChar.
+int read_esc_digit(EscapeContext& ctx);
+// A missing or zero count in slot 1 means one step.
+void default_count(EscapeContext& ctx);
+
+// "m": applies the parameters to the colour components and rebuilds TextAttr from them.
+void set_colours(EscapeContext& ctx);
+
+// "H" and "f", "A", "B", "C", "D", "s", "u".
+void set_cursor_position(EscapeContext& ctx);
+void cursor_up(EscapeContext& ctx);
+void cursor_down(EscapeContext& ctx);
+void cursor_right(EscapeContext& ctx);
+void cursor_left(EscapeContext& ctx);
+void save_cursor(EscapeContext& ctx);
+void restore_cursor(EscapeContext& ctx);
+// "J": every cell a space in TextAttr, cursor home; nothing scrolls or is stored.
+void clear_screen(EscapeContext& ctx);
+// "K": spaces from the cursor to the end of its row through put_char, so the line advances.
+void blank_to_line_end(EscapeContext& ctx);
+
+// Busy-waits until the `ticks`-th tick boundary after the call, across midnight.
+void dlay(Clock& clock, std::uint16_t& ticks);
+
+}  // namespace kib

@@ -1,0 +1,81 @@
+#include "ansi/escape.h"
+#include "render/wrap16.h"
+
+namespace kib {
+namespace {
+
+constexpr std::int16_t kSeparator = ';';
+
+void perform_command(EscapeContext& ctx, std::int16_t command) {
+  switch (command) {
+    case 'H':
+    case 'f':
+      set_cursor_position(ctx);
+      break;
+    case 'A':
+      cursor_up(ctx);
+      break;
+    case 'B':
+      cursor_down(ctx);
+      break;
+    case 'C':
+      cursor_right(ctx);
+      break;
+    case 'D':
+      cursor_left(ctx);
+      break;
+    case 's':
+      save_cursor(ctx);
+      break;
+    case 'u':
+      restore_cursor(ctx);
+      break;
+    case 'J':
+      clear_screen(ctx);
+      break;
+    case 'K':
+      blank_to_line_end(ctx);
+      break;
+    case 'm':
+      set_colours(ctx);
+      break;
+    default:
+      break;  // any other byte ends the sequence and does nothing
+  }
+}
+
+}  // namespace
+
+int read_esc_digit(EscapeContext& ctx) {
+  read_byte(ctx);
+  const std::int16_t c = ctx.render.CurChar;
+  return (c >= '0' && c <= '9') ? c - '0' : -1;
+}
+
+void default_count(EscapeContext& ctx) {
+  if (ctx.escape.EscParams[1] == 0) ctx.escape.EscParams[1] = 1;
+}
+
+void parse_escape(EscapeContext& ctx) {
+  EscapeState& es = ctx.escape;
+  // The count goes on past six, but a seventh and later parameter has no slot: its value is
+  // dropped, also once the count has wrapped round.
+  bool past_last_slot = false;
+  do {
+    es.EscParamCount = add16(es.EscParamCount, 1);
+    if (es.EscParamCount < 1 || es.EscParamCount > kEscParamSlots) past_last_slot = true;
+    for (int digit = read_esc_digit(ctx); digit >= 0; digit = read_esc_digit(ctx)) {
+      if (past_last_slot) continue;
+      std::int16_t& slot = es.EscParams[es.EscParamCount];
+      slot = wrap16(std::int32_t{slot} * 10 + digit);
+    }
+  } while (ctx.render.CurChar == kSeparator);
+  perform_command(ctx, ctx.render.CurChar);
+  for (int k = 1; k <= kEscParamSlots; ++k) es.EscParams[k] = 0;
+  if (ctx.render.DisplaySpeed > 0) {
+    std::uint16_t ticks = static_cast<std::uint16_t>(ctx.render.DisplaySpeed);
+    dlay(ctx.console.clock, ticks);
+  }
+}
+
+}  // namespace kib

@@ -1,0 +1,72 @@
+// The BIOS keyboard services (INT 16h) and the program's non-waiting key poll.
+#pragma once
+
+#include <cstdint>
+
+namespace kib {
+
+// A BIOS key word: scan code in the high byte, ASCII code in the low byte.
+using KeyWord = std::uint16_t;
+
+constexpr KeyWord key_word(std::uint8_t scan, std::uint8_t ascii) {
+  return static_cast<KeyWord>(scan << 8 | ascii);
+}
+constexpr std::uint8_t ascii_of(KeyWord key) { return key & 0xFF; }
+constexpr std::uint8_t scan_of(KeyWord key) { return key >> 8; }
+
+namespace scan {
+inline constexpr std::uint8_t kHome = 71;
+inline constexpr std::uint8_t kUp = 72;
+inline constexpr std::uint8_t kPgUp = 73;
+inline constexpr std::uint8_t kLeft = 75;
+inline constexpr std::uint8_t kRight = 77;
+inline constexpr std::uint8_t kEnd = 79;
+inline constexpr std::uint8_t kDown = 80;
+inline constexpr std::uint8_t kPgDn = 81;
+}  // namespace scan
+
+// Extended keys as the BIOS delivers them through the standard services (ASCII code 0).
+namespace keys {
+inline constexpr KeyWord kUp = key_word(scan::kUp, 0);
+inline constexpr KeyWord kDown = key_word(scan::kDown, 0);
+inline constexpr KeyWord kLeft = key_word(scan::kLeft, 0);
+inline constexpr KeyWord kRight = key_word(scan::kRight, 0);
+inline constexpr KeyWord kHome = key_word(scan::kHome, 0);
+inline constexpr KeyWord kEnd = key_word(scan::kEnd, 0);
+inline constexpr KeyWord kPgUp = key_word(scan::kPgUp, 0);
+inline constexpr KeyWord kPgDn = key_word(scan::kPgDn, 0);
+inline constexpr KeyWord kEnter = key_word(0x1C, 13);
+inline constexpr KeyWord kEscape = key_word(0x01, 27);
+inline constexpr KeyWord kCtrlC = key_word(0x2E, 3);
+inline constexpr KeyWord kCtrlBreak = 0x0000;
+}  // namespace keys
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+
+  // INT 16h 01h: whether a key is buffered; the key stays buffered.
+  virtual bool key_waiting() = 0;
+  // INT 16h 00h: waits for a key and removes it. Grey-key prefixes (ASCII E0h) read as 0.
+  virtual KeyWord read_key() = 0;
+  // INT 16h 05h: puts a key word into the buffer; true when the buffer was full (AL non-zero).
+  virtual bool store_key(KeyWord key) = 0;
+  // INT 16h 11h and 10h: as 01h and 00h, with the grey keys' E0h prefix kept.
+  virtual bool enhanced_key_waiting() = 0;
+  virtual KeyWord enhanced_read_key() = 0;
+};
+
+// A key text: empty (no key) or one character, the ASCII code or, for an extended key, the
+// scan code.
+struct KeyText {
+  bool empty = true;
+  std::uint8_t code = 0;
+
+  bool holds(std::uint8_t c) const { return !empty && code == c; }
+};
+
+// Never waits: an empty text when no key is buffered, else the key is removed and becomes the
+// text; `extended` tells an extended key (ASCII 0, the text holds its scan code).
+void poll_key(Keyboard& keyboard, KeyText& text, bool& extended);
+
+}  // namespace kib

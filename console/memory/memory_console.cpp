@@ -1,0 +1,182 @@
+#include "console/memory/memory_console.h"
+
+#include "console/host/host_files.h"
+
+namespace kib {
+namespace {
+
+constexpr std::uint8_t kGreyKeyPrefix = 0xE0;
+// What a BIOS without the enhanced services leaves in AX for INT 16h 10h: AH as passed.
+constexpr KeyWord kUnsupportedRead = 0x1000;
+
+}  // namespace
+
+MemoryConsole::MemoryConsole(MemoryConsoleOptions options, std::unique_ptr<DosFiles> files)
+    : options_(options),
+      files_(files ? std::move(files) : std::make_unique<HostFiles>()),
+      arena_(options.memory_end_paragraph),
+      ticks_(options.start_ticks) {
+  for (int cell = 0; cell < kPageBytes; cell += 2) {
+    page_[cell] = ' ';
+    page_[cell + 1] = kNormalAttr;
+  }
+  bios_[bios_data::kEquipment] = 0x20;  // 80 x 25 colour
+  bios_[bios_data::kColumns] = kScreenCols;
+  bios_[bios_data::kLastRow] = kScreenRows - 1;
+  bios_[bios_data::kAdapterInfo] = 0x60;  // VGA active: no retrace wait
+}
+
+void MemoryConsole::press_after_reads(std::uint64_t reads, KeyWord key) {
+  keys_after_reads_.emplace_back(reads, key);
+}
+
+void MemoryConsole::move_mouse(std::int16_t x, std::int16_t y) {
+  mouse_.x = x;
+  mouse_.y = y;
+}
+
+void MemoryConsole::hold_buttons(std::uint16_t buttons, int reads) {
+  mouse_.buttons = buttons;
+  button_reads_left_ = reads;
+}
+
+// --- Screen ---
+
+void MemoryConsole::scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) {
+  scroll_window(page_, lines, window, fill, ScrollDirection::kUp);
+}
+
+void MemoryConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) {
+  scroll_window(page_, lines, window, fill, ScrollDirection::kDown);
+}
+
+void MemoryConsole::set_cursor(std::uint8_t row, std::uint8_t col) {
+  cursor_row_ = row;
+  cursor_col_ = col;
+}
+
+// --- Keyboard ---
+
+void MemoryConsole::run_idle_step() {
+  empty_polls_ = 0;
+  if (idle_steps_.empty()) throw ScriptEnded();
+  auto step = std::move(idle_steps_.front());
+  idle_steps_.pop_front();
+  step();
+}
+
+void MemoryConsole::deliver_keys_due() {
+  while (!keys_after_reads_.empty() && keys_after_reads_.front().first <= bytes_read_) {
+    press(keys_after_reads_.front().second);
+    keys_after_reads_.pop_front();
+  }
+}
+
+bool MemoryConsole::any_key_waiting() {
+  if (!keys_.empty()) {
+    empty_polls_ = 0;
+    return true;
+  }
+  if (++empty_polls_ >= 2) run_idle_step();
+  return !keys_.empty();
+}
+
+KeyWord MemoryConsole::take_key() {
+  while (keys_.empty()) run_idle_step();
+  const KeyWord key = keys_.front();
+  keys_.pop_front();
+  empty_polls_ = 0;
+  return key;
+}
+
+bool MemoryConsole::key_waiting() { return any_key_waiting(); }
+
+KeyWord MemoryConsole::read_key() {
+  const KeyWord key = take_key();
+  if (ascii_of(key) == kGreyKeyPrefix && scan_of(key) != 0) return key_word(scan_of(key), 0);
+  return key;
+}
+
+bool MemoryConsole::store_key(KeyWord key) {
+  if (!options_.enhanced_keyboard) return false;
+  if (keys_.size() >= kTypeAhead) return true;
+  keys_.push_back(key);
+  return false;
+}
+
+bool MemoryConsole::enhanced_key_waiting() {
+  return options_.enhanced_keyboard && any_key_waiting();
+}
+
+KeyWord MemoryConsole::enhanced_read_key() {
+  return options_.enhanced_keyboard ? take_key() : kUnsupportedRead;
+}
+
+// --- Clock ---
+
+ClockReading MemoryConsole::read_clock() {
+  const ClockReading reading{ticks_, midnight_};
+  midnight_ = false;
+  ticks_ += options_.ticks_per_clock_read;
+  while (ticks_ >= kTicksPerDay) {
+    ticks_ -= kTicksPerDay;
+    midnight_ = true;
+  }
+  return reading;
+}
+
+// --- DosFiles ---
+
+DosError MemoryConsole::open(const char* name, std::uint8_t access, std::uint16_t& handle) {
+  const DosError error = files_->open(name, access, handle);
+  if (error == dos_error::kNone) ++open_files_;
+  return error;
+}
+
+DosError MemoryConsole::read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
+                             std::uint16_t& got) {
+  empty_polls_ = 0;
+  const DosError error = files_->read(handle, buffer, count, got);
+  bytes_read_ += got;
+  if (!keys_after_reads_.empty()) deliver_keys_due();
+  return error;
+}
+
+DosError MemoryConsole::close(std::uint16_t handle) {
+  const DosError error = files_->close(handle);
+  if (error == dos_error::kNone) --open_files_;
+  return error;
+}
+
+DosError MemoryConsole::find_first(const char* mask, std::uint16_t attribute) {
+  return files_->find_first(mask, attribute);
+}
+
+DosError MemoryConsole::find_next() { return files_->find_next(); }
+
+// --- Mouse ---
+
+MouseReset MemoryConsole::reset() {
+  if (!options_.mouse_installed) return {false, 0};
+  mouse_ = MouseStatus{0, 320, 96};
+  button_reads_left_ = 0;
+  return {true, options_.mouse_buttons};
+}
+
+MouseStatus MemoryConsole::read_mouse() {
+  const MouseStatus status = mouse_;
+  if (button_reads_left_ > 0 && --button_reads_left_ == 0) mouse_.buttons = 0;
+  return status;
+}
+
+void MemoryConsole::set_pointer(std::int16_t x, std::int16_t y) { move_mouse(x, y); }
+
+// --- BiosData ---
+
+std::uint8_t MemoryConsole::read_port(std::uint16_t port) {
+  if (port != kColourStatusPort) return 0xFF;
+  status_port_ ^= 1;  // the retrace bit comes and goes, so a wait for it ends
+  return status_port_;
+}
+
+}  // namespace kib

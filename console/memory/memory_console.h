@@ -1,0 +1,142 @@
+// The machine kept in memory, for tests and tools: a page, a key queue that the test fills, a
+// virtual clock, a scripted mouse, the BIOS data of a colour VGA at 80 x 25, DOS memory, and
+// files served by a DosFiles of the test's choice (the host's by default).
+//
+// A test scripts what happens while the program waits: `when_idle` steps run one at a time
+// each time the program polls the keyboard twice in a row with nothing read from a file in
+// between, or waits for a key with none buffered. When the program waits and no step is left,
+// ScriptEnded is thrown, so a test never hangs.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include "console/console.h"
+#include "console/memory/memory_arena.h"
+
+namespace kib {
+
+struct ScriptEnded : std::runtime_error {
+  ScriptEnded() : std::runtime_error("the program waits for input and the script has ended") {}
+};
+
+struct MemoryConsoleOptions {
+  std::uint32_t memory_end_paragraph = MemoryArena::kConventionalParagraphs;
+  bool enhanced_keyboard = true;
+  bool mouse_installed = true;
+  std::uint16_t mouse_buttons = 2;
+  std::uint32_t start_ticks = 0;
+  std::uint32_t ticks_per_clock_read = 1;
+};
+
+class MemoryConsole final : public Screen,
+                            public Keyboard,
+                            public Clock,
+                            public DosFiles,
+                            public Mouse,
+                            public BiosData {
+ public:
+  // `files` serves the DOS file and directory services; null means the host's.
+  explicit MemoryConsole(MemoryConsoleOptions options = {},
+                         std::unique_ptr<DosFiles> files = nullptr);
+
+  Console console() { return {*this, *this, *this, *this, arena_, *this, *this}; }
+  MemoryArena& arena() { return arena_; }
+
+  // --- What the test does ---
+  void press(KeyWord key) { keys_.push_back(key); }
+  void press_after_reads(std::uint64_t reads, KeyWord key);
+  void when_idle(std::function<void()> step) { idle_steps_.push_back(std::move(step)); }
+  void when_idle_press(KeyWord key) {
+    when_idle([this, key] { press(key); });
+  }
+  void move_mouse(std::int16_t x, std::int16_t y);
+  // Holds `buttons` down for the next `reads` mouse readings, then lets them go.
+  void hold_buttons(std::uint16_t buttons, int reads = 1);
+  void set_data_byte(std::uint16_t offset, std::uint8_t value) { bios_[offset] = value; }
+  void set_ticks(std::uint32_t ticks) { ticks_ = ticks; }
+
+  // --- What the test looks at ---
+  std::uint8_t cursor_row() const { return cursor_row_; }
+  std::uint8_t cursor_col() const { return cursor_col_; }
+  std::size_t keys_buffered() const { return keys_.size(); }
+  std::size_t idle_steps_left() const { return idle_steps_.size(); }
+  std::uint64_t bytes_read() const { return bytes_read_; }
+  std::uint32_t ticks() const { return ticks_; }
+  std::int16_t mouse_x() const { return mouse_.x; }
+  std::int16_t mouse_y() const { return mouse_.y; }
+  int pointer_hides() const { return pointer_hides_; }
+  int open_files() const { return open_files_; }
+
+  // Screen
+  TextPage& page() override { return page_; }
+  void scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) override;
+  void scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) override;
+  void set_cursor(std::uint8_t row, std::uint8_t col) override;
+
+  // Keyboard
+  bool key_waiting() override;
+  KeyWord read_key() override;
+  bool store_key(KeyWord key) override;
+  bool enhanced_key_waiting() override;
+  KeyWord enhanced_read_key() override;
+
+  // Clock
+  ClockReading read_clock() override;
+
+  // DosFiles
+  DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
+  DosError read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
+                std::uint16_t& got) override;
+  DosError close(std::uint16_t handle) override;
+  TransferArea& transfer_area() override { return files_->transfer_area(); }
+  DosError find_first(const char* mask, std::uint16_t attribute) override;
+  DosError find_next() override;
+
+  // Mouse
+  MouseReset reset() override;
+  void hide_pointer() override { ++pointer_hides_; }
+  MouseStatus read_mouse() override;
+  void set_pointer(std::int16_t x, std::int16_t y) override;
+
+  // BiosData
+  std::uint8_t data_byte(std::uint16_t offset) override { return bios_[offset]; }
+  std::uint8_t read_port(std::uint16_t port) override;
+
+ private:
+  static constexpr std::size_t kTypeAhead = 15;
+
+  void run_idle_step();
+  void deliver_keys_due();
+  bool any_key_waiting();
+  KeyWord take_key();
+
+  MemoryConsoleOptions options_;
+  std::unique_ptr<DosFiles> files_;
+  MemoryArena arena_;
+  TextPage page_{};
+  std::uint8_t cursor_row_ = 0;
+  std::uint8_t cursor_col_ = 0;
+
+  std::deque<KeyWord> keys_;
+  std::deque<std::pair<std::uint64_t, KeyWord>> keys_after_reads_;
+  std::deque<std::function<void()>> idle_steps_;
+  int empty_polls_ = 0;
+  std::uint64_t bytes_read_ = 0;
+  int open_files_ = 0;
+
+  std::uint32_t ticks_;
+  bool midnight_ = false;
+
+  MouseStatus mouse_{0, 320, 96};
+  int button_reads_left_ = 0;
+  int pointer_hides_ = 0;
+
+  std::uint8_t bios_[256]{};
+  std::uint8_t status_port_ = 0;
+};
+
+}  // namespace kib

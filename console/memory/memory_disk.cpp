@@ -1,0 +1,70 @@
+#include "console/memory/memory_disk.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kib {
+namespace {
+
+bool same_name(const std::string& a, const char* b) {
+  const std::size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void MemoryDisk::remove(const std::string& name) {
+  std::erase_if(entries_, [&](const DescribedEntry& e) { return same_name(e.name, name.c_str()); });
+}
+
+DosError MemoryDisk::open(const char* name, std::uint8_t access, std::uint16_t& handle) {
+  if (access != kReadAccess) return dos_error::kInvalidAccess;
+  const auto entry = std::find_if(entries_.begin(), entries_.end(),
+                                  [&](const DescribedEntry& e) { return same_name(e.name, name); });
+  if (entry == entries_.end()) return dos_error::kFileNotFound;
+  if (entry->attribute & (dos_attr::kDirectory | dos_attr::kVolume)) return dos_error::kAccessDenied;
+  auto slot = std::find_if(open_.begin(), open_.end(), [](const auto& f) { return !f.has_value(); });
+  if (slot == open_.end()) slot = open_.insert(open_.end(), std::nullopt);
+  *slot = OpenFile{entry->content, 0, entry->fail_after, entry->read_error};
+  handle = static_cast<std::uint16_t>(kFirstHandle + (slot - open_.begin()));
+  return dos_error::kNone;
+}
+
+DosError MemoryDisk::read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
+                          std::uint16_t& got) {
+  got = 0;
+  const std::size_t slot = handle - kFirstHandle;
+  if (handle < kFirstHandle || slot >= open_.size() || !open_[slot]) {
+    return dos_error::kInvalidHandle;
+  }
+  OpenFile& file = *open_[slot];
+  if (file.fail_after && file.position >= *file.fail_after) return file.read_error;
+  std::size_t end = std::min(file.content.size(), file.position + count);
+  if (file.fail_after) end = std::min(end, *file.fail_after);
+  std::memcpy(buffer, file.content.data() + file.position, end - file.position);
+  got = static_cast<std::uint16_t>(end - file.position);
+  file.position = end;
+  return dos_error::kNone;
+}
+
+DosError MemoryDisk::close(std::uint16_t handle) {
+  const std::size_t slot = handle - kFirstHandle;
+  if (handle < kFirstHandle || slot >= open_.size() || !open_[slot]) {
+    return dos_error::kInvalidHandle;
+  }
+  open_[slot].reset();
+  return dos_error::kNone;
+}
+
+DosError MemoryDisk::find_first(const char* /*mask*/, std::uint16_t /*attribute*/) {
+  return dos_error::kNoMoreFiles;
+}
+
+DosError MemoryDisk::find_next() { return dos_error::kNoMoreFiles; }
+
+}  // namespace kib

@@ -1,0 +1,56 @@
+// Files and a directory that a test describes: names, attributes and contents in directory
+// order, each file optionally failing after a number of bytes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/dosfile.h"
+
+namespace kib {
+
+struct DescribedEntry {
+  std::string name;  // the DOS name, NAME.EXT
+  std::uint8_t attribute = 0;
+  std::string content;
+  // When set, reads past this many bytes fail with `read_error`.
+  std::optional<std::size_t> fail_after;
+  DosError read_error = dos_error::kReadFault;
+};
+
+class MemoryDisk final : public DosFiles {
+ public:
+  MemoryDisk() = default;
+  explicit MemoryDisk(std::vector<DescribedEntry> entries) : entries_(std::move(entries)) {}
+
+  void add(DescribedEntry entry) { entries_.push_back(std::move(entry)); }
+  void add_file(std::string name, std::string content) {
+    entries_.push_back(DescribedEntry{std::move(name), 0, std::move(content), {}, {}});
+  }
+  void remove(const std::string& name);
+
+  DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
+  DosError read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
+                std::uint16_t& got) override;
+  DosError close(std::uint16_t handle) override;
+  TransferArea& transfer_area() override { return transfer_area_; }
+  DosError find_first(const char* mask, std::uint16_t attribute) override;
+  DosError find_next() override;
+
+ private:
+  struct OpenFile {
+    std::string content;
+    std::size_t position = 0;
+    std::optional<std::size_t> fail_after;
+    DosError read_error = dos_error::kNone;
+  };
+  static constexpr std::uint16_t kFirstHandle = 5;
+
+  std::vector<DescribedEntry> entries_;
+  std::vector<std::optional<OpenFile>> open_;
+  TransferArea transfer_area_;
+};
+
+}  // namespace kib

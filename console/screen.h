@@ -1,0 +1,55 @@
+// The colour text page and the video services the program uses (INT 10h 02h, 06h, 07h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace kib {
+
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenCols = 80;
+inline constexpr int kRowBytes = kScreenCols * 2;
+inline constexpr int kPageBytes = kScreenRows * kRowBytes;  // 4,000 bytes at B800h
+
+inline constexpr std::uint8_t kNormalAttr = 0x07;
+inline constexpr std::uint8_t kHiddenCursorRow = 255;
+
+// Cell (row, col) is the byte pair at row * 160 + col * 2: character code, then attribute.
+using TextPage = std::array<std::uint8_t, kPageBytes>;
+
+// A rectangle of cells, inclusive, as INT 10h takes it.
+struct Window {
+  std::uint8_t top;
+  std::uint8_t left;
+  std::uint8_t bottom;
+  std::uint8_t right;
+};
+
+inline constexpr Window kWholePage{0, 0, kScreenRows - 1, kScreenCols - 1};
+
+class Screen {
+ public:
+  virtual ~Screen() = default;
+
+  // The page itself: callers read and write its bytes directly; a change is visible at once.
+  virtual TextPage& page() = 0;
+
+  // INT 10h 06h: the window's rows move up by `lines`; freed rows become spaces in `fill`.
+  // A count of 0, or one at least the window's height, blanks the whole window.
+  virtual void scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) = 0;
+
+  // INT 10h 07h: as scroll_up, downwards, freed rows at the top.
+  virtual void scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) = 0;
+
+  // INT 10h 02h on page 0: row 255 (or any row off the page) hides the cursor.
+  virtual void set_cursor(std::uint8_t row, std::uint8_t col) = 0;
+};
+
+enum class ScrollDirection { kUp, kDown };
+
+// The window-scroll rule shared by every screen: cells outside the window are untouched, a
+// window reaching past the page is cut at its edge, an inverted window does nothing.
+void scroll_window(TextPage& page, std::uint8_t lines, Window window, std::uint8_t fill,
+                   ScrollDirection direction);
+
+}  // namespace kib

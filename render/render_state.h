@@ -1,0 +1,82 @@
+// The renderer: the render state, and the operations through which every byte of a viewed file
+// reaches the text page — reading it, drawing it, advancing the line, scrolling, storing the
+// rows that scroll off, reviewing them, and pausing after each screenful.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "console/console.h"
+#include "console/keyboard.h"
+
+namespace kib {
+
+struct RenderState {
+  std::int16_t CursorRow = 0;
+  std::int16_t CursorCol = 0;
+  std::int16_t TextAttr = 0;  // low 8 bits used
+  std::int16_t CurChar = 0;   // 0-255
+  std::int16_t FileStatus = 0;
+  std::int16_t PagePause = 0;
+  std::int16_t DisplaySpeed = 0;
+  std::uint16_t ScrollbackBuffer = 0;  // memory block; 0 = none
+  std::int32_t ScrollbackSize = 0;
+  std::int32_t ScrollbackPos = 0;
+  std::int16_t ScrollbackUsed = 0;
+  std::int16_t PageLineCount = 0;
+};
+
+namespace file_status {
+inline constexpr std::int16_t kOk = 0;
+inline constexpr std::int16_t kNoFileOpen = 98;
+inline constexpr std::int16_t kEndOfFile = 99;
+}  // namespace file_status
+
+// The one file open for viewing.
+struct ViewFileRef {
+  std::uint16_t handle = 0;
+  bool open = false;
+};
+
+// A line record: row 0 of the page and the character of cell (1, 0).
+inline constexpr int kLineRecordBytes = kRowBytes + 1;
+// Records lie this far apart in the scroll-back block: each overwrites the last byte of the one
+// stored before it.
+inline constexpr int kLineRecordStep = kRowBytes;
+using LineStage = std::array<std::uint16_t, kLineRecordBytes>;
+
+struct RenderContext {
+  explicit RenderContext(Console& c) : console(c), page(c.screen.page()) {}
+
+  Console& console;
+  TextPage& page;
+  RenderState render;
+  ViewFileRef ViewFile;
+  LineStage line_stage{};
+};
+
+// Reads the next byte of ViewFile into CurChar; FileStatus non-zero at end of file (99), with
+// no file open (98) or on a failed read (the DOS error code); CurChar is then 0.
+void read_byte(RenderContext& ctx);
+// Draws CurChar in TextAttr at the cursor and advances it; CR ends the line and swallows the
+// next byte, Ctrl-Z is skipped, every other code is a glyph.
+void put_char(RenderContext& ctx);
+// Column 0 of the next row; past the bottom row the top row is stored and the page scrolls.
+void new_line(RenderContext& ctx);
+
+// The window-scroll routines: the low byte of each argument goes to INT 10h, fill 07h.
+void scrlup(Screen& screen, std::int16_t& top, std::int16_t& left, std::int16_t& bottom,
+            std::int16_t& right, std::int16_t& lines);
+void scrldn(Screen& screen, std::int16_t& top, std::int16_t& left, std::int16_t& bottom,
+            std::int16_t& right, std::int16_t& lines);
+
+// Copies row 0 (and the character of cell (1, 0)) into the scroll-back block, newest lowest.
+void store_top_line(RenderContext& ctx);
+// One Up-arrow after the end of a file: the page moves down a row and the next older stored
+// row comes back at the top. Takes the key by emptying `wait_key`, once anything was stored.
+void review_step(RenderContext& ctx, KeyText& wait_key);
+
+// Counts a line advance; every 24th waits for any key.
+void page_pause(RenderContext& ctx);
+
+}  // namespace kib
