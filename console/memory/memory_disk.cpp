@@ -1,5 +1,7 @@
 #include "console/memory/memory_disk.h"
 
+#include "console/dos_names.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -61,10 +63,28 @@ DosError MemoryDisk::close(std::uint16_t handle) {
   return dos_error::kNone;
 }
 
-DosError MemoryDisk::find_first(const char* /*mask*/, std::uint16_t /*attribute*/) {
-  return dos_error::kNoMoreFiles;
+DosError MemoryDisk::find_first(const char* mask, std::uint16_t attribute) {
+  search_ = Search{split_mask(mask).pattern, attribute, 0};
+  return find_next();
 }
 
-DosError MemoryDisk::find_next() { return dos_error::kNoMoreFiles; }
+// Hidden, system and directory entries are found only when the search attribute asks for them.
+DosError MemoryDisk::find_next() {
+  constexpr std::uint8_t kSelectable = dos_attr::kHidden | dos_attr::kSystem | dos_attr::kDirectory;
+  while (search_.next < entries_.size()) {
+    const DescribedEntry& entry = entries_[search_.next++];
+    if ((entry.attribute & dos_attr::kVolume) != 0) continue;
+    if ((entry.attribute & kSelectable & ~search_.attribute) != 0) continue;
+    if (!dos_mask_matches(entry.name, search_.pattern)) continue;
+    transfer_area_.attribute = entry.attribute;
+    transfer_area_.size = static_cast<std::uint32_t>(entry.content.size());
+    transfer_area_.name.fill('\0');
+    for (std::size_t i = 0; i < entry.name.size() && i < transfer_area_.name.size() - 1; ++i) {
+      transfer_area_.name[i] = entry.name[i];
+    }
+    return dos_error::kNone;
+  }
+  return dos_error::kNoMoreFiles;
+}
 
 }  // namespace kib

@@ -46,11 +46,17 @@ class MemoryDisk final : public DosFiles {
     std::optional<std::size_t> fail_after;
     DosError read_error = dos_error::kNone;
   };
+  struct Search {
+    std::string pattern;
+    std::uint16_t attribute = 0;
+    std::size_t next = 0;
+  };
   static constexpr std::uint16_t kFirstHandle = 5;
 
   std::vector<DescribedEntry> entries_;
   std::vector<std::optional<OpenFile>> open_;
   TransferArea transfer_area_;
+  Search search_;
 };
 
 }  // namespace kib
