@@ -5,6 +5,10 @@
 
 namespace kib {
 
+// The whole run on the program's console: start-up, title picture, main menu until ESC, exit
+// picture with the cursor at row 23, column 0. Returns the program's return code, 0.
+int run_program(Program& program);
+
 // Asks for the scroll-back block, 65,535 bytes first and 1,024 less after each refusal, down to
 // 2,047; with none, ScrollbackBuffer stays 0 and ScrollbackSize ends at 1,023.
 void acquire_scrollback(Program& program);
