@@ -1,0 +1,27 @@
+// Writes cells to the terminal: the colour changes a cell needs, then its glyph.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/terminal/colour.h"
+
+namespace kib::terminal {
+
+class CellPainter {
+ public:
+  explicit CellPainter(ColourDepth depth) : depth_(depth) {}
+
+  // The terminal's colours are unknown (after a reset): the next cell sets both.
+  void forget() { foreground_ = background_ = -1; }
+  // Appends the SGR the cell's colours need and its glyph; the attribute's blink bit is not
+  // looked at (blinking is drawn, not asked of the terminal).
+  void paint(std::string& out, std::uint8_t code, std::uint8_t attr);
+
+ private:
+  ColourDepth depth_;
+  int foreground_ = -1;
+  int background_ = -1;
+};
+
+}  // namespace kib::terminal

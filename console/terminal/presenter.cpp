@@ -1,0 +1,142 @@
+#include "console/terminal/presenter.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace kib::terminal {
+namespace {
+
+constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
+constexpr std::string_view kEndUpdate = "\x1b[?2026l";
+
+void append_cursor_move(std::string& out, int row, int col) {
+  out += "\x1b[";
+  out += std::to_string(row + 1);
+  out += ';';
+  out += std::to_string(col + 1);
+  out += 'H';
+}
+
+std::uint8_t code_at(const TextPage& page, int row, int col) {
+  return page[row * kRowBytes + col * 2];
+}
+
+std::uint8_t attr_at(const TextPage& page, int row, int col) {
+  return page[row * kRowBytes + col * 2 + 1];
+}
+
+bool blank_code(std::uint8_t code) {
+  return code == ' ' || code == 0x00 || code == 0xFF;
+}
+
+}  // namespace
+
+Presenter::Presenter(ColourDepth depth, TerminalSize size) : painter_(depth) {
+  resize(size);
+}
+
+void Presenter::resize(TerminalSize size) {
+  size_ = size;
+  origin_row_ = std::max(0, (size.rows - kScreenRows) / 2);
+  origin_col_ = std::max(0, (size.cols - kScreenCols) / 2);
+  clean_ = false;
+  notice_shown_ = false;
+}
+
+bool Presenter::page_fits() const {
+  return size_.rows >= kScreenRows && size_.cols >= kScreenCols;
+}
+
+void Presenter::present(const TextPage& page, CursorPlace cursor, bool blink_visible,
+                        std::string& out) {
+  if (!page_fits()) return present_notice(out);
+  std::string frame;
+  if (!clean_) clear(frame);
+  draw_changes(page, blink_visible, frame);
+  place_cursor(cursor, frame);
+  if (frame.empty()) return;
+  out += kBeginUpdate;
+  out += frame;
+  out += kEndUpdate;
+}
+
+void Presenter::present_notice(std::string& out) {
+  if (notice_shown_) return;
+  const std::string size =
+      "this terminal is " + std::to_string(size_.cols) + " x " + std::to_string(size_.rows) + ".";
+  const std::string lines[] = {"kibview needs 80 x 25 at least;", size, "Enlarge it to go on,",
+                               "or press ESC until kibview ends."};
+  out += "\x1b[0m\x1b[2J\x1b[?25l";
+  for (int row = 0; row < std::min<int>(std::size(lines), size_.rows); ++row) {
+    append_cursor_move(out, row, 0);
+    out += std::string_view(lines[row]).substr(0, static_cast<std::size_t>(size_.cols));
+  }
+  notice_shown_ = true;
+  clean_ = false;
+}
+
+void Presenter::clear(std::string& out) {
+  out += "\x1b[0m\x1b[2J";
+  painter_.forget();
+  shown_.fill(kUnknown);
+  at_row_.reset();
+  at_col_.reset();
+  cursor_shown_.reset();
+  clean_ = true;
+}
+
+void Presenter::draw_changes(const TextPage& page, bool blink_visible, std::string& out) {
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int col = 0; col < kScreenCols; ++col) {
+      const std::uint8_t attr = attr_at(page, row, col);
+      const bool hidden = blinks(attr) && !blink_visible;
+      const Look look{hidden ? std::uint8_t{' '} : code_at(page, row, col),
+                      static_cast<std::uint8_t>(attr & (hidden ? 0x70 : 0x7F))};
+      Look& shown = shown_[row * kScreenCols + col];
+      if (shown == look) continue;
+      move_to(row, col, out);
+      painter_.paint(out, look.code, look.attr);
+      shown = look;
+      // After the terminal's last column the cursor waits to wrap: its place is not known.
+      if (origin_col_ + col + 1 >= size_.cols) {
+        at_col_.reset();
+      } else {
+        at_col_ = col + 1;
+      }
+    }
+  }
+}
+
+void Presenter::move_to(int row, int col, std::string& out) {
+  if (at_row_ == row && at_col_ == col) return;
+  append_cursor_move(out, origin_row_ + row, origin_col_ + col);
+  at_row_ = row;
+  at_col_ = col;
+}
+
+void Presenter::place_cursor(CursorPlace cursor, std::string& out) {
+  const bool visible = cursor.visible();
+  if (visible) move_to(cursor.row, cursor.col, out);
+  if (cursor_shown_ == visible) return;
+  out += visible ? "\x1b[?25h" : "\x1b[?25l";
+  cursor_shown_ = visible;
+}
+
+std::string exit_picture(const TextPage& page, int rows, ColourDepth depth) {
+  std::string out = "\x1b[0m";
+  CellPainter painter(depth);
+  for (int row = 0; row < std::clamp(rows, 0, kScreenRows); ++row) {
+    int end = kScreenCols;
+    while (end > 0 && blank_code(code_at(page, row, end - 1)) &&
+           background_of(attr_at(page, row, end - 1)) == 0) {
+      --end;
+    }
+    for (int col = 0; col < end; ++col)
+      painter.paint(out, code_at(page, row, col), attr_at(page, row, col));
+    out += "\x1b[0m\r\n";
+    painter.forget();
+  }
+  return out;
+}
+
+}  // namespace kib::terminal

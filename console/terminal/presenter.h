@@ -1,0 +1,79 @@
+// Shows the text page on the terminal: each frame sends only the cells that look different
+// from what the terminal shows, draws blinking cells in the phase it is given, and places or
+// hides the cursor. The page sits centred in a larger terminal; in a smaller one a notice of
+// the size needed takes its place until the terminal is large enough again.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console/screen.h"
+#include "console/terminal/cell_painter.h"
+#include "console/terminal/colour.h"
+
+namespace kib::terminal {
+
+struct TerminalSize {
+  int rows = 0;
+  int cols = 0;
+  bool operator==(const TerminalSize&) const = default;
+};
+
+struct CursorPlace {
+  std::uint8_t row = kHiddenCursorRow;
+  std::uint8_t col = 0;
+  bool visible() const { return row < kScreenRows && col < kScreenCols; }
+};
+
+class Presenter {
+ public:
+  Presenter(ColourDepth depth, TerminalSize size);
+
+  // A new terminal size: the screen is cleared and drawn anew.
+  void resize(TerminalSize size);
+  // What the terminal shows is unknown (it was handed to someone else): draw it all anew.
+  void forget() { clean_ = false; }
+  bool page_fits() const;
+  // The terminal's row and column (from 0) of the page's cell (0, 0).
+  int origin_row() const { return origin_row_; }
+  int origin_col() const { return origin_col_; }
+
+  // Appends the frame that makes the terminal show `page` with `cursor`, blinking cells
+  // visible or not; nothing when it shows that already.
+  void present(const TextPage& page, CursorPlace cursor, bool blink_visible, std::string& out);
+
+ private:
+  struct Look {
+    std::uint8_t code;
+    std::uint8_t attr;  // blink resolved: bit 7 clear
+    bool operator==(const Look&) const = default;
+  };
+  static constexpr Look kUnknown{0, 0xFF};
+
+  void present_notice(std::string& out);
+  void clear(std::string& out);
+  void draw_changes(const TextPage& page, bool blink_visible, std::string& out);
+  void move_to(int row, int col, std::string& out);
+  void place_cursor(CursorPlace cursor, std::string& out);
+
+  TerminalSize size_;
+  int origin_row_ = 0;
+  int origin_col_ = 0;
+  bool clean_ = false;  // the screen has been cleared since the last size change or forget
+  bool notice_shown_ = false;
+  CellPainter painter_;
+  std::array<Look, kScreenRows * kScreenCols> shown_{};
+  // Where the terminal's cursor is (page coordinates) and whether it shows; unknown when unset.
+  std::optional<int> at_row_;
+  std::optional<int> at_col_;
+  std::optional<bool> cursor_shown_;
+};
+
+// The picture left on the normal screen when the program ends: rows 0 to rows - 1 of the page
+// in their colours (blinking cells steady), each ending with attributes reset and a new line,
+// blank cells on black at a row's end left out.
+std::string exit_picture(const TextPage& page, int rows, ColourDepth depth);
+
+}  // namespace kib::terminal

@@ -1,0 +1,223 @@
+#include "console/terminal/terminal_console.h"
+
+namespace kib::terminal {
+namespace {
+
+constexpr std::uint8_t kGreyKeyPrefix = 0xE0;
+// A terminal's mouse has three buttons.
+constexpr std::uint16_t kMouseButtons = 3;
+
+}  // namespace
+
+TerminalConsole::TerminalConsole(ColourDepth depth)
+    : presenter_(depth, session_.size()), depth_(depth) {
+  for (int cell = 0; cell < kPageBytes; cell += 2) {
+    page_[cell] = ' ';
+    page_[cell + 1] = kNormalAttr;
+  }
+}
+
+void TerminalConsole::finish() {
+  const int rows = cursor_.visible() ? cursor_.row : kScreenRows;
+  session_.release(exit_picture(page_, rows, depth_));
+}
+
+// --- Screen ---
+
+void TerminalConsole::scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) {
+  scroll_window(page_, lines, window, fill, ScrollDirection::kUp);
+}
+
+void TerminalConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) {
+  scroll_window(page_, lines, window, fill, ScrollDirection::kDown);
+}
+
+// --- Keyboard ---
+
+bool TerminalConsole::key_waiting() {
+  look_if_due();
+  if (type_ahead_.empty() && pacer_.found_nothing()) rest(kRestLimitMilliseconds);
+  if (type_ahead_.empty()) return false;
+  pacer_.activity();
+  return true;
+}
+
+KeyWord TerminalConsole::read_key() {
+  const KeyWord key = take_key();
+  if (ascii_of(key) == kGreyKeyPrefix && scan_of(key) != 0) return key_word(scan_of(key), 0);
+  return key;
+}
+
+bool TerminalConsole::store_key(KeyWord key) {
+  pacer_.activity();
+  return !type_ahead_.push(key);
+}
+
+KeyWord TerminalConsole::enhanced_read_key() {
+  return take_key();
+}
+
+KeyWord TerminalConsole::take_key() {
+  while (type_ahead_.empty()) rest(kRestLimitMilliseconds);
+  pacer_.activity();
+  return type_ahead_.pop();
+}
+
+// --- Clock ---
+
+ClockReading TerminalConsole::read_clock() {
+  look_if_due();
+  if (pacer_.found_nothing()) {
+    const auto now = local_moment_now();
+    rest(static_cast<int>(std::min<std::int64_t>(kRestLimitMilliseconds,
+                                                 milliseconds_to_next_tick(now.milliseconds))));
+  }
+  return clock_.read(local_moment_now());
+}
+
+// --- DosFiles ---
+
+DosError TerminalConsole::open(const char* name, std::uint8_t access, std::uint16_t& handle) {
+  pacer_.activity();
+  return files_.open(name, access, handle);
+}
+
+DosError TerminalConsole::read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
+                               std::uint16_t& got) {
+  pacer_.activity();
+  return files_.read(handle, buffer, count, got);
+}
+
+DosError TerminalConsole::close(std::uint16_t handle) {
+  pacer_.activity();
+  return files_.close(handle);
+}
+
+DosError TerminalConsole::find_first(const char* mask, std::uint16_t attribute) {
+  pacer_.activity();
+  return files_.find_first(mask, attribute);
+}
+
+DosError TerminalConsole::find_next() {
+  pacer_.activity();
+  return files_.find_next();
+}
+
+// --- Mouse ---
+
+MouseReset TerminalConsole::reset() {
+  pointer_.reset();
+  last_mouse_.reset();
+  return {true, kMouseButtons};
+}
+
+MouseStatus TerminalConsole::read_mouse() {
+  look_if_due();
+  const MouseStatus status = pointer_.read();
+  const bool changed = !last_mouse_ || last_mouse_->buttons != status.buttons ||
+                       last_mouse_->x != status.x || last_mouse_->y != status.y;
+  last_mouse_ = status;
+  if (changed) {
+    pacer_.activity();
+  } else if (pacer_.found_nothing()) {
+    rest(kRestLimitMilliseconds);
+  }
+  return status;
+}
+
+// --- BiosData: a colour VGA at 80 x 25 ---
+
+std::uint8_t TerminalConsole::data_byte(std::uint16_t offset) {
+  switch (offset) {
+    case bios_data::kEquipment:
+      return 0x20;  // 80 x 25 colour
+    case bios_data::kColumns:
+      return kScreenCols;
+    case bios_data::kLastRow:
+      return kScreenRows - 1;
+    case bios_data::kAdapterInfo:
+      return 0x60;  // VGA active: cells are written without waiting for the retrace
+    default:
+      return 0;
+  }
+}
+
+std::uint8_t TerminalConsole::read_port(std::uint16_t port) {
+  if (port != kColourStatusPort) return 0xFF;
+  status_port_ ^= 1;  // the retrace bit comes and goes, so a wait for it ends
+  return status_port_;
+}
+
+// --- Looking at the terminal ---
+
+void TerminalConsole::look_if_due() {
+  if (!pacer_.clock_check_due()) return;
+  const Nanoseconds now = monotonic_now();
+  if (pacer_.input_due(now)) look(now);
+}
+
+void TerminalConsole::look(Nanoseconds now) {
+  pacer_.looked(now);
+  take_signal_news();
+  read_input(now);
+  if (pacer_.frame_due(now)) present(now);
+}
+
+void TerminalConsole::take_signal_news() {
+  const SignalNews news = session_.take_signal_news();
+  if (news.continued) {
+    session_.take_back();
+    presenter_.forget();
+  }
+  if (news.resized || news.continued) presenter_.resize(session_.size());
+}
+
+void TerminalConsole::read_input(Nanoseconds now) {
+  std::array<std::uint8_t, 256> buffer{};
+  events_.clear();
+  bool any = false;
+  while (const std::size_t n = session_.read_available(buffer)) {
+    decoder_.feed({buffer.data(), n}, events_);
+    any = true;
+    if (n < buffer.size()) break;
+  }
+  if (any) escape_deadline_.reset();
+  if (decoder_.pending()) {
+    if (!escape_deadline_) escape_deadline_ = now + kEscapeWait;
+    if (now >= *escape_deadline_) {
+      decoder_.flush(events_);
+      escape_deadline_.reset();
+    }
+  }
+  deliver(events_);
+}
+
+void TerminalConsole::deliver(const std::vector<InputEvent>& events) {
+  for (const InputEvent& event : events) {
+    if (event.kind == InputEvent::Kind::kKey) {
+      type_ahead_.push(event.key);  // a full buffer loses the key, as the BIOS does
+    } else {
+      pointer_.apply(event.mouse);
+    }
+  }
+}
+
+void TerminalConsole::present(Nanoseconds now) {
+  pacer_.presented(now);
+  std::string frame;
+  presenter_.present(page_, cursor_, blink_visible(now), frame);
+  if (!frame.empty()) session_.write(frame);
+}
+
+void TerminalConsole::rest(int limit_ms) {
+  const Nanoseconds before = monotonic_now();
+  take_signal_news();
+  present(before);
+  session_.wait_for_input(Pacer::rest_milliseconds(before, escape_deadline_, limit_ms));
+  const Nanoseconds after = monotonic_now();
+  pacer_.looked(after);
+  take_signal_news();
+  read_input(after);
+}
+
+}  // namespace kib::terminal

@@ -1,0 +1,110 @@
+// The machine on the terminal the user already has: the text page shown in it, keys and mouse
+// read from it, the clock from the system's, files from the host's file system and memory
+// from an arena. Building one takes the terminal; finish() (or the end of the object) gives
+// it back.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "console/console.h"
+#include "console/host/host_files.h"
+#include "console/memory/memory_arena.h"
+#include "console/terminal/colour.h"
+#include "console/terminal/input_decoder.h"
+#include "console/terminal/pacing.h"
+#include "console/terminal/pointer.h"
+#include "console/terminal/presenter.h"
+#include "console/terminal/terminal_session.h"
+#include "console/terminal/tick_clock.h"
+#include "console/terminal/type_ahead.h"
+
+namespace kib::terminal {
+
+class TerminalConsole final : public Screen,
+                              public Keyboard,
+                              public Clock,
+                              public DosFiles,
+                              public Mouse,
+                              public BiosData {
+ public:
+  // Takes the terminal: call only when terminal_unusable_reason() found none.
+  explicit TerminalConsole(ColourDepth depth);
+
+  Console console() { return {*this, *this, *this, *this, arena_, *this, *this}; }
+
+  // Gives the terminal back and leaves the page's rows above the cursor (all of them when the
+  // cursor is hidden) on the normal screen, with the terminal's cursor on the line below.
+  void finish();
+
+  // Screen
+  TextPage& page() override { return page_; }
+  void scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) override;
+  void scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) override;
+  void set_cursor(std::uint8_t row, std::uint8_t col) override { cursor_ = {row, col}; }
+
+  // Keyboard
+  bool key_waiting() override;
+  KeyWord read_key() override;
+  bool store_key(KeyWord key) override;
+  bool enhanced_key_waiting() override { return key_waiting(); }
+  KeyWord enhanced_read_key() override;
+
+  // Clock
+  ClockReading read_clock() override;
+
+  // DosFiles
+  DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
+  DosError read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
+                std::uint16_t& got) override;
+  DosError close(std::uint16_t handle) override;
+  TransferArea& transfer_area() override { return files_.transfer_area(); }
+  DosError find_first(const char* mask, std::uint16_t attribute) override;
+  DosError find_next() override;
+
+  // Mouse
+  MouseReset reset() override;
+  void hide_pointer() override {}
+  MouseStatus read_mouse() override;
+  void set_pointer(std::int16_t x, std::int16_t y) override { pointer_.place(x, y); }
+
+  // BiosData
+  std::uint8_t data_byte(std::uint16_t offset) override;
+  std::uint8_t read_port(std::uint16_t port) override;
+
+ private:
+  // The hot poll's share: the terminal is looked at only now and then.
+  void look_if_due();
+  // Signals, input, the ESC deadline and, when one is due, a frame.
+  void look(Nanoseconds now);
+  void take_signal_news();
+  void read_input(Nanoseconds now);
+  void deliver(const std::vector<InputEvent>& events);
+  void present(Nanoseconds now);
+  // The program waits: the picture goes out, then the console sleeps on the terminal's input
+  // for at most `limit_ms`.
+  void rest(int limit_ms);
+  KeyWord take_key();
+
+  TerminalSession session_;
+  Presenter presenter_;
+  ColourDepth depth_;
+  HostFiles files_;
+  MemoryArena arena_;
+  TextPage page_{};
+  CursorPlace cursor_{};
+
+  InputDecoder decoder_;
+  std::vector<InputEvent> events_;
+  std::optional<Nanoseconds> escape_deadline_;
+  TypeAhead type_ahead_;
+  Pointer pointer_;
+  std::optional<MouseStatus> last_mouse_;
+  TickClock clock_;
+  Pacer pacer_;
+  std::uint8_t status_port_ = 0;
+};
+
+}  // namespace kib::terminal
