@@ -84,7 +84,7 @@ TEST(EscapeParser, ReadEscDigitLeavesANonDigitInCurChar) {
     test::Viewing v;
     v.disk().add_file("D.ANS", std::string(1, c.byte));
     std::uint16_t handle = 0;
-    ASSERT_EQ(v.machine().open("D.ANS", kReadAccess, handle), dos_error::kNone);
+    ASSERT_EQ(v.disk().open("D.ANS", kReadAccess, handle), dos_error::kNone);
     v.program().ViewFile = ViewFileRef{handle, true};
     EXPECT_EQ(read_esc_digit(v.program()), c.digit) << c.byte;
     EXPECT_EQ(v.rs().CurChar, c.byte);

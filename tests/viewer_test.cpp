@@ -23,7 +23,7 @@ TEST(Viewer, AKeyStopsTheDrawingBetweenTwoBytes) {
   v.view("ABCDEF");  // no idle step: a stopped drawing has no end-of-file wait
   EXPECT_EQ(test::trimmed_row(v.page(), 0), "ABC");
   EXPECT_EQ(v.machine().keys_buffered(), 0u);
-  EXPECT_EQ(v.machine().open_files(), 0);
+  EXPECT_EQ(v.disk().open_count(), 0);
 }
 
 TEST(Viewer, AKeyDoesNotStopInsideASequence) {
@@ -52,7 +52,7 @@ TEST(Viewer, AReadThatFailsEndsTheDrawingAsTheEndOfTheFileDoes) {
   view_file(v.program());
   EXPECT_EQ(test::trimmed_row(v.page(), 0), "ABC");
   EXPECT_EQ(v.rs().FileStatus, dos_error::kReadFault);
-  EXPECT_EQ(v.machine().open_files(), 0);
+  EXPECT_EQ(v.disk().open_count(), 0);
   EXPECT_EQ(v.machine().idle_steps_left(), 0u);
 }
 
@@ -60,7 +60,7 @@ TEST(Viewer, TheFileIsClosedBeforeTheWait) {
   test::Viewing v;
   int open_during_wait = -1;
   v.machine().when_idle([&] {
-    open_during_wait = v.machine().open_files();
+    open_during_wait = v.disk().open_count();
     v.machine().press('q');
   });
   v.view("picture");
