@@ -52,9 +52,20 @@ class DosFiles {
 
   // 3Dh: opens a NUL-terminated name; on success `handle` is set and 0 returned.
   virtual DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) = 0;
-  // 3Fh: reads up to `count` bytes; `got` is 0 at end of file.
-  virtual DosError read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
-                        std::uint16_t& got) = 0;
+
+  // 3Fh: reads up to `count` bytes; `got` is 0 at end of file. A one-byte read is served from
+  // the read-ahead that the file's service offers, when there is one, so that drawing a file
+  // a byte at a time costs one short call per byte.
+  DosError read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
+                std::uint16_t& got) {
+    if (count == 1 && handle == ahead_.handle && ahead_.next != ahead_.end) {
+      *buffer = *ahead_.next++;
+      got = 1;
+      return dos_error::kNone;
+    }
+    return read_uncached(handle, buffer, count, got);
+  }
+
   // 3Eh: releases the handle.
   virtual DosError close(std::uint16_t handle) = 0;
 
@@ -64,6 +75,48 @@ class DosFiles {
   // when no more match.
   virtual DosError find_first(const char* mask, std::uint16_t attribute) = 0;
   virtual DosError find_next() = 0;
+
+  // Read requests served so far, whatever they returned.
+  std::uint64_t reads_served() const {
+    return uncached_reads_ + static_cast<std::uint64_t>(ahead_.next - ahead_.begin);
+  }
+
+ protected:
+  // A read that the read-ahead cannot serve. Implementations reclaim the read-ahead first and
+  // count the request.
+  virtual DosError read_uncached(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
+                                 std::uint16_t& got) = 0;
+
+  // Offers the bytes [begin, end) of `handle`, next in the file, to the one-byte reads.
+  void offer_read_ahead(std::uint16_t handle, const std::uint8_t* begin, const std::uint8_t* end) {
+    drop_read_ahead();
+    ahead_ = ReadAhead{handle, begin, begin, end};
+  }
+  // Takes the read-ahead back from `handle`: where the reads stopped in it, or null when it
+  // was not that handle's.
+  const std::uint8_t* reclaim_read_ahead(std::uint16_t handle) {
+    if (handle != ahead_.handle) return nullptr;
+    const std::uint8_t* stopped = ahead_.next;
+    drop_read_ahead();
+    return stopped;
+  }
+  void count_uncached_read() { ++uncached_reads_; }
+
+ private:
+  static constexpr std::uint16_t kNoHandle = 0xFFFF;
+  struct ReadAhead {
+    std::uint16_t handle = kNoHandle;
+    const std::uint8_t* begin = nullptr;
+    const std::uint8_t* next = nullptr;
+    const std::uint8_t* end = nullptr;
+  };
+  void drop_read_ahead() {
+    uncached_reads_ += static_cast<std::uint64_t>(ahead_.next - ahead_.begin);
+    ahead_ = ReadAhead{};
+  }
+
+  ReadAhead ahead_;
+  std::uint64_t uncached_reads_ = 0;  // and the one-byte reads of read-aheads given up
 };
 
 }  // namespace kib

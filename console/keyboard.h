@@ -67,6 +67,15 @@ struct KeyText {
 
 // Never waits: an empty text when no key is buffered, else the key is removed and becomes the
 // text; `extended` tells an extended key (ASCII 0, the text holds its scan code).
-void poll_key(Keyboard& keyboard, KeyText& text, bool& extended);
+inline void poll_key(Keyboard& keyboard, KeyText& text, bool& extended) {
+  extended = false;
+  if (!keyboard.key_waiting()) {
+    text = KeyText{};
+    return;
+  }
+  const KeyWord key = keyboard.read_key();
+  extended = ascii_of(key) == 0;
+  text = KeyText{false, extended ? scan_of(key) : ascii_of(key)};
+}
 
 }  // namespace kib

@@ -37,29 +37,18 @@ constexpr const char* kHelp =
 
 // Serves the viewer's file name "n" (a decimal index) from the n-th host path given on the
 // command line, so paths of any length and form reach the drawing unchanged.
-class ArgumentFiles final : public kib::DosFiles {
+class ArgumentFiles final : public kib::HostFiles {
  public:
   explicit ArgumentFiles(std::vector<std::string> paths) : paths_(std::move(paths)) {}
 
   kib::DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override {
     const std::size_t index = std::strtoul(name, nullptr, 10);
     if (index >= paths_.size()) return kib::dos_error::kFileNotFound;
-    return host_.open(paths_[index].c_str(), access, handle);
+    return HostFiles::open(paths_[index].c_str(), access, handle);
   }
-  kib::DosError read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
-                     std::uint16_t& got) override {
-    return host_.read(handle, buffer, count, got);
-  }
-  kib::DosError close(std::uint16_t handle) override { return host_.close(handle); }
-  kib::TransferArea& transfer_area() override { return host_.transfer_area(); }
-  kib::DosError find_first(const char* mask, std::uint16_t attribute) override {
-    return host_.find_first(mask, attribute);
-  }
-  kib::DosError find_next() override { return host_.find_next(); }
 
  private:
   std::vector<std::string> paths_;
-  kib::HostFiles host_;
 };
 
 void write_bin(kib::Program& program) {

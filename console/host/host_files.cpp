@@ -80,25 +80,38 @@ HostFiles::OpenFile* HostFiles::file_for(std::uint16_t handle) {
   return slot < files_.size() ? files_[slot].get() : nullptr;
 }
 
-DosError HostFiles::read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
-                         std::uint16_t& got) {
+DosError HostFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer,
+                                  std::uint16_t count, std::uint16_t& got) {
   got = 0;
+  count_uncached_read();
   OpenFile* file = file_for(handle);
   if (file == nullptr) return dos_error::kInvalidHandle;
+  if (const std::uint8_t* stopped = reclaim_read_ahead(handle)) {
+    file->next = static_cast<std::size_t>(stopped - file->buffer.data());
+  }
+  const DosError error = read_through(*file, buffer, count, got);
+  if (file->next < file->filled) {
+    offer_read_ahead(handle, file->buffer.data() + file->next, file->buffer.data() + file->filled);
+  }
+  return error;
+}
+
+DosError HostFiles::read_through(OpenFile& file, std::uint8_t* buffer, std::uint16_t count,
+                                 std::uint16_t& got) {
   while (got < count) {
-    if (file->next == file->filled) {
+    if (file.next == file.filled) {
       ssize_t n;
       do {
-        n = ::read(file->fd, file->buffer.data(), file->buffer.size());
+        n = ::read(file.fd, file.buffer.data(), file.buffer.size());
       } while (n < 0 && errno == EINTR);
       if (n < 0) return got > 0 ? dos_error::kNone : dos_error::kReadFault;
       if (n == 0) break;
-      file->next = 0;
-      file->filled = static_cast<std::size_t>(n);
+      file.next = 0;
+      file.filled = static_cast<std::size_t>(n);
     }
-    const std::size_t take = std::min<std::size_t>(count - got, file->filled - file->next);
-    std::memcpy(buffer + got, file->buffer.data() + file->next, take);
-    file->next += take;
+    const std::size_t take = std::min<std::size_t>(count - got, file.filled - file.next);
+    std::memcpy(buffer + got, file.buffer.data() + file.next, take);
+    file.next += take;
     got = static_cast<std::uint16_t>(got + take);
   }
   return dos_error::kNone;
@@ -107,6 +120,7 @@ DosError HostFiles::read(std::uint16_t handle, std::uint8_t* buffer, std::uint16
 DosError HostFiles::close(std::uint16_t handle) {
   OpenFile* file = file_for(handle);
   if (file == nullptr) return dos_error::kInvalidHandle;
+  reclaim_read_ahead(handle);
   ::close(file->fd);
   files_[handle - kFirstHandle].reset();
   return dos_error::kNone;

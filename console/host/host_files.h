@@ -10,7 +10,7 @@
 
 namespace kib {
 
-class HostFiles final : public DosFiles {
+class HostFiles : public DosFiles {
  public:
   HostFiles();
   ~HostFiles() override;
@@ -18,17 +18,21 @@ class HostFiles final : public DosFiles {
   HostFiles& operator=(const HostFiles&) = delete;
 
   DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
-  DosError read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
-                std::uint16_t& got) override;
   DosError close(std::uint16_t handle) override;
 
   TransferArea& transfer_area() override { return transfer_area_; }
   DosError find_first(const char* mask, std::uint16_t attribute) override;
   DosError find_next() override;
 
+ protected:
+  DosError read_uncached(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
+                         std::uint16_t& got) override;
+
  private:
   struct OpenFile;
   OpenFile* file_for(std::uint16_t handle);
+  static DosError read_through(OpenFile& file, std::uint8_t* buffer, std::uint16_t count,
+                               std::uint16_t& got);
 
   std::vector<std::unique_ptr<OpenFile>> files_;
   TransferArea transfer_area_;

@@ -28,6 +28,7 @@ MemoryConsole::MemoryConsole(MemoryConsoleOptions options, std::unique_ptr<DosFi
 
 void MemoryConsole::press_after_reads(std::uint64_t reads, KeyWord key) {
   keys_after_reads_.emplace_back(reads, key);
+  input_pending_ = true;
 }
 
 void MemoryConsole::move_mouse(std::int16_t x, std::int16_t y) {
@@ -66,30 +67,43 @@ void MemoryConsole::run_idle_step() {
 }
 
 void MemoryConsole::deliver_keys_due() {
-  while (!keys_after_reads_.empty() && keys_after_reads_.front().first <= bytes_read_) {
+  const std::uint64_t reads = files_->reads_served();
+  while (!keys_after_reads_.empty() && keys_after_reads_.front().first <= reads) {
     press(keys_after_reads_.front().second);
     keys_after_reads_.pop_front();
   }
 }
 
-bool MemoryConsole::any_key_waiting() {
-  if (!keys_.empty()) {
-    empty_polls_ = 0;
-    return true;
-  }
-  if (++empty_polls_ >= 2) run_idle_step();
-  return !keys_.empty();
-}
 
 KeyWord MemoryConsole::take_key() {
   while (keys_.empty()) run_idle_step();
   const KeyWord key = keys_.front();
   keys_.pop_front();
+  input_pending_ = !keys_.empty() || !keys_after_reads_.empty();
   empty_polls_ = 0;
   return key;
 }
 
-bool MemoryConsole::key_waiting() { return any_key_waiting(); }
+// Many empty polls in a row: when no file was read meanwhile, the program is waiting, and the
+// script goes on.
+bool MemoryConsole::idle_poll() {
+  empty_polls_ = 0;
+  const std::uint64_t reads = files_->reads_served();
+  if (reads != reads_at_last_check_) {
+    reads_at_last_check_ = reads;
+    return false;
+  }
+  run_idle_step();
+  return input_waiting();
+}
+
+bool MemoryConsole::input_waiting() {
+  if (!keys_after_reads_.empty()) deliver_keys_due();
+  input_pending_ = !keys_.empty() || !keys_after_reads_.empty();
+  if (keys_.empty()) return false;
+  empty_polls_ = 0;
+  return true;
+}
 
 KeyWord MemoryConsole::read_key() {
   const KeyWord key = take_key();
@@ -100,12 +114,12 @@ KeyWord MemoryConsole::read_key() {
 bool MemoryConsole::store_key(KeyWord key) {
   if (!options_.enhanced_keyboard) return false;
   if (keys_.size() >= kTypeAhead) return true;
-  keys_.push_back(key);
+  press(key);
   return false;
 }
 
 bool MemoryConsole::enhanced_key_waiting() {
-  return options_.enhanced_keyboard && any_key_waiting();
+  return options_.enhanced_keyboard && key_waiting();
 }
 
 KeyWord MemoryConsole::enhanced_read_key() {
@@ -124,35 +138,6 @@ ClockReading MemoryConsole::read_clock() {
   }
   return reading;
 }
-
-// --- DosFiles ---
-
-DosError MemoryConsole::open(const char* name, std::uint8_t access, std::uint16_t& handle) {
-  const DosError error = files_->open(name, access, handle);
-  if (error == dos_error::kNone) ++open_files_;
-  return error;
-}
-
-DosError MemoryConsole::read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
-                             std::uint16_t& got) {
-  empty_polls_ = 0;
-  const DosError error = files_->read(handle, buffer, count, got);
-  bytes_read_ += got;
-  if (!keys_after_reads_.empty()) deliver_keys_due();
-  return error;
-}
-
-DosError MemoryConsole::close(std::uint16_t handle) {
-  const DosError error = files_->close(handle);
-  if (error == dos_error::kNone) --open_files_;
-  return error;
-}
-
-DosError MemoryConsole::find_first(const char* mask, std::uint16_t attribute) {
-  return files_->find_first(mask, attribute);
-}
-
-DosError MemoryConsole::find_next() { return files_->find_next(); }
 
 // --- Mouse ---
 

@@ -3,8 +3,9 @@
 // files served by a DosFiles of the test's choice (the host's by default).
 //
 // A test scripts what happens while the program waits: `when_idle` steps run one at a time
-// each time the program polls the keyboard twice in a row with nothing read from a file in
-// between, or waits for a key with none buffered. When the program waits and no step is left,
+// each time the program has polled the keyboard a number of times in a row with nothing read
+// from a file in between, or waits for a key with none buffered. Keys given to `press_after_reads` are
+// buffered once that many reads have been served. When the program waits and no step is left,
 // ScriptEnded is thrown, so a test never hangs.
 #pragma once
 
@@ -35,7 +36,6 @@ struct MemoryConsoleOptions {
 class MemoryConsole final : public Screen,
                             public Keyboard,
                             public Clock,
-                            public DosFiles,
                             public Mouse,
                             public BiosData {
  public:
@@ -43,11 +43,15 @@ class MemoryConsole final : public Screen,
   explicit MemoryConsole(MemoryConsoleOptions options = {},
                          std::unique_ptr<DosFiles> files = nullptr);
 
-  Console console() { return {*this, *this, *this, *this, arena_, *this, *this}; }
+  Console console() { return {*this, *this, *this, *files_, arena_, *this, *this}; }
+  DosFiles& files() { return *files_; }
   MemoryArena& arena() { return arena_; }
 
   // --- What the test does ---
-  void press(KeyWord key) { keys_.push_back(key); }
+  void press(KeyWord key) {
+    keys_.push_back(key);
+    input_pending_ = true;
+  }
   void press_after_reads(std::uint64_t reads, KeyWord key);
   void when_idle(std::function<void()> step) { idle_steps_.push_back(std::move(step)); }
   void when_idle_press(KeyWord key) {
@@ -64,12 +68,10 @@ class MemoryConsole final : public Screen,
   std::uint8_t cursor_col() const { return cursor_col_; }
   std::size_t keys_buffered() const { return keys_.size(); }
   std::size_t idle_steps_left() const { return idle_steps_.size(); }
-  std::uint64_t bytes_read() const { return bytes_read_; }
   std::uint32_t ticks() const { return ticks_; }
   std::int16_t mouse_x() const { return mouse_.x; }
   std::int16_t mouse_y() const { return mouse_.y; }
   int pointer_hides() const { return pointer_hides_; }
-  int open_files() const { return open_files_; }
 
   // Screen
   TextPage& page() override { return page_; }
@@ -78,7 +80,11 @@ class MemoryConsole final : public Screen,
   void set_cursor(std::uint8_t row, std::uint8_t col) override;
 
   // Keyboard
-  bool key_waiting() override;
+  bool key_waiting() override {
+    if (input_pending_) return input_waiting();
+    if (++empty_polls_ < kPollsBeforeIdle) return false;
+    return idle_poll();
+  }
   KeyWord read_key() override;
   bool store_key(KeyWord key) override;
   bool enhanced_key_waiting() override;
@@ -86,15 +92,6 @@ class MemoryConsole final : public Screen,
 
   // Clock
   ClockReading read_clock() override;
-
-  // DosFiles
-  DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
-  DosError read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
-                std::uint16_t& got) override;
-  DosError close(std::uint16_t handle) override;
-  TransferArea& transfer_area() override { return files_->transfer_area(); }
-  DosError find_first(const char* mask, std::uint16_t attribute) override;
-  DosError find_next() override;
 
   // Mouse
   MouseReset reset() override;
@@ -108,10 +105,14 @@ class MemoryConsole final : public Screen,
 
  private:
   static constexpr std::size_t kTypeAhead = 15;
+  // Polls that find nothing, with no file read among them, before the program counts as
+  // waiting. Checking only every so often keeps a poll between two drawn bytes cheap.
+  static constexpr int kPollsBeforeIdle = 64;
 
   void run_idle_step();
+  bool idle_poll();
+  bool input_waiting();
   void deliver_keys_due();
-  bool any_key_waiting();
   KeyWord take_key();
 
   MemoryConsoleOptions options_;
@@ -124,9 +125,9 @@ class MemoryConsole final : public Screen,
   std::deque<KeyWord> keys_;
   std::deque<std::pair<std::uint64_t, KeyWord>> keys_after_reads_;
   std::deque<std::function<void()>> idle_steps_;
+  bool input_pending_ = false;  // keys buffered or due after reads
   int empty_polls_ = 0;
-  std::uint64_t bytes_read_ = 0;
-  int open_files_ = 0;
+  std::uint64_t reads_at_last_check_ = 0;
 
   std::uint32_t ticks_;
   bool midnight_ = false;

@@ -37,29 +37,42 @@ DosError MemoryDisk::open(const char* name, std::uint8_t access, std::uint16_t& 
   return dos_error::kNone;
 }
 
-DosError MemoryDisk::read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
-                          std::uint16_t& got) {
-  got = 0;
+MemoryDisk::OpenFile* MemoryDisk::file_for(std::uint16_t handle) {
   const std::size_t slot = handle - kFirstHandle;
-  if (handle < kFirstHandle || slot >= open_.size() || !open_[slot]) {
-    return dos_error::kInvalidHandle;
+  if (handle < kFirstHandle || slot >= open_.size() || !open_[slot]) return nullptr;
+  return &*open_[slot];
+}
+
+int MemoryDisk::open_count() const {
+  return static_cast<int>(std::count_if(open_.begin(), open_.end(),
+                                        [](const auto& f) { return f.has_value(); }));
+}
+
+DosError MemoryDisk::read_uncached(std::uint16_t handle, std::uint8_t* buffer,
+                                   std::uint16_t count, std::uint16_t& got) {
+  got = 0;
+  count_uncached_read();
+  OpenFile* file = file_for(handle);
+  if (file == nullptr) return dos_error::kInvalidHandle;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(file->content.data());
+  if (const std::uint8_t* stopped = reclaim_read_ahead(handle)) {
+    file->position = static_cast<std::size_t>(stopped - data);
   }
-  OpenFile& file = *open_[slot];
-  if (file.fail_after && file.position >= *file.fail_after) return file.read_error;
-  std::size_t end = std::min(file.content.size(), file.position + count);
-  if (file.fail_after) end = std::min(end, *file.fail_after);
-  std::memcpy(buffer, file.content.data() + file.position, end - file.position);
-  got = static_cast<std::uint16_t>(end - file.position);
-  file.position = end;
+  const std::size_t readable = file->fail_after ? std::min(*file->fail_after, file->content.size())
+                                                : file->content.size();
+  if (file->fail_after && file->position >= *file->fail_after) return file->read_error;
+  const std::size_t end = std::min(readable, file->position + count);
+  std::memcpy(buffer, data + file->position, end - file->position);
+  got = static_cast<std::uint16_t>(end - file->position);
+  file->position = end;
+  if (file->position < readable) offer_read_ahead(handle, data + file->position, data + readable);
   return dos_error::kNone;
 }
 
 DosError MemoryDisk::close(std::uint16_t handle) {
-  const std::size_t slot = handle - kFirstHandle;
-  if (handle < kFirstHandle || slot >= open_.size() || !open_[slot]) {
-    return dos_error::kInvalidHandle;
-  }
-  open_[slot].reset();
+  if (file_for(handle) == nullptr) return dos_error::kInvalidHandle;
+  reclaim_read_ahead(handle);
+  open_[handle - kFirstHandle].reset();
   return dos_error::kNone;
 }
 

@@ -32,12 +32,17 @@ class MemoryDisk final : public DosFiles {
   void remove(const std::string& name);
 
   DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
-  DosError read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
-                std::uint16_t& got) override;
   DosError close(std::uint16_t handle) override;
   TransferArea& transfer_area() override { return transfer_area_; }
   DosError find_first(const char* mask, std::uint16_t attribute) override;
   DosError find_next() override;
+
+  // Files open now, for tests that check every viewing closes its file.
+  int open_count() const;
+
+ protected:
+  DosError read_uncached(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
+                         std::uint16_t& got) override;
 
  private:
   struct OpenFile {
@@ -52,6 +57,7 @@ class MemoryDisk final : public DosFiles {
     std::size_t next = 0;
   };
   static constexpr std::uint16_t kFirstHandle = 5;
+  OpenFile* file_for(std::uint16_t handle);
 
   std::vector<DescribedEntry> entries_;
   std::vector<std::optional<OpenFile>> open_;

@@ -1,0 +1,369 @@
+#!/usr/bin/env python3
+"""Independent model of the kibview drawing engine.
+
+Draws art files the way the viewer does after a start-up that got a
+65,535-byte scroll-back block, with page pause off, display speed 0 and no
+key pressed, and the end-of-file wait skipped.  Several files are drawn one
+after another in one run, as a user views them in turn: the escape
+interpreter's record carries over, while each file starts on a cleared page
+with the render fields reset.
+
+    kibref.py --bin FILE...    the stored rows (oldest first, 160 bytes
+                               each) and the 4,000 bytes of the page
+    kibref.py --state FILE...  one line with the cursor, attribute,
+                               scroll-back and escape fields
+
+Every 16-bit field wraps on each add, subtract and multiply-accumulate and
+is compared signed; cell offsets are formed in full width and a cell whose
+offset lies outside the page is not written.
+"""
+
+import sys
+
+SCROLLBACK_SIZE = 65535  # S: the block holds offsets 0..S
+PAGE_BYTES = 4000
+ROW_BYTES = 160
+RECORD_BYTES = 161  # row 0 and the character of cell (1, 0)
+LAST_CELL_OFFSET = PAGE_BYTES - 2
+BLANK_ROW = b" \x07" * 80
+BLANK_PAGE = BLANK_ROW * 25
+
+ESC = 27
+CR = 13
+CTRL_Z = 26
+LEFT_BRACKET = 91
+SEMICOLON = 59
+SPACE = 32
+
+END_OF_FILE = 99
+NO_FILE_OPEN = 98
+FILE_NOT_FOUND = 2
+ESC_PARAM_SLOTS = 6
+
+
+def wrap16(value):
+    """The value as a 16-bit signed integer, modulo 65,536."""
+    return ((value + 0x8000) & 0xFFFF) - 0x8000
+
+
+class RenderState:
+    """Cursor, attribute, current byte, file status and scroll-back fields."""
+
+    __slots__ = (
+        "CursorRow", "CursorCol", "TextAttr", "CurChar", "FileStatus",
+        "PagePause", "DisplaySpeed", "ScrollbackSize", "ScrollbackPos",
+        "ScrollbackUsed", "PageLineCount",
+    )
+
+    def __init__(self):
+        for name in self.__slots__:
+            setattr(self, name, 0)
+
+
+class EscapeState:
+    """Parameters of the sequence being read, colour components, saved cursor."""
+
+    __slots__ = (
+        "EscParams", "EscParamCount", "AttrFore", "AttrBack", "AttrBright",
+        "AttrBlink", "SavedRow", "SavedCol",
+    )
+
+    def __init__(self):
+        self.EscParams = [0] * (ESC_PARAM_SLOTS + 1)  # slots 1..6; 0 unused
+        self.EscParamCount = 0
+        self.AttrFore = 0
+        self.AttrBack = 0
+        self.AttrBright = 0
+        self.AttrBlink = 0
+        self.SavedRow = 0
+        self.SavedCol = 0
+
+
+# Colour parameter values that set one component to a fixed value.
+FOREGROUND_OF = {30: 0, 31: 4, 32: 2, 33: 6, 34: 1, 35: 5, 36: 3, 37: 7}
+BACKGROUND_OF = {40: 0, 41: 64, 42: 32, 43: 96, 44: 16, 45: 80, 46: 48, 47: 112}
+
+
+class Viewer:
+    """The records, the text page and the scroll-back block of one run."""
+
+    def __init__(self):
+        self.rs = RenderState()
+        self.es = EscapeState()
+        self.rs.ScrollbackSize = SCROLLBACK_SIZE
+        self.page = bytearray(BLANK_PAGE)
+        self.block = bytearray(SCROLLBACK_SIZE + 1)
+        self.file_bytes = None  # contents of the open file, None when closed
+        self.read_at = 0
+        self.commands = {
+            ord("H"): self.set_cursor_position,
+            ord("f"): self.set_cursor_position,
+            ord("A"): self.cursor_up,
+            ord("B"): self.cursor_down,
+            ord("C"): self.cursor_right,
+            ord("D"): self.cursor_left,
+            ord("s"): self.save_cursor,
+            ord("u"): self.restore_cursor,
+            ord("J"): self.clear_screen,
+            ord("K"): self.blank_to_line_end,
+            ord("m"): self.set_colours,
+        }
+
+    # ----- viewing one file -------------------------------------------------
+
+    def view_file(self, path):
+        rs = self.rs
+        self.page[:] = BLANK_PAGE
+        rs.TextAttr = 7
+        rs.CursorRow = 0
+        rs.CursorCol = 0
+        rs.ScrollbackUsed = 0
+        rs.PageLineCount = 0
+        rs.ScrollbackPos = rs.ScrollbackSize
+        try:
+            with open(path, "rb") as f:
+                self.file_bytes = f.read()
+            self.read_at = 0
+            rs.FileStatus = 0
+        except OSError:
+            self.file_bytes = None
+            rs.FileStatus = FILE_NOT_FOUND
+        self.byte_loop()
+        self.file_bytes = None
+
+    def byte_loop(self):
+        rs = self.rs
+        while rs.FileStatus == 0:
+            self.read_byte()
+            if rs.FileStatus != 0:
+                break
+            if rs.CurChar != ESC:
+                self.put_char()
+                continue
+            self.read_byte()
+            if rs.FileStatus != 0:
+                # An ESC as the last byte is drawn as a character.
+                rs.CurChar = ESC
+                self.put_char()
+                break
+            if rs.CurChar == LEFT_BRACKET:
+                self.es.EscParamCount = 0
+                self.parse_escape()
+            else:
+                # Not a sequence: the ESC and the byte after it are both drawn.
+                kept = rs.CurChar
+                rs.CurChar = ESC
+                self.put_char()
+                rs.CurChar = kept
+                self.put_char()
+
+    # ----- character output -------------------------------------------------
+
+    def read_byte(self):
+        rs = self.rs
+        rs.FileStatus = 0
+        data = self.file_bytes
+        if data is None:
+            rs.FileStatus = NO_FILE_OPEN
+            rs.CurChar = 0
+        elif self.read_at < len(data):
+            rs.CurChar = data[self.read_at]
+            self.read_at += 1
+        else:
+            rs.FileStatus = END_OF_FILE
+            rs.CurChar = 0
+
+    def put_char(self):
+        rs = self.rs
+        ch = rs.CurChar
+        if ch == CTRL_Z:
+            return
+        if ch == CR:
+            # The byte after a carriage return is taken for its line feed.
+            self.read_byte()
+            self.new_line()
+            return
+        offset = rs.CursorRow * ROW_BYTES + rs.CursorCol * 2
+        if 0 <= offset <= LAST_CELL_OFFSET:
+            self.page[offset] = ch & 0xFF
+            self.page[offset + 1] = rs.TextAttr & 0xFF
+        rs.CursorCol = wrap16(rs.CursorCol + 1)
+        if rs.CursorCol > 79:
+            self.new_line()
+
+    def new_line(self):
+        # Page pause is off in this model, so no line advance is counted.
+        rs = self.rs
+        rs.CursorCol = 0
+        rs.CursorRow = wrap16(rs.CursorRow + 1)
+        if rs.CursorRow > 24:
+            self.store_top_line()
+            self.scroll_page_up()
+            rs.CursorRow = 24
+
+    def scroll_page_up(self):
+        page = self.page
+        page[0:PAGE_BYTES - ROW_BYTES] = page[ROW_BYTES:PAGE_BYTES]
+        page[PAGE_BYTES - ROW_BYTES:PAGE_BYTES] = BLANK_ROW
+
+    # ----- scroll-back store ------------------------------------------------
+
+    def store_top_line(self):
+        rs = self.rs
+        if rs.ScrollbackPos < RECORD_BYTES:
+            return  # the block is full; later rows are dropped
+        rs.ScrollbackUsed = 1
+        stage = self.page[0:RECORD_BYTES]
+        pos = rs.ScrollbackPos
+        # Byte j of the record goes to offset pos - j: the record lies reversed.
+        self.block[pos - (RECORD_BYTES - 1):pos + 1] = stage[::-1]
+        rs.ScrollbackPos = pos - (RECORD_BYTES - 1)
+
+    def stored_rows(self):
+        """The rows held in the store, oldest first, 160 bytes each."""
+        rs = self.rs
+        rows = []
+        top = rs.ScrollbackSize
+        while top - ROW_BYTES >= rs.ScrollbackPos:
+            rows.append(bytes(self.block[top - (ROW_BYTES - 1):top + 1][::-1]))
+            top -= ROW_BYTES
+        return rows
+
+    # ----- escape sequences -------------------------------------------------
+
+    def read_esc_digit(self):
+        self.read_byte()
+        ch = self.rs.CurChar
+        if 48 <= ch <= 57:
+            return ch - 48
+        return None
+
+    def parse_escape(self):
+        rs = self.rs
+        es = self.es
+        params = es.EscParams
+        ordinal = 0  # parameters met in this sequence, without wrapping
+        while True:
+            es.EscParamCount = wrap16(es.EscParamCount + 1)
+            ordinal += 1
+            slot = es.EscParamCount if ordinal <= ESC_PARAM_SLOTS else None
+            while True:
+                digit = self.read_esc_digit()
+                if digit is None:
+                    break
+                if slot is not None:
+                    params[slot] = wrap16(params[slot] * 10 + digit)
+            if rs.CurChar != SEMICOLON:
+                break
+        command = self.commands.get(rs.CurChar)
+        if command is not None:
+            command()
+        for slot in range(1, ESC_PARAM_SLOTS + 1):
+            params[slot] = 0
+        # Display speed is 0 in this model: no wait after the sequence.
+
+    def default_count(self):
+        if self.es.EscParams[1] == 0:
+            self.es.EscParams[1] = 1
+
+    def set_cursor_position(self):
+        params = self.es.EscParams
+        if params[1] >= 1:
+            params[1] = wrap16(params[1] - 1)
+        if params[2] >= 1:
+            params[2] = wrap16(params[2] - 1)
+        self.rs.CursorRow = params[1]
+        self.rs.CursorCol = params[2]
+
+    def cursor_up(self):
+        self.default_count()
+        self.rs.CursorRow = wrap16(self.rs.CursorRow - self.es.EscParams[1])
+
+    def cursor_down(self):
+        self.default_count()
+        self.rs.CursorRow = wrap16(self.rs.CursorRow + self.es.EscParams[1])
+
+    def cursor_right(self):
+        self.default_count()
+        self.rs.CursorCol = wrap16(self.rs.CursorCol + self.es.EscParams[1])
+
+    def cursor_left(self):
+        self.default_count()
+        self.rs.CursorCol = wrap16(self.rs.CursorCol - self.es.EscParams[1])
+
+    def save_cursor(self):
+        self.es.SavedRow = self.rs.CursorRow
+        self.es.SavedCol = self.rs.CursorCol
+
+    def restore_cursor(self):
+        self.rs.CursorRow = self.es.SavedRow
+        self.rs.CursorCol = self.es.SavedCol
+
+    def clear_screen(self):
+        # Written straight into the page: no scroll, nothing stored.
+        self.page[:] = bytes((SPACE, self.rs.TextAttr & 0xFF)) * (PAGE_BYTES // 2)
+        self.rs.CursorRow = 0
+        self.rs.CursorCol = 0
+
+    def blank_to_line_end(self):
+        rs = self.rs
+        count = wrap16(80 - rs.CursorCol)  # fixed before the first blank
+        rs.CurChar = SPACE
+        for _ in range(max(count, 1)):
+            self.put_char()
+
+    def set_colours(self):
+        es = self.es
+        for slot in range(1, min(es.EscParamCount, ESC_PARAM_SLOTS) + 1):
+            value = es.EscParams[slot]
+            if value == 0:
+                es.AttrBack, es.AttrFore, es.AttrBright, es.AttrBlink = 0, 7, 0, 0
+            elif value == 1:
+                es.AttrBright = 8
+            elif value == 5:
+                es.AttrBlink = 128
+            elif value == 7:
+                es.AttrBack, es.AttrFore = es.AttrFore * 16, es.AttrBack // 16
+            elif value in FOREGROUND_OF:
+                es.AttrFore = FOREGROUND_OF[value]
+            elif value in BACKGROUND_OF:
+                es.AttrBack = BACKGROUND_OF[value]
+        self.rs.TextAttr = es.AttrBack + es.AttrFore + es.AttrBright + es.AttrBlink
+
+    # ----- results ------------------------------------------------------------
+
+    def bin_image(self):
+        return b"".join(self.stored_rows()) + bytes(self.page)
+
+    def state_line(self):
+        rs, es = self.rs, self.es
+        return (
+            f"row={rs.CursorRow} col={rs.CursorCol} attr={rs.TextAttr & 0xFF} "
+            f"pos={rs.ScrollbackPos} used={rs.ScrollbackUsed} "
+            f"fore={es.AttrFore} back={es.AttrBack} bright={es.AttrBright} "
+            f"blink={es.AttrBlink} saved_row={es.SavedRow} saved_col={es.SavedCol}"
+        )
+
+
+def render(paths):
+    """Draw the files in turn and return the viewer as the last one left it."""
+    viewer = Viewer()
+    for path in paths:
+        viewer.view_file(path)
+    return viewer
+
+
+def main(argv):
+    if len(argv) < 3 or argv[1] not in ("--bin", "--state"):
+        print("usage: kibref.py --bin|--state FILE...", file=sys.stderr)
+        return 2
+    viewer = render(argv[2:])
+    if argv[1] == "--bin":
+        sys.stdout.buffer.write(viewer.bin_image())
+    else:
+        print(viewer.state_line())
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
