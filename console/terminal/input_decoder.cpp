@@ -143,6 +143,9 @@ KeyWord csi_key(const Parameters& p, std::uint8_t final_byte) {
   if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
     return tilde_key(p.at(0, 0), modifiers_of(p.at(1, 1)) | rxvt_modifiers(final_byte));
   }
+  // Keys with a letter final carry 1 (or nothing) first, and their modifiers second; other
+  // numbers there make replies, such as a cursor position report "CSI row;col R".
+  if (p.at(0, 1) > 1) return 0;
   const int modifiers = modifiers_of(p.at(1, 1));
   if (const auto pad = pad_key_for_final(final_byte)) return pad_key(*pad, modifiers);
   if (const int f = function_for_final(final_byte); f != 0) return function_key(f, modifiers);

@@ -44,9 +44,17 @@ class Pacer {
   void looked(Nanoseconds now) { last_look_ = now; }
   void presented(Nanoseconds now) { last_frame_ = now; }
 
-  // A poll found nothing: true when the one before found nothing too.
-  bool found_nothing() { return ++empty_polls_ >= 2; }
-  // A key read, a mouse change, a file read: the program is busy, not waiting.
+  // A poll found nothing, with `reads` file reads served so far: true when the poll before
+  // found nothing too and no file was read since.
+  bool found_nothing(std::uint64_t reads) {
+    if (reads != reads_) {
+      reads_ = reads;
+      empty_polls_ = 1;
+      return false;
+    }
+    return ++empty_polls_ >= 2;
+  }
+  // A key read or a mouse change: the program is busy, not waiting.
   void activity() { empty_polls_ = 0; }
 
   // How long a rest may last: at most `limit_ms`, and not past the ESC deadline.
@@ -56,6 +64,7 @@ class Pacer {
  private:
   int polls_ = 0;
   int empty_polls_ = 0;
+  std::uint64_t reads_ = 0;
   Nanoseconds last_look_ = 0;
   Nanoseconds last_frame_ = 0;
 };

@@ -36,7 +36,7 @@ void TerminalConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_
 
 bool TerminalConsole::key_waiting() {
   look_if_due();
-  if (type_ahead_.empty() && pacer_.found_nothing()) rest(kRestLimitMilliseconds);
+  if (type_ahead_.empty() && found_nothing()) rest(kRestLimitMilliseconds);
   if (type_ahead_.empty()) return false;
   pacer_.activity();
   return true;
@@ -67,40 +67,12 @@ KeyWord TerminalConsole::take_key() {
 
 ClockReading TerminalConsole::read_clock() {
   look_if_due();
-  if (pacer_.found_nothing()) {
+  if (found_nothing()) {
     const auto now = local_moment_now();
     rest(static_cast<int>(std::min<std::int64_t>(kRestLimitMilliseconds,
                                                  milliseconds_to_next_tick(now.milliseconds))));
   }
   return clock_.read(local_moment_now());
-}
-
-// --- DosFiles ---
-
-DosError TerminalConsole::open(const char* name, std::uint8_t access, std::uint16_t& handle) {
-  pacer_.activity();
-  return files_.open(name, access, handle);
-}
-
-DosError TerminalConsole::read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
-                               std::uint16_t& got) {
-  pacer_.activity();
-  return files_.read(handle, buffer, count, got);
-}
-
-DosError TerminalConsole::close(std::uint16_t handle) {
-  pacer_.activity();
-  return files_.close(handle);
-}
-
-DosError TerminalConsole::find_first(const char* mask, std::uint16_t attribute) {
-  pacer_.activity();
-  return files_.find_first(mask, attribute);
-}
-
-DosError TerminalConsole::find_next() {
-  pacer_.activity();
-  return files_.find_next();
 }
 
 // --- Mouse ---
@@ -119,7 +91,7 @@ MouseStatus TerminalConsole::read_mouse() {
   last_mouse_ = status;
   if (changed) {
     pacer_.activity();
-  } else if (pacer_.found_nothing()) {
+  } else if (found_nothing()) {
     rest(kRestLimitMilliseconds);
   }
   return status;

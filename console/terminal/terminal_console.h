@@ -26,14 +26,13 @@ namespace kib::terminal {
 class TerminalConsole final : public Screen,
                               public Keyboard,
                               public Clock,
-                              public DosFiles,
                               public Mouse,
                               public BiosData {
  public:
   // Takes the terminal: call only when terminal_unusable_reason() found none.
   explicit TerminalConsole(ColourDepth depth);
 
-  Console console() { return {*this, *this, *this, *this, arena_, *this, *this}; }
+  Console console() { return {*this, *this, *this, files_, arena_, *this, *this}; }
 
   // Gives the terminal back and leaves the page's rows above the cursor (all of them when the
   // cursor is hidden) on the normal screen, with the terminal's cursor on the line below.
@@ -54,15 +53,6 @@ class TerminalConsole final : public Screen,
 
   // Clock
   ClockReading read_clock() override;
-
-  // DosFiles
-  DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
-  DosError read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
-                std::uint16_t& got) override;
-  DosError close(std::uint16_t handle) override;
-  TransferArea& transfer_area() override { return files_.transfer_area(); }
-  DosError find_first(const char* mask, std::uint16_t attribute) override;
-  DosError find_next() override;
 
   // Mouse
   MouseReset reset() override;
@@ -87,6 +77,8 @@ class TerminalConsole final : public Screen,
   // for at most `limit_ms`.
   void rest(int limit_ms);
   KeyWord take_key();
+  // A poll found nothing: true when the program is waiting.
+  bool found_nothing() { return pacer_.found_nothing(files_.reads_served()); }
 
   TerminalSession session_;
   Presenter presenter_;
