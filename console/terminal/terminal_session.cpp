@@ -41,7 +41,7 @@ void restore_terminal() {
   if (g_signal_record.holding == 0) return;
   const ssize_t ignored = ::write(kOutput, kGiveScreen, sizeof kGiveScreen - 1);
   static_cast<void>(ignored);
-  ::tcsetattr(kInput, TCSAFLUSH, &g_signal_record.saved);
+  ::tcsetattr(kInput, TCSANOW, &g_signal_record.saved);
   g_signal_record.holding = 0;
 }
 
@@ -133,7 +133,7 @@ void write_all(std::string_view bytes) {
 
 void enter_program_modes() {
   const termios raw = raw_mode(g_signal_record.saved);
-  if (::tcsetattr(kInput, TCSAFLUSH, &raw) != 0) return;
+  if (::tcsetattr(kInput, TCSANOW, &raw) != 0) return;
   g_signal_record.holding = 1;
   write_all(kTakeScreen);
 }

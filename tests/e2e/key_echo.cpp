@@ -1,0 +1,59 @@
+// kib_key_echo: the terminal console alone, for the end-to-end tests. It shows every key word
+// it reads, in hexadecimal, and the mouse driver's state; ESC twice in a row ends it, and it
+// leaves its page on the screen as kibview does.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "console/terminal/terminal_console.h"
+
+namespace {
+
+void write_text(kib::TextPage& page, int row, int col, const std::string& text, std::uint8_t attr) {
+  for (std::size_t i = 0; i < text.size() && col + static_cast<int>(i) < kib::kScreenCols; ++i) {
+    page[row * kib::kRowBytes + (col + static_cast<int>(i)) * 2] =
+        static_cast<std::uint8_t>(text[i]);
+    page[row * kib::kRowBytes + (col + static_cast<int>(i)) * 2 + 1] = attr;
+  }
+}
+
+std::string hex_word(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
+  return text;
+}
+
+}  // namespace
+
+int main() {
+  if (const auto reason = kib::terminal::terminal_unusable_reason()) {
+    std::fprintf(stderr, "kib_key_echo: %s\n", reason->c_str());
+    return 1;
+  }
+  const char* term = std::getenv("TERM");
+  const char* colorterm = std::getenv("COLORTERM");
+  kib::terminal::TerminalConsole machine(
+      kib::terminal::colour_depth_for(term ? term : "", colorterm ? colorterm : ""));
+  kib::TextPage& page = machine.page();
+  write_text(page, 0, 0, "keys:", 0x1E);
+  machine.reset();
+  machine.set_pointer(48, 48);
+  int keys = 0;
+  kib::KeyWord last = 0;
+  for (;;) {
+    const kib::MouseStatus mouse = machine.read_mouse();
+    write_text(page, 24, 0,
+               "mouse " + hex_word(mouse.buttons) + " " + std::to_string(mouse.x) + "," +
+                   std::to_string(mouse.y) + "      ",
+               0x0F);
+    if (!machine.key_waiting()) continue;
+    const kib::KeyWord key = machine.read_key();
+    write_text(page, 1 + keys / 16, keys % 16 * 5, hex_word(key), 0x07);
+    ++keys;
+    if (key == kib::keys::kEscape && last == kib::keys::kEscape) break;
+    last = key;
+  }
+  machine.set_cursor(23, 0);
+  machine.finish();
+  return 0;
+}
