@@ -11,28 +11,6 @@ constexpr std::int16_t kLastRow = kScreenRows - 1;
 
 }  // namespace
 
-void read_byte(RenderContext& ctx) {
-  RenderState& rs = ctx.render;
-  rs.FileStatus = file_status::kOk;
-  if (!ctx.ViewFile.open) {
-    rs.FileStatus = file_status::kNoFileOpen;
-    rs.CurChar = 0;
-    return;
-  }
-  std::uint8_t byte = 0;
-  std::uint16_t got = 0;
-  const DosError error = ctx.console.files.read(ctx.ViewFile.handle, &byte, 1, got);
-  if (error != dos_error::kNone) {
-    rs.FileStatus = static_cast<std::int16_t>(error & 0xFF);
-    rs.CurChar = 0;
-  } else if (got == 1) {
-    rs.CurChar = byte;
-  } else {
-    rs.FileStatus = file_status::kEndOfFile;
-    rs.CurChar = 0;
-  }
-}
-
 void put_char(RenderContext& ctx) {
   RenderState& rs = ctx.render;
   if (rs.CurChar == kCtrlZ) return;
@@ -42,12 +20,15 @@ void put_char(RenderContext& ctx) {
     return;
   }
   // A cursor that a cursor command left off the page draws nothing, but still advances.
-  const std::int32_t offset = std::int32_t{rs.CursorRow} * kRowBytes + std::int32_t{rs.CursorCol} * 2;
+  const std::int16_t col = rs.CursorCol;
+  const std::int32_t offset = std::int32_t{rs.CursorRow} * kRowBytes + std::int32_t{col} * 2;
   if (offset >= 0 && offset <= kPageBytes - 2) {
-    ctx.page[offset] = static_cast<std::uint8_t>(rs.CurChar);
-    ctx.page[offset + 1] = static_cast<std::uint8_t>(rs.TextAttr);
+    std::uint8_t* cell = ctx.page.data() + offset;
+    const auto attr = static_cast<std::uint8_t>(rs.TextAttr);
+    cell[0] = static_cast<std::uint8_t>(rs.CurChar);
+    cell[1] = attr;
   }
-  rs.CursorCol = add16(rs.CursorCol, 1);
+  rs.CursorCol = add16(col, 1);
   if (rs.CursorCol > kLastCol) new_line(ctx);
 }
 

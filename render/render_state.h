@@ -46,18 +46,39 @@ inline constexpr int kLineRecordStep = kRowBytes;
 using LineStage = std::array<std::uint16_t, kLineRecordBytes>;
 
 struct RenderContext {
-  explicit RenderContext(Console& c) : console(c), page(c.screen.page()) {}
+  explicit RenderContext(Console& c) : console(c), page(c.screen.page()), files(c.files) {}
 
   Console& console;
   TextPage& page;
+  DosFiles& files;  // the viewed file's service, reached for every byte
   RenderState render;
   ViewFileRef ViewFile;
   LineStage line_stage{};
 };
 
 // Reads the next byte of ViewFile into CurChar; FileStatus non-zero at end of file (99), with
-// no file open (98) or on a failed read (the DOS error code); CurChar is then 0.
-void read_byte(RenderContext& ctx);
+// no file open (98) or on a failed read (the DOS error code); CurChar is then 0. Every byte of
+// a viewed file comes through here, so it is kept inline.
+inline void read_byte(RenderContext& ctx) {
+  RenderState& rs = ctx.render;
+  if (!ctx.ViewFile.open) {
+    rs.FileStatus = file_status::kNoFileOpen;
+    rs.CurChar = 0;
+    return;
+  }
+  std::uint8_t byte;
+  std::uint16_t got;
+  const DosError error = ctx.files.read(ctx.ViewFile.handle, &byte, 1, got);
+  if (error == dos_error::kNone && got == 1) {
+    rs.FileStatus = file_status::kOk;
+    rs.CurChar = byte;
+    return;
+  }
+  rs.CurChar = 0;
+  rs.FileStatus = error != dos_error::kNone ? static_cast<std::int16_t>(error & 0xFF)
+                                            : file_status::kEndOfFile;
+}
+
 // Draws CurChar in TextAttr at the cursor and advances it; CR ends the line and swallows the
 // next byte, Ctrl-Z is skipped, every other code is a glyph.
 void put_char(RenderContext& ctx);
