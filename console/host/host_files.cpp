@@ -121,7 +121,7 @@ DosError HostFiles::resolve_file(std::string_view name, std::string& host_path) 
 }
 
 DosError HostFiles::resolve_directories(const DosPath& path, std::string& host_directory) {
-  host_directory = path.from_root ? "/" : "";
+  host_directory.assign(path.from_root ? 1 : 0, '/');
   for (const std::string& part : path.directories) {
     std::string name = part;
     if (!is_dot_or_dot_dot(part) && !is_directory(host_directory + part)) {
@@ -226,7 +226,9 @@ DosError HostFiles::find_first(const char* mask, std::uint16_t attribute) {
   if (!fd.valid()) return errno == EACCES ? dos_error::kAccessDenied : dos_error::kPathNotFound;
   std::shared_ptr<const DirectoryListing> listing = DirectoryListing::read(fd.get());
   if (!listing) return dos_error::kAccessDenied;
-  search_ = Search{std::move(fd), std::move(listing), path.last, attribute, 0};
+  WriteAccess write_access = WriteAccess::for_directory(fd.get());
+  search_ =
+      Search{std::move(fd), std::move(listing), std::move(write_access), path.last, attribute, 0};
   return find_next();
 }
 
@@ -262,11 +264,10 @@ bool HostFiles::offer(const ListedEntry& entry) {
 // its kind since the directory was read is passed over.
 bool HostFiles::deliver(const std::string& host_name, const std::string& dos_name, bool directory,
                         bool hidden) {
-  const int dir = search_.directory.get();
   struct stat st {};
-  if (::fstatat(dir, host_name.c_str(), &st, 0) != 0) return false;
+  if (::fstatat(search_.directory.get(), host_name.c_str(), &st, 0) != 0) return false;
   if (directory ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return false;
-  const bool read_only = ::faccessat(dir, host_name.c_str(), W_OK, AT_EACCESS) != 0;
+  const bool read_only = !search_.write_access.allows(st);
   TransferArea& area = transfer_area_;
   area.attribute = static_cast<std::uint8_t>((directory ? dos_attr::kDirectory : 0) |
                                              (hidden ? dos_attr::kHidden : 0) |

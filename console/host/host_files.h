@@ -30,6 +30,7 @@
 
 #include "console/dosfile.h"
 #include "console/host/unique_fd.h"
+#include "console/host/write_access.h"
 
 namespace kib {
 
@@ -58,6 +59,7 @@ class HostFiles final : public DosFiles {
   struct Search {
     UniqueFd directory;
     std::shared_ptr<const DirectoryListing> listing;
+    WriteAccess write_access;
     std::string pattern;
     std::uint16_t attribute = 0;
     std::size_t next = 0;  // 0 is ".", 1 is "..", 2 + k the listing's entry k

@@ -1,5 +1,6 @@
 #include "console/host/short_names.h"
 
+#include <array>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -11,9 +12,19 @@ constexpr std::size_t kBaseChars = 8;
 constexpr std::size_t kExtChars = 3;
 constexpr unsigned kLastTail = 999'999;  // "~999999" leaves one character of the basis
 
+// Every byte that cannot stand in a DOS name: controls, space, DEL, bytes outside ASCII, and
+// the punctuation DOS reserves (the dot only separates the two parts).
+constexpr std::array<bool, 256> kForbidden = [] {
+  std::array<bool, 256> forbidden{};
+  for (std::size_t c = 0; c < forbidden.size(); ++c) forbidden[c] = c < 0x21 || c > 0x7E;
+  for (const char c : std::string_view("\"*+,./:;<=>?[\\]|")) {
+    forbidden[static_cast<unsigned char>(c)] = true;
+  }
+  return forbidden;
+}();
+
 bool is_forbidden(unsigned char c) {
-  constexpr std::string_view kForbidden = "\"*+,./:;<=>?[\\]|";
-  return c < 0x21 || c > 0x7E || kForbidden.find(static_cast<char>(c)) != std::string_view::npos;
+  return kForbidden[c];
 }
 
 char upper(char c) {
@@ -60,9 +71,10 @@ void append_basis(std::string& field, std::size_t width, std::string_view part,
 }
 
 std::string with_tail(const ShortBasis& basis, unsigned n) {
-  const std::string tail = "~" + std::to_string(n);
-  std::string name = basis.base.substr(0, kBaseChars - tail.size()) + tail;
-  if (!basis.extension.empty()) name += "." + basis.extension;
+  const std::string digits = std::to_string(n);
+  std::string name = basis.base.substr(0, kBaseChars - 1 - digits.size());
+  name.append(1, '~').append(digits);
+  if (!basis.extension.empty()) name.append(1, '.').append(basis.extension);
   return name;
 }
 
@@ -85,7 +97,7 @@ ShortBasis short_basis(std::string_view host_name) {
   if (last_dot < name.size()) {
     append_basis(basis.extension, kExtChars, name.substr(last_dot + 1), characters);
   }
-  if (basis.base.empty()) basis.base = "_";
+  if (basis.base.empty()) basis.base.push_back('_');
   return basis;
 }
 
