@@ -128,7 +128,7 @@ DosError HostFiles::resolve_directories(const DosPath& path, std::string& host_d
       name = host_name_in(host_directory, part);
     }
     if (!is_directory(host_directory + name)) return dos_error::kPathNotFound;
-    host_directory += name + "/";
+    host_directory.append(name).append(1, '/');
   }
   return dos_error::kNone;
 }
