@@ -4,32 +4,34 @@
 namespace kib {
 namespace {
 
-constexpr std::int16_t kCtrlZ = 26;
-constexpr std::int16_t kCarriageReturn = 13;
 constexpr std::int16_t kLastCol = kScreenCols - 1;
 constexpr std::int16_t kLastRow = kScreenRows - 1;
 
 }  // namespace
 
-void put_char(RenderContext& ctx) {
+void read_byte_from_service(RenderContext& ctx) {
   RenderState& rs = ctx.render;
-  if (rs.CurChar == kCtrlZ) return;
-  if (rs.CurChar == kCarriageReturn) {
-    read_byte(ctx);  // the line feed of a CR LF pair, whatever it is
-    new_line(ctx);
+  rs.CurChar = 0;
+  if (!ctx.ViewFile.open) {
+    rs.FileStatus = file_status::kNoFileOpen;
     return;
   }
-  // A cursor that a cursor command left off the page draws nothing, but still advances.
-  const std::int16_t col = rs.CursorCol;
-  const std::int32_t offset = std::int32_t{rs.CursorRow} * kRowBytes + std::int32_t{col} * 2;
-  if (offset >= 0 && offset <= kPageBytes - 2) {
-    std::uint8_t* cell = ctx.page.data() + offset;
-    const auto attr = static_cast<std::uint8_t>(rs.TextAttr);
-    cell[0] = static_cast<std::uint8_t>(rs.CurChar);
-    cell[1] = attr;
+  std::uint8_t byte = 0;
+  std::uint16_t got = 0;
+  const DosError error = ctx.files.read(ctx.ViewFile.handle, &byte, 1, got);
+  if (error != dos_error::kNone) {
+    rs.FileStatus = static_cast<std::int16_t>(error & 0xFF);
+  } else if (got == 1) {
+    rs.FileStatus = file_status::kOk;
+    rs.CurChar = byte;
+  } else {
+    rs.FileStatus = file_status::kEndOfFile;
   }
-  rs.CursorCol = add16(col, 1);
-  if (rs.CursorCol > kLastCol) new_line(ctx);
+}
+
+void end_line_at_carriage_return(RenderContext& ctx) {
+  read_byte(ctx);
+  new_line(ctx);
 }
 
 void new_line(RenderContext& ctx) {
