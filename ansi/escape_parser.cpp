@@ -64,11 +64,12 @@ void parse_escape(EscapeContext& ctx) {
   do {
     es.EscParamCount = add16(es.EscParamCount, 1);
     if (es.EscParamCount < 1 || es.EscParamCount > kEscParamSlots) past_last_slot = true;
+    // The number is built up aside and stored once it has ended.
+    std::int16_t value = past_last_slot ? 0 : es.EscParams[es.EscParamCount];
     for (int digit = read_esc_digit(ctx); digit >= 0; digit = read_esc_digit(ctx)) {
-      if (past_last_slot) continue;
-      std::int16_t& slot = es.EscParams[es.EscParamCount];
-      slot = wrap16(std::int32_t{slot} * 10 + digit);
+      value = wrap16(std::int32_t{value} * 10 + digit);
     }
+    if (!past_last_slot) es.EscParams[es.EscParamCount] = value;
   } while (ctx.render.CurChar == kSeparator);
   perform_command(ctx, ctx.render.CurChar);
   for (int k = 1; k <= kEscParamSlots; ++k) es.EscParams[k] = 0;

@@ -58,12 +58,19 @@ class DosFiles {
   // a byte at a time costs one short call per byte.
   DosError read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
                 std::uint16_t& got) {
-    if (count == 1 && handle == ahead_.handle && ahead_.next != ahead_.end) {
-      *buffer = *ahead_.next++;
+    if (count == 1 && read_ahead(handle, *buffer)) {
       got = 1;
       return dos_error::kNone;
     }
     return read_uncached(handle, buffer, count, got);
+  }
+
+  // A one-byte read as far as the read-ahead serves it: false when it cannot, and read() must
+  // be asked.
+  bool read_ahead(std::uint16_t handle, std::uint8_t& byte) {
+    if (handle != ahead_.handle || ahead_.next == ahead_.end) return false;
+    byte = *ahead_.next++;
+    return true;
   }
 
   // 3Eh: releases the handle.

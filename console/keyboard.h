@@ -45,8 +45,16 @@ class Keyboard {
  public:
   virtual ~Keyboard() = default;
 
-  // INT 16h 01h: whether a key is buffered; the key stays buffered.
-  virtual bool key_waiting() = 0;
+  // INT 16h 01h: whether a key is buffered; the key stays buffered. The program asks before
+  // every byte it draws, so a keyboard that knows no key can come for a while says so once
+  // (answer_no_key_for) and is not asked again until then.
+  bool key_waiting() {
+    if (quiet_polls_ > 0) {
+      --quiet_polls_;
+      return false;
+    }
+    return ask_key_waiting();
+  }
   // INT 16h 00h: waits for a key and removes it. Grey-key prefixes (ASCII E0h) read as 0.
   virtual KeyWord read_key() = 0;
   // INT 16h 05h: puts a key word into the buffer; true when the buffer was full (AL non-zero).
@@ -54,6 +62,15 @@ class Keyboard {
   // INT 16h 11h and 10h: as 01h and 00h, with the grey keys' E0h prefix kept.
   virtual bool enhanced_key_waiting() = 0;
   virtual KeyWord enhanced_read_key() = 0;
+
+ protected:
+  virtual bool ask_key_waiting() = 0;
+  // The next `polls` key-waiting questions are answered "no key" without asking; 0 asks again
+  // from the next one on.
+  void answer_no_key_for(int polls) { quiet_polls_ = polls; }
+
+ private:
+  int quiet_polls_ = 0;
 };
 
 // A key text: empty (no key) or one character, the ASCII code or, for an extended key, the

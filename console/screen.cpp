@@ -1,21 +1,37 @@
 #include "console/screen.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace kib {
 namespace {
 
-void blank_row(TextPage& page, int row, int left, int right, std::uint8_t fill) {
-  for (int col = left; col <= right; ++col) {
-    page[row * kRowBytes + col * 2] = ' ';
-    page[row * kRowBytes + col * 2 + 1] = fill;
+void blank_rows(TextPage& page, int first, int last, int left, int right, std::uint8_t fill) {
+  std::array<std::uint8_t, kRowBytes> blanks;
+  for (int cell = 0; cell < kRowBytes; cell += 2) {
+    blanks[cell] = ' ';
+    blanks[cell + 1] = fill;
+  }
+  const int bytes = (right - left + 1) * 2;
+  for (int row = first; row <= last; ++row) {
+    std::memcpy(&page[row * kRowBytes + left * 2], blanks.data(), bytes);
   }
 }
 
-void copy_row(TextPage& page, int from, int to, int left, int right) {
+// Moves rows [from, from + count) to start at row `to`; full-width windows move in one go.
+void move_rows(TextPage& page, int from, int to, int count, int left, int right) {
+  if (count <= 0) return;
   const int bytes = (right - left + 1) * 2;
-  std::memmove(&page[to * kRowBytes + left * 2], &page[from * kRowBytes + left * 2], bytes);
+  if (bytes == kRowBytes) {
+    std::memmove(&page[to * kRowBytes], &page[from * kRowBytes], count * kRowBytes);
+    return;
+  }
+  const int step = to < from ? 1 : -1;
+  for (int i = step > 0 ? 0 : count - 1; i >= 0 && i < count; i += step) {
+    std::memmove(&page[(to + i) * kRowBytes + left * 2], &page[(from + i) * kRowBytes + left * 2],
+                 bytes);
+  }
 }
 
 }  // namespace
@@ -29,12 +45,13 @@ void scroll_window(TextPage& page, std::uint8_t lines, Window window, std::uint8
   if (top > bottom || left > right) return;
   const int height = bottom - top + 1;
   const int shift = (lines == 0 || lines >= height) ? height : lines;
+  const int kept = height - shift;
   if (direction == ScrollDirection::kUp) {
-    for (int row = top; row + shift <= bottom; ++row) copy_row(page, row + shift, row, left, right);
-    for (int row = bottom - shift + 1; row <= bottom; ++row) blank_row(page, row, left, right, fill);
+    move_rows(page, top + shift, top, kept, left, right);
+    blank_rows(page, bottom - shift + 1, bottom, left, right, fill);
   } else {
-    for (int row = bottom; row - shift >= top; --row) copy_row(page, row - shift, row, left, right);
-    for (int row = top; row < top + shift; ++row) blank_row(page, row, left, right, fill);
+    move_rows(page, top, top + shift, kept, left, right);
+    blank_rows(page, top, top + shift - 1, left, right, fill);
   }
 }
 

@@ -4,51 +4,34 @@
 namespace kib {
 namespace {
 
-constexpr std::int16_t kCtrlZ = 26;
-constexpr std::int16_t kCarriageReturn = 13;
 constexpr std::int16_t kLastCol = kScreenCols - 1;
 constexpr std::int16_t kLastRow = kScreenRows - 1;
 
 }  // namespace
 
-void read_byte(RenderContext& ctx) {
+void read_byte_from_service(RenderContext& ctx) {
   RenderState& rs = ctx.render;
-  rs.FileStatus = file_status::kOk;
+  rs.CurChar = 0;
   if (!ctx.ViewFile.open) {
     rs.FileStatus = file_status::kNoFileOpen;
-    rs.CurChar = 0;
     return;
   }
   std::uint8_t byte = 0;
   std::uint16_t got = 0;
-  const DosError error = ctx.console.files.read(ctx.ViewFile.handle, &byte, 1, got);
+  const DosError error = ctx.files.read(ctx.ViewFile.handle, &byte, 1, got);
   if (error != dos_error::kNone) {
     rs.FileStatus = static_cast<std::int16_t>(error & 0xFF);
-    rs.CurChar = 0;
   } else if (got == 1) {
+    rs.FileStatus = file_status::kOk;
     rs.CurChar = byte;
   } else {
     rs.FileStatus = file_status::kEndOfFile;
-    rs.CurChar = 0;
   }
 }
 
-void put_char(RenderContext& ctx) {
-  RenderState& rs = ctx.render;
-  if (rs.CurChar == kCtrlZ) return;
-  if (rs.CurChar == kCarriageReturn) {
-    read_byte(ctx);  // the line feed of a CR LF pair, whatever it is
-    new_line(ctx);
-    return;
-  }
-  // A cursor that a cursor command left off the page draws nothing, but still advances.
-  const std::int32_t offset = std::int32_t{rs.CursorRow} * kRowBytes + std::int32_t{rs.CursorCol} * 2;
-  if (offset >= 0 && offset <= kPageBytes - 2) {
-    ctx.page[offset] = static_cast<std::uint8_t>(rs.CurChar);
-    ctx.page[offset + 1] = static_cast<std::uint8_t>(rs.TextAttr);
-  }
-  rs.CursorCol = add16(rs.CursorCol, 1);
-  if (rs.CursorCol > kLastCol) new_line(ctx);
+void end_line_at_carriage_return(RenderContext& ctx) {
+  read_byte(ctx);
+  new_line(ctx);
 }
 
 void new_line(RenderContext& ctx) {

@@ -46,21 +46,62 @@ inline constexpr int kLineRecordStep = kRowBytes;
 using LineStage = std::array<std::uint16_t, kLineRecordBytes>;
 
 struct RenderContext {
-  explicit RenderContext(Console& c) : console(c), page(c.screen.page()) {}
+  explicit RenderContext(Console& c) : console(c), page(c.screen.page()), files(c.files) {}
 
   Console& console;
   TextPage& page;
+  DosFiles& files;  // the viewed file's service, reached for every byte
   RenderState render;
   ViewFileRef ViewFile;
   LineStage line_stage{};
 };
 
+inline constexpr std::int16_t kCtrlZ = 26;
+inline constexpr std::int16_t kCarriageReturn = 13;
+
+void new_line(RenderContext& ctx);
+// The general path of read_byte: a read request to the file's service.
+void read_byte_from_service(RenderContext& ctx);
+// A carriage return: the next byte is read and dropped (the line feed of a CR LF pair,
+// whatever it is), then the line ends.
+void end_line_at_carriage_return(RenderContext& ctx);
+
 // Reads the next byte of ViewFile into CurChar; FileStatus non-zero at end of file (99), with
-// no file open (98) or on a failed read (the DOS error code); CurChar is then 0.
-void read_byte(RenderContext& ctx);
+// no file open (98) or on a failed read (the DOS error code); CurChar is then 0. Every byte of
+// a viewed file comes through here and put_char, so both are kept inline.
+inline void read_byte(RenderContext& ctx) {
+  std::uint8_t byte;
+  if (ctx.ViewFile.open && ctx.files.read_ahead(ctx.ViewFile.handle, byte)) {
+    ctx.render.FileStatus = file_status::kOk;
+    ctx.render.CurChar = byte;
+    return;
+  }
+  read_byte_from_service(ctx);
+}
+
 // Draws CurChar in TextAttr at the cursor and advances it; CR ends the line and swallows the
 // next byte, Ctrl-Z is skipped, every other code is a glyph.
-void put_char(RenderContext& ctx);
+inline void put_char(RenderContext& ctx) {
+  RenderState& rs = ctx.render;
+  const std::int16_t ch = rs.CurChar;
+  if (ch == kCtrlZ) return;
+  if (ch == kCarriageReturn) {
+    end_line_at_carriage_return(ctx);
+    return;
+  }
+  // A cursor that a cursor command left off the page draws nothing, but still advances.
+  const std::int16_t col = rs.CursorCol;
+  const std::int32_t offset = std::int32_t{rs.CursorRow} * kRowBytes + std::int32_t{col} * 2;
+  if (offset >= 0 && offset <= kPageBytes - 2) {
+    std::uint8_t* cell = ctx.page.data() + offset;
+    const auto attr = static_cast<std::uint8_t>(rs.TextAttr);
+    cell[0] = static_cast<std::uint8_t>(ch);
+    cell[1] = attr;
+  }
+  rs.CursorCol = static_cast<std::int16_t>(static_cast<std::uint16_t>(col) + 1);
+  if (rs.CursorCol > kScreenCols - 1) new_line(ctx);
+}
+
 // Column 0 of the next row; past the bottom row the top row is stored and the page scrolls.
 void new_line(RenderContext& ctx);
 

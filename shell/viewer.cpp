@@ -66,8 +66,9 @@ DrawingEnd draw_file(Program& program) {
   program.console.screen.set_cursor(kHiddenCursorRow, 0);
   reset_for_new_file(rs);
   open_view_file(program);
+  Keyboard& keyboard = program.console.keyboard;
   while (rs.FileStatus == file_status::kOk) {
-    poll_key(program.console.keyboard, program.shell.ViewKey, program.shell.ExtendedKey);
+    poll_key(keyboard, program.shell.ViewKey, program.shell.ExtendedKey);
     if (!program.shell.ViewKey.empty) {
       close_view_file(program);
       return DrawingEnd::kStoppedByKey;

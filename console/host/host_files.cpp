@@ -7,6 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <limits>
+
+#include "console/dos_names.h"
+#include "console/host/directory_listing.h"
+#include "console/host/dos_path.h"
 
 namespace kib {
 namespace {
@@ -15,6 +21,8 @@ namespace {
 constexpr std::uint16_t kFirstHandle = 5;
 constexpr std::size_t kMaxOpenFiles = 15;
 constexpr std::size_t kReadAhead = 64 * 1024;
+constexpr std::size_t kDotEntries = 2;
+constexpr std::uint8_t kSelectable = dos_attr::kHidden | dos_attr::kSystem | dos_attr::kDirectory;
 
 DosError dos_error_for(int error) {
   switch (error) {
@@ -32,44 +40,139 @@ DosError dos_error_for(int error) {
   }
 }
 
+bool is_regular(const std::string& host_path) {
+  struct stat st {};
+  return ::stat(host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool is_directory(const std::string& host_path) {
+  struct stat st {};
+  return ::stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool is_dot_or_dot_dot(std::string_view name) {
+  return name == "." || name == "..";
+}
+
+// `host_directory` is "" for the current directory, or ends in "/".
+UniqueFd open_directory(const std::string& host_directory) {
+  const char* path = host_directory.empty() ? "." : host_directory.c_str();
+  return UniqueFd(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+struct DosStamp {
+  std::uint16_t time = 0;
+  std::uint16_t date = 0;
+};
+
+// Local time packed the DOS way; times before 1980 show as its first moment, times past 2107
+// as the last one DOS can hold.
+DosStamp dos_stamp(std::time_t when) {
+  std::tm local{};
+  if (::localtime_r(&when, &local) == nullptr) return {0, (1 << 5) | 1};
+  const int year = local.tm_year + 1900;
+  if (year < 1980) return {0, (1 << 5) | 1};
+  if (year > 2107) return {(23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31};
+  return {
+      static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2)),
+      static_cast<std::uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday)};
+}
+
+void put_name(TransferArea& area, const std::string& dos_name) {
+  area.name.fill('\0');
+  std::copy_n(dos_name.begin(), std::min(dos_name.size(), area.name.size() - 1), area.name.begin());
+}
+
 }  // namespace
 
 // A buffered read-ahead over one descriptor: how the host serves one-byte reads cheaply.
 struct HostFiles::OpenFile {
-  int fd = -1;
+  UniqueFd fd;
   std::array<std::uint8_t, kReadAhead> buffer{};
   std::size_t next = 0;
   std::size_t filled = 0;
 };
 
 HostFiles::HostFiles() = default;
-
-HostFiles::~HostFiles() {
-  for (auto& file : files_) {
-    if (file) ::close(file->fd);
-  }
-}
+HostFiles::~HostFiles() = default;
 
 DosError HostFiles::open(const char* name, std::uint8_t access, std::uint16_t& handle) {
   if (access != kReadAccess) return dos_error::kInvalidAccess;
-  // Non-blocking so that a FIFO or device never holds the program; only regular files are read.
-  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return dos_error_for(errno);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return dos_error::kAccessDenied;
+  std::string host_path;
+  if (const DosError error = resolve_file(name, host_path); error != dos_error::kNone) {
+    return error;
   }
-  ::fcntl(fd, F_SETFL, 0);
-  std::size_t slot = 0;
-  while (slot < files_.size() && files_[slot]) ++slot;
-  if (slot == kMaxOpenFiles) {
-    ::close(fd);
+  return open_regular(host_path, handle);
+}
+
+DosError HostFiles::resolve_file(std::string_view name, std::string& host_path) {
+  host_path = name;
+  if (name.empty()) return dos_error::kFileNotFound;
+  if (is_regular(host_path)) return dos_error::kNone;
+  const DosPath path = parse_dos_path(name);
+  if (path.has_drive) return dos_error::kPathNotFound;
+  std::string directory;
+  if (const DosError error = resolve_directories(path, directory); error != dos_error::kNone) {
+    return error;
+  }
+  if (path.last.empty()) return dos_error::kFileNotFound;
+  host_path = directory + host_name_in(directory, path.last);
+  return dos_error::kNone;
+}
+
+DosError HostFiles::resolve_directories(const DosPath& path, std::string& host_directory) {
+  host_directory.assign(path.from_root ? 1 : 0, '/');
+  for (const std::string& part : path.directories) {
+    std::string name = part;
+    if (!is_dot_or_dot_dot(part) && !is_directory(host_directory + part)) {
+      name = host_name_in(host_directory, part);
+    }
+    if (!is_directory(host_directory + name)) return dos_error::kPathNotFound;
+    host_directory.append(name).append(1, '/');
+  }
+  return dos_error::kNone;
+}
+
+// The host name that `name` stands for in the directory: an entry's exact host name, else an
+// entry's DOS name in either case, else `name` itself (which then meets the host's own verdict).
+std::string HostFiles::host_name_in(const std::string& host_directory, const std::string& name) {
+  const std::shared_ptr<const DirectoryListing> listing = listing_of(host_directory);
+  if (!listing) return name;
+  if (listing->with_host_name(name) != nullptr) return name;
+  const ListedEntry* entry = listing->with_dos_name(name);
+  return entry != nullptr ? entry->host_name : name;
+}
+
+// The last search's listing when it is of this directory, so that names keep the meaning they
+// had in the list the user chose from; otherwise the directory as it is now.
+std::shared_ptr<const DirectoryListing> HostFiles::listing_of(const std::string& host_directory) {
+  const UniqueFd directory = open_directory(host_directory);
+  if (!directory.valid()) return nullptr;
+  if (search_.listing && search_.listing->lists(directory.get())) return search_.listing;
+  return DirectoryListing::read(directory.get());
+}
+
+DosError HostFiles::open_regular(const std::string& host_path, std::uint16_t& handle) {
+  // Looked at before it is opened, so that a device or FIFO is not even opened; looked at
+  // again once open, in case the name changed hands in between. Non-blocking either way.
+  struct stat st {};
+  if (::stat(host_path.c_str(), &st) != 0) return dos_error_for(errno);
+  if (!S_ISREG(st.st_mode)) return dos_error::kAccessDenied;
+  const auto free_slot = std::find(files_.begin(), files_.end(), nullptr);
+  if (free_slot == files_.end() && files_.size() == kMaxOpenFiles) {
     return dos_error::kTooManyOpenFiles;
   }
-  if (slot == files_.size()) files_.emplace_back();
-  files_[slot] = std::make_unique<OpenFile>();
-  files_[slot]->fd = fd;
+  UniqueFd fd(::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid()) return dos_error_for(errno);
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return dos_error::kAccessDenied;
+  auto file = std::make_unique<OpenFile>();
+  file->fd = std::move(fd);
+  const std::size_t slot = static_cast<std::size_t>(free_slot - files_.begin());
+  if (free_slot == files_.end()) {
+    files_.push_back(std::move(file));
+  } else {
+    *free_slot = std::move(file);
+  }
   handle = static_cast<std::uint16_t>(kFirstHandle + slot);
   return dos_error::kNone;
 }
@@ -80,6 +183,9 @@ HostFiles::OpenFile* HostFiles::file_for(std::uint16_t handle) {
   return slot < files_.size() ? files_[slot].get() : nullptr;
 }
 
+// A file that shrinks under the reader simply ends sooner; a failing read reports a read
+// fault once the bytes already read have been delivered. What is left in the buffer is
+// offered as read-ahead to the one-byte reads that follow.
 DosError HostFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer,
                                   std::uint16_t count, std::uint16_t& got) {
   got = 0;
@@ -102,7 +208,7 @@ DosError HostFiles::read_through(OpenFile& file, std::uint8_t* buffer, std::uint
     if (file.next == file.filled) {
       ssize_t n;
       do {
-        n = ::read(file.fd, file.buffer.data(), file.buffer.size());
+        n = ::read(file.fd.get(), file.buffer.data(), file.buffer.size());
       } while (n < 0 && errno == EINTR);
       if (n < 0) return got > 0 ? dos_error::kNone : dos_error::kReadFault;
       if (n == 0) break;
@@ -118,18 +224,78 @@ DosError HostFiles::read_through(OpenFile& file, std::uint8_t* buffer, std::uint
 }
 
 DosError HostFiles::close(std::uint16_t handle) {
-  OpenFile* file = file_for(handle);
-  if (file == nullptr) return dos_error::kInvalidHandle;
+  if (file_for(handle) == nullptr) return dos_error::kInvalidHandle;
   reclaim_read_ahead(handle);
-  ::close(file->fd);
   files_[handle - kFirstHandle].reset();
   return dos_error::kNone;
 }
 
-DosError HostFiles::find_first(const char* /*mask*/, std::uint16_t /*attribute*/) {
+DosError HostFiles::find_first(const char* mask, std::uint16_t attribute) {
+  const DosPath path = parse_dos_path(mask);
+  std::string directory;
+  DosError error = path.has_drive ? dos_error::kPathNotFound : dos_error::kNone;
+  if (error == dos_error::kNone) error = resolve_directories(path, directory);
+  search_ = Search{};
+  if (error != dos_error::kNone) return error;
+  UniqueFd fd = open_directory(directory);
+  if (!fd.valid()) return errno == EACCES ? dos_error::kAccessDenied : dos_error::kPathNotFound;
+  std::shared_ptr<const DirectoryListing> listing = DirectoryListing::read(fd.get());
+  if (!listing) return dos_error::kAccessDenied;
+  WriteAccess write_access = WriteAccess::for_directory(fd.get());
+  search_ =
+      Search{std::move(fd), std::move(listing), std::move(write_access), path.last, attribute, 0};
+  return find_next();
+}
+
+DosError HostFiles::find_next() {
+  if (!search_.listing) return dos_error::kNoMoreFiles;
+  const std::vector<ListedEntry>& entries = search_.listing->entries();
+  while (search_.next < kDotEntries + entries.size()) {
+    const std::size_t at = search_.next++;
+    if (at < kDotEntries ? offer_dot_entry(at) : offer(entries[at - kDotEntries])) {
+      return dos_error::kNone;
+    }
+  }
   return dos_error::kNoMoreFiles;
 }
 
-DosError HostFiles::find_next() { return dos_error::kNoMoreFiles; }
+bool HostFiles::offer_dot_entry(std::size_t which) {
+  const std::string name = which == 0 ? "." : "..";
+  if ((search_.attribute & dos_attr::kDirectory) == 0) return false;
+  if (!dos_mask_matches(name, search_.pattern)) return false;
+  return deliver(name, name, true, false);
+}
+
+// Hidden entries and directories are found only when the search attribute asks for them.
+bool HostFiles::offer(const ListedEntry& entry) {
+  const std::uint8_t kind = static_cast<std::uint8_t>((entry.directory ? dos_attr::kDirectory : 0) |
+                                                      (entry.hidden ? dos_attr::kHidden : 0));
+  if ((kind & kSelectable & ~search_.attribute) != 0) return false;
+  if (!dos_mask_matches(entry.dos_name, search_.pattern)) return false;
+  return deliver(entry.host_name, entry.dos_name, entry.directory, entry.hidden);
+}
+
+// Fills the transfer area from the entry as it is now; an entry that has vanished or changed
+// its kind since the directory was read is passed over.
+bool HostFiles::deliver(const std::string& host_name, const std::string& dos_name, bool directory,
+                        bool hidden) {
+  struct stat st {};
+  if (::fstatat(search_.directory.get(), host_name.c_str(), &st, 0) != 0) return false;
+  if (directory ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return false;
+  const bool read_only = !search_.write_access.allows(st);
+  TransferArea& area = transfer_area_;
+  area.attribute = static_cast<std::uint8_t>((directory ? dos_attr::kDirectory : 0) |
+                                             (hidden ? dos_attr::kHidden : 0) |
+                                             (read_only ? dos_attr::kReadOnly : 0));
+  const DosStamp stamp = dos_stamp(st.st_mtim.tv_sec);
+  area.time = stamp.time;
+  area.date = stamp.date;
+  constexpr auto kMaxSize = std::numeric_limits<std::uint32_t>::max();
+  area.size = directory ? 0
+                        : static_cast<std::uint32_t>(std::min<std::uintmax_t>(
+                              static_cast<std::uintmax_t>(st.st_size), kMaxSize));
+  put_name(area, dos_name);
+  return true;
+}
 
 }  // namespace kib

@@ -1,14 +1,42 @@
-// DOS file services over the host's file system: read only, regular files only.
+// DOS file and directory services over the host's file system: read only, regular files only,
+// every entry known by an 8.3 name.
+//
+// Names. A directory's entries get their DOS names from the sorted set of its host names (see
+// assign_dos_names): valid 8.3 names in upper case, aliases such as LONGFI~1.ANS for the rest.
+//
+// Searching. find_first reads the directory afresh, every time, and find_next walks that
+// listing: "." and ".." first, then the entries in host-name byte order. The search's state
+// is this object's own, not the transfer area's reserved bytes: the program runs one search at
+// a time, and a find_first ends the one before it.
+//
+// Opening. A name is resolved, at each step of its path, in this order:
+// 1. the exact host name (so real names, and host paths of any form, open as they are);
+// 2. a DOS name in either case, as the directory was listed by the last search when the name
+//    is in that directory, otherwise as it is listed now. Keeping the last search's names
+//    means the name chosen from a list reaches the file that was listed under it, even when
+//    the directory has changed since; a file deleted in between fails with "file not found".
+// Only regular files are opened, and never in a way that could block, write or create.
+//
+// Paths in names and masks are relative to the current directory unless they start with a
+// separator; "\" and "/" both separate; a drive ("C:") is refused with "path not found".
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/dosfile.h"
+#include "console/host/unique_fd.h"
+#include "console/host/write_access.h"
 
 namespace kib {
+
+class DirectoryListing;
+struct DosPath;
+struct ListedEntry;
 
 class HostFiles : public DosFiles {
  public:
@@ -30,12 +58,33 @@ class HostFiles : public DosFiles {
 
  private:
   struct OpenFile;
+  struct Search {
+    UniqueFd directory;
+    std::shared_ptr<const DirectoryListing> listing;
+    WriteAccess write_access;
+    std::string pattern;
+    std::uint16_t attribute = 0;
+    std::size_t next = 0;  // 0 is ".", 1 is "..", 2 + k the listing's entry k
+  };
+
   OpenFile* file_for(std::uint16_t handle);
   static DosError read_through(OpenFile& file, std::uint8_t* buffer, std::uint16_t count,
                                std::uint16_t& got);
+  DosError open_regular(const std::string& host_path, std::uint16_t& handle);
+
+  DosError resolve_file(std::string_view name, std::string& host_path);
+  DosError resolve_directories(const DosPath& path, std::string& host_directory);
+  std::string host_name_in(const std::string& host_directory, const std::string& name);
+  std::shared_ptr<const DirectoryListing> listing_of(const std::string& host_directory);
+
+  bool offer_dot_entry(std::size_t which);
+  bool offer(const ListedEntry& entry);
+  bool deliver(const std::string& host_name, const std::string& dos_name, bool directory,
+               bool hidden);
 
   std::vector<std::unique_ptr<OpenFile>> files_;
   TransferArea transfer_area_;
+  Search search_;
 };
 
 }  // namespace kib

@@ -29,6 +29,7 @@ MemoryConsole::MemoryConsole(MemoryConsoleOptions options, std::unique_ptr<DosFi
 void MemoryConsole::press_after_reads(std::uint64_t reads, KeyWord key) {
   keys_after_reads_.emplace_back(reads, key);
   input_pending_ = true;
+  answer_no_key_for(0);
 }
 
 void MemoryConsole::move_mouse(std::int16_t x, std::int16_t y) {
@@ -59,7 +60,6 @@ void MemoryConsole::set_cursor(std::uint8_t row, std::uint8_t col) {
 // --- Keyboard ---
 
 void MemoryConsole::run_idle_step() {
-  empty_polls_ = 0;
   if (idle_steps_.empty()) throw ScriptEnded();
   auto step = std::move(idle_steps_.front());
   idle_steps_.pop_front();
@@ -80,14 +80,15 @@ KeyWord MemoryConsole::take_key() {
   const KeyWord key = keys_.front();
   keys_.pop_front();
   input_pending_ = !keys_.empty() || !keys_after_reads_.empty();
-  empty_polls_ = 0;
+  reads_at_last_check_ = kNoCheck;  // taking a key is activity too
   return key;
 }
 
-// Many empty polls in a row: when no file was read meanwhile, the program is waiting, and the
-// script goes on.
-bool MemoryConsole::idle_poll() {
-  empty_polls_ = 0;
+// Asked only after many empty polls in a row, or while input is pending. When no file was
+// read since the last time, the program is waiting, and the script goes on.
+bool MemoryConsole::ask_key_waiting() {
+  if (input_pending_) return input_waiting();
+  answer_no_key_for(kPollsBeforeIdle);
   const std::uint64_t reads = files_->reads_served();
   if (reads != reads_at_last_check_) {
     reads_at_last_check_ = reads;
@@ -100,9 +101,8 @@ bool MemoryConsole::idle_poll() {
 bool MemoryConsole::input_waiting() {
   if (!keys_after_reads_.empty()) deliver_keys_due();
   input_pending_ = !keys_.empty() || !keys_after_reads_.empty();
-  if (keys_.empty()) return false;
-  empty_polls_ = 0;
-  return true;
+  if (input_pending_) answer_no_key_for(0);
+  return !keys_.empty();
 }
 
 KeyWord MemoryConsole::read_key() {

@@ -51,6 +51,7 @@ class MemoryConsole final : public Screen,
   void press(KeyWord key) {
     keys_.push_back(key);
     input_pending_ = true;
+    answer_no_key_for(0);
   }
   void press_after_reads(std::uint64_t reads, KeyWord key);
   void when_idle(std::function<void()> step) { idle_steps_.push_back(std::move(step)); }
@@ -80,11 +81,6 @@ class MemoryConsole final : public Screen,
   void set_cursor(std::uint8_t row, std::uint8_t col) override;
 
   // Keyboard
-  bool key_waiting() override {
-    if (input_pending_) return input_waiting();
-    if (++empty_polls_ < kPollsBeforeIdle) return false;
-    return idle_poll();
-  }
   KeyWord read_key() override;
   bool store_key(KeyWord key) override;
   bool enhanced_key_waiting() override;
@@ -103,6 +99,9 @@ class MemoryConsole final : public Screen,
   std::uint8_t data_byte(std::uint16_t offset) override { return bios_[offset]; }
   std::uint8_t read_port(std::uint16_t port) override;
 
+ protected:
+  bool ask_key_waiting() override;
+
  private:
   static constexpr std::size_t kTypeAhead = 15;
   // Polls that find nothing, with no file read among them, before the program counts as
@@ -110,7 +109,6 @@ class MemoryConsole final : public Screen,
   static constexpr int kPollsBeforeIdle = 64;
 
   void run_idle_step();
-  bool idle_poll();
   bool input_waiting();
   void deliver_keys_due();
   KeyWord take_key();
@@ -126,8 +124,8 @@ class MemoryConsole final : public Screen,
   std::deque<std::pair<std::uint64_t, KeyWord>> keys_after_reads_;
   std::deque<std::function<void()>> idle_steps_;
   bool input_pending_ = false;  // keys buffered or due after reads
-  int empty_polls_ = 0;
-  std::uint64_t reads_at_last_check_ = 0;
+  static constexpr std::uint64_t kNoCheck = ~std::uint64_t{0};
+  std::uint64_t reads_at_last_check_ = kNoCheck;
 
   std::uint32_t ticks_;
   bool midnight_ = false;

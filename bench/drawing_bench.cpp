@@ -1,0 +1,72 @@
+// Drawing throughput: files drawn through the viewer's byte loop on the in-memory machine.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "console/memory/memory_console.h"
+#include "console/memory/memory_disk.h"
+#include "shell/shell.h"
+#include "shell/viewer.h"
+
+namespace {
+
+constexpr std::size_t kStreamBytes = 4 * 1024 * 1024;
+
+std::string plain_text() {
+  const std::string line = "The quick brown fox jumps over the lazy dog, again and again.\r\n";
+  std::string text;
+  while (text.size() < kStreamBytes) text += line;
+  return text;
+}
+
+// Short runs of block and shade characters, each in colours of its own, with cursor moves and
+// the odd cleared screen: what drawn art files are made of.
+std::string colour_art() {
+  std::uint32_t seed = 2026;
+  const auto next = [&seed](std::uint32_t range) {
+    seed = seed * 1664525 + 1013904223;
+    return (seed >> 8) % range;
+  };
+  const char blocks[] = "\xB0\xB1\xB2\xDB\xDC\xDD\xDE\xDF";
+  std::string art;
+  while (art.size() < kStreamBytes) {
+    for (std::uint32_t run = 5 + next(15); run > 0; --run) {
+      art += "\x1b[" + std::to_string(next(2)) + ";" + std::to_string(30 + next(8)) + ";" +
+             std::to_string(40 + next(8)) + "m";
+      for (std::uint32_t n = 1 + next(6); n > 0; --n) art += blocks[next(8)];
+    }
+    art += "\r\n";
+    if (next(20) == 0) art += "\x1b[2J\x1b[H";
+    if (next(10) == 0) art += "\x1b[" + std::to_string(1 + next(25)) + ";" +
+                              std::to_string(1 + next(80)) + "H";
+  }
+  return art;
+}
+
+void draw_stream(benchmark::State& state, const std::string& content) {
+  auto* disk = new kib::MemoryDisk;
+  disk->add_file("ART.ANS", content);
+  kib::MemoryConsole machine({}, std::unique_ptr<kib::DosFiles>(disk));
+  kib::Console console = machine.console();
+  auto program = std::make_unique<kib::Program>(console);
+  kib::acquire_scrollback(*program);
+  kib::set_text(program->shell.FileName, "ART.ANS");
+  for (auto _ : state) {
+    kib::draw_file(*program);
+    kib::close_view_file(*program);
+    benchmark::DoNotOptimize(program->page.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * content.size()));
+}
+
+void BM_DrawPlainText(benchmark::State& state) { draw_stream(state, plain_text()); }
+void BM_DrawColourArt(benchmark::State& state) { draw_stream(state, colour_art()); }
+
+BENCHMARK(BM_DrawPlainText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawColourArt)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
