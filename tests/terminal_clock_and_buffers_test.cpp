@@ -83,7 +83,9 @@ TEST(TerminalPacing, InputAndFramesAreDueAfterTheirIntervals) {
 TEST(TerminalPacing, WaitingIsTwoEmptyPollsWithNothingBetween) {
   Pacer pacer;
   EXPECT_FALSE(pacer.found_nothing(0));
+  EXPECT_FALSE(pacer.waiting());
   EXPECT_TRUE(pacer.found_nothing(0));
+  EXPECT_TRUE(pacer.waiting());
   EXPECT_TRUE(pacer.found_nothing(0));
   // The drawing loop reads a byte between its polls: never waiting.
   for (std::uint64_t reads = 1; reads < 5; ++reads) EXPECT_FALSE(pacer.found_nothing(reads));

@@ -1,12 +1,12 @@
 // When the terminal console looks at the terminal, sends a frame and rests.
 //
 // The program waits by polling (keyboard, mouse, clock) and draws at full speed between
-// polls. Looking at the terminal costs a system call, so the hot poll only counts: every
-// kPollsPerClockCheck-th reads a cheap monotonic clock, and the terminal is looked at when
-// kInputInterval has passed; a frame goes out at most every kFrameInterval while drawing. A
-// poll that finds nothing right after another that found nothing, with no other activity in
-// between, means the program waits: a frame goes out at once and the console rests on the
-// terminal's input for a bounded time, so clocks and blinking go on.
+// polls. Looking at the terminal costs a system call, so a hot poll only counts (or is
+// answered without asking at all): every kPollsPerClockCheck-th reads a cheap monotonic
+// clock, and the terminal is looked at when kInputInterval has passed; a frame goes out at most
+// every kFrameInterval while drawing. A poll that finds nothing right after another that found
+// nothing, with no other activity in between, means the program waits: a frame goes out at once and
+// the console rests on the terminal's input for a bounded time, so clocks and blinking go on.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +54,7 @@ class Pacer {
     }
     return ++empty_polls_ >= 2;
   }
+  bool waiting() const { return empty_polls_ >= 2; }
   // A key read or a mouse change: the program is busy, not waiting.
   void activity() { empty_polls_ = 0; }
 

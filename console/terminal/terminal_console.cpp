@@ -34,12 +34,16 @@ void TerminalConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_
 
 // --- Keyboard ---
 
-bool TerminalConsole::key_waiting() {
-  look_if_due();
+bool TerminalConsole::ask_key_waiting() {
+  const Nanoseconds now = monotonic_now();
+  if (pacer_.input_due(now)) look(now);
   if (type_ahead_.empty() && found_nothing()) rest(kRestLimitMilliseconds);
-  if (type_ahead_.empty()) return false;
-  pacer_.activity();
-  return true;
+  if (!type_ahead_.empty()) {
+    pacer_.activity();
+    return true;
+  }
+  if (!pacer_.waiting()) answer_no_key_for(kPollsPerClockCheck - 1);
+  return false;
 }
 
 KeyWord TerminalConsole::read_key() {
@@ -60,7 +64,9 @@ KeyWord TerminalConsole::enhanced_read_key() {
 KeyWord TerminalConsole::take_key() {
   while (type_ahead_.empty()) rest(kRestLimitMilliseconds);
   pacer_.activity();
-  return type_ahead_.pop();
+  const KeyWord key = type_ahead_.pop();
+  deliver();
+  return key;
 }
 
 // --- Clock ---
@@ -145,31 +151,33 @@ void TerminalConsole::take_signal_news() {
 }
 
 void TerminalConsole::read_input(Nanoseconds now) {
+  deliver();
+  if (delivered_ < arrived_.size()) return;
+  arrived_.clear();
+  delivered_ = 0;
   std::array<std::uint8_t, 256> buffer{};
-  events_.clear();
-  bool any = false;
-  while (const std::size_t n = session_.read_available(buffer)) {
-    decoder_.feed({buffer.data(), n}, events_);
-    any = true;
-    if (n < buffer.size()) break;
+  const std::size_t n = session_.read_available(buffer);
+  if (n > 0) {
+    decoder_.feed({buffer.data(), n}, arrived_);
+    escape_deadline_.reset();
   }
-  if (any) escape_deadline_.reset();
   if (decoder_.pending()) {
     if (!escape_deadline_) escape_deadline_ = now + kEscapeWait;
     if (now >= *escape_deadline_) {
-      decoder_.flush(events_);
+      decoder_.flush(arrived_);
       escape_deadline_.reset();
     }
   }
-  deliver(events_);
+  deliver();
 }
 
-void TerminalConsole::deliver(const std::vector<InputEvent>& events) {
-  for (const InputEvent& event : events) {
-    if (event.kind == InputEvent::Kind::kKey) {
-      type_ahead_.push(event.key);  // a full buffer loses the key, as the BIOS does
-    } else {
+void TerminalConsole::deliver() {
+  for (; delivered_ < arrived_.size(); ++delivered_) {
+    const InputEvent& event = arrived_[delivered_];
+    if (event.kind == InputEvent::Kind::kMouse) {
       pointer_.apply(event.mouse);
+    } else if (!type_ahead_.push(event.key)) {
+      return;
     }
   }
 }

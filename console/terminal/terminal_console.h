@@ -45,7 +45,6 @@ class TerminalConsole final : public Screen,
   void set_cursor(std::uint8_t row, std::uint8_t col) override { cursor_ = {row, col}; }
 
   // Keyboard
-  bool key_waiting() override;
   KeyWord read_key() override;
   bool store_key(KeyWord key) override;
   bool enhanced_key_waiting() override { return key_waiting(); }
@@ -64,6 +63,11 @@ class TerminalConsole final : public Screen,
   std::uint8_t data_byte(std::uint16_t offset) override;
   std::uint8_t read_port(std::uint16_t port) override;
 
+ protected:
+  // While the program draws, the polls between two looks at the terminal are answered
+  // without asking.
+  bool ask_key_waiting() override;
+
  private:
   // The hot poll's share: the terminal is looked at only now and then.
   void look_if_due();
@@ -71,7 +75,9 @@ class TerminalConsole final : public Screen,
   void look(Nanoseconds now);
   void take_signal_news();
   void read_input(Nanoseconds now);
-  void deliver(const std::vector<InputEvent>& events);
+  // Hands what has arrived to the type-ahead buffer and the pointer, in order, as far as the
+  // buffer has room; the rest waits, and the terminal is not read until it has gone.
+  void deliver();
   void present(Nanoseconds now);
   // The program waits: the picture goes out, then the console sleeps on the terminal's input
   // for at most `limit_ms`.
@@ -89,7 +95,8 @@ class TerminalConsole final : public Screen,
   CursorPlace cursor_{};
 
   InputDecoder decoder_;
-  std::vector<InputEvent> events_;
+  std::vector<InputEvent> arrived_;
+  std::size_t delivered_ = 0;  // of arrived_
   std::optional<Nanoseconds> escape_deadline_;
   TypeAhead type_ahead_;
   Pointer pointer_;
