@@ -1,6 +1,7 @@
 // Writes cells to the terminal: the colour changes a cell needs, then its glyph.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -10,7 +11,7 @@ namespace kib::terminal {
 
 class CellPainter {
  public:
-  explicit CellPainter(ColourDepth depth) : depth_(depth) {}
+  explicit CellPainter(ColourDepth depth);
 
   // The terminal's colours are unknown (after a reset): the next cell sets both.
   void forget() { foreground_ = background_ = -1; }
@@ -19,7 +20,9 @@ class CellPainter {
   void paint(std::string& out, std::uint8_t code, std::uint8_t attr);
 
  private:
-  ColourDepth depth_;
+  // The SGR parameters of each colour, worked out once.
+  std::array<std::string, 16> foregrounds_;
+  std::array<std::string, 8> backgrounds_;
   int foreground_ = -1;
   int background_ = -1;
 };
