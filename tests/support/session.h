@@ -41,6 +41,7 @@ class Session {
 
   int run() { return run_program(*program_); }
 
+  void when_idle_press(KeyWord key) { machine_.when_idle_press(key); }
   // Runs `check` on the waiting program, then presses `key`.
   template <typename Check>
   void when_idle_check_then_press(Check check, KeyWord key) {
