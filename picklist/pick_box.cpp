@@ -94,27 +94,27 @@ void draw_frame(PickPage& page, const PickBox& box, const PickSettings& settings
 }  // namespace
 
 PickBox place_pick_box(const PickSettings& settings, const ScreenGeometry& geometry,
-                       std::uint8_t row_spec, std::uint8_t col_spec, std::uint16_t inner_width,
+                       std::uint8_t row_place, std::uint8_t col_place, std::uint16_t inner_width,
                        std::uint16_t n) {
   const std::int32_t lowest_row = std::int32_t{geometry.R} - settings.BottomRowOffset;
   const std::int32_t last_col = std::int32_t{geometry.C} - 1;
   const std::int32_t width = inner_width;
   std::int32_t top = 0;
   std::int32_t bottom = 0;
-  if (row_spec == kCentre) {
+  if (row_place == kCentre) {
     top = std::max<std::int32_t>(half_floor(lowest_row - n - 1), 0);
     bottom = lowest_row - top;
   } else {
-    top = row_spec == 0 ? 0 : row_spec - 1;
+    top = row_place == 0 ? 0 : row_place - 1;
     bottom = std::min<std::int32_t>(top + n + 1, lowest_row);
   }
   std::int32_t left = 0;
   std::int32_t right = 0;
-  if (col_spec == kCentre) {
+  if (col_place == kCentre) {
     left = half_floor(last_col - width - 1);
     right = last_col - left;
   } else {
-    left = col_spec == 0 ? 0 : col_spec - 1;
+    left = col_place == 0 ? 0 : col_place - 1;
     right = left + width + 1;
     if (right > last_col) {
       left -= right - last_col;
@@ -124,11 +124,11 @@ PickBox place_pick_box(const PickSettings& settings, const ScreenGeometry& geome
   return PickBox{edge(top), edge(left), edge(bottom), edge(right)};
 }
 
-OpenedPickBox open_pick_box(PickContext& ctx, std::uint8_t row_spec, std::uint8_t col_spec,
+OpenedPickBox open_pick_box(PickContext& ctx, std::uint8_t row_place, std::uint8_t col_place,
                             std::uint16_t inner_width, std::uint16_t n) {
   const PickSettings& settings = ctx.picks.Settings;
-  const PickBox box =
-      place_pick_box(settings, read_geometry(ctx.console.bios), row_spec, col_spec, inner_width, n);
+  const PickBox box = place_pick_box(settings, read_geometry(ctx.console.bios), row_place,
+                                     col_place, inner_width, n);
   OpenedPickBox opened{box, CellPos{edge(box.top + 1), edge(box.left + 1)}, std::nullopt};
   const PickBox part = visible_part(box);
   if (is_empty(part)) return opened;

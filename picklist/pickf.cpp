@@ -56,7 +56,7 @@ std::optional<NameTable> collect_names(PickContext& ctx, const Text& mask,
 }
 
 void pickf(PickContext& ctx, const Text& mask, const std::uint16_t& attribute,
-           const std::int16_t& row_spec, const std::int16_t& col_spec, Text& name, KeyWord& key) {
+           const std::int16_t& row_place, const std::int16_t& col_place, Text& name, KeyWord& key) {
   const std::optional<NameTable> names = collect_names(ctx, mask, attribute);
   if (!names) {
     key = pick_key::kNone;
@@ -64,7 +64,7 @@ void pickf(PickContext& ctx, const Text& mask, const std::uint16_t& attribute,
   }
   DosMemory& memory = ctx.console.memory;
   const OpenedPickBox opened =
-      open_pick_box(ctx, static_cast<std::uint8_t>(row_spec), static_cast<std::uint8_t>(col_spec),
+      open_pick_box(ctx, static_cast<std::uint8_t>(row_place), static_cast<std::uint8_t>(col_place),
                     kNameBytes + 2, names->N);
   const CellPos first_text{opened.first_interior.row,
                            static_cast<std::int16_t>(opened.first_interior.col + 1)};

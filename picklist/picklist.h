@@ -88,9 +88,10 @@ struct PickBox {
 };
 
 // Where a box of `inner_width` columns (the item field and a blank column either side) and
-// `n` item rows goes for the 1-based row and column specs (0 counts as 1, 255 centres).
+// `n` item rows goes for the 1-based row and column places of its corner (0 counts as 1, 255
+// centres).
 PickBox place_pick_box(const PickSettings& settings, const ScreenGeometry& geometry,
-                       std::uint8_t row_spec, std::uint8_t col_spec, std::uint16_t inner_width,
+                       std::uint8_t row_place, std::uint8_t col_place, std::uint16_t inner_width,
                        std::uint16_t n);
 
 struct OpenedPickBox {
@@ -101,7 +102,7 @@ struct OpenedPickBox {
 
 // Places the box; when a ScreenSave block is granted, copies the covered cells into it, blanks
 // the box and draws its frame. Without one, the screen is left as it is.
-OpenedPickBox open_pick_box(PickContext& ctx, std::uint8_t row_spec, std::uint8_t col_spec,
+OpenedPickBox open_pick_box(PickContext& ctx, std::uint8_t row_place, std::uint8_t col_place,
                             std::uint16_t inner_width, std::uint16_t n);
 // Copies the saved cells back over the box and releases the ScreenSave block.
 void close_pick_box(PickContext& ctx, const PickBox& box, std::uint16_t screen_save);
@@ -169,8 +170,8 @@ PickResult run_pick(PickContext& ctx, std::span<const std::uint8_t> table, std::
 // A pick over `strings` up to the first empty one. `choice` is the bar's item on entry and
 // the item under the bar afterwards; `key` the key word. With nothing to list or no memory
 // for the table, nothing is shown, `choice` is left alone, `key` is 0 and false is returned.
-bool pickstr(PickContext& ctx, std::span<const Text> strings, const std::int16_t& row_spec,
-             const std::int16_t& col_spec, std::int16_t& choice, KeyWord& key);
+bool pickstr(PickContext& ctx, std::span<const Text> strings, const std::int16_t& row_place,
+             const std::int16_t& col_place, std::int16_t& choice, KeyWord& key);
 
 // The directory entries matching a mask, in directory order, 12 bytes each.
 struct NameTable {
@@ -188,6 +189,6 @@ std::optional<NameTable> collect_names(PickContext& ctx, const Text& mask, std::
 // whatever the key; with nothing to list (or no memory) nothing is shown, `name` is left alone
 // and `key` is 0.
 void pickf(PickContext& ctx, const Text& mask, const std::uint16_t& attribute,
-           const std::int16_t& row_spec, const std::int16_t& col_spec, Text& name, KeyWord& key);
+           const std::int16_t& row_place, const std::int16_t& col_place, Text& name, KeyWord& key);
 
 }  // namespace kib

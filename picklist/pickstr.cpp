@@ -38,8 +38,8 @@ void fill_item_table(std::span<std::uint8_t> table, std::span<const Text> string
 
 }  // namespace
 
-bool pickstr(PickContext& ctx, std::span<const Text> strings, const std::int16_t& row_spec,
-             const std::int16_t& col_spec, std::int16_t& choice, KeyWord& key) {
+bool pickstr(PickContext& ctx, std::span<const Text> strings, const std::int16_t& row_place,
+             const std::int16_t& col_place, std::int16_t& choice, KeyWord& key) {
   const StringList list = measure(strings);
   const std::uint32_t table_bytes = std::uint32_t{list.n} * list.wd;
   std::optional<std::uint16_t> table;
@@ -53,7 +53,7 @@ bool pickstr(PickContext& ctx, std::span<const Text> strings, const std::int16_t
   DosMemory& memory = ctx.console.memory;
   fill_item_table(memory.block(*table), strings, list);
   const OpenedPickBox opened =
-      open_pick_box(ctx, static_cast<std::uint8_t>(row_spec), static_cast<std::uint8_t>(col_spec),
+      open_pick_box(ctx, static_cast<std::uint8_t>(row_place), static_cast<std::uint8_t>(col_place),
                     static_cast<std::uint16_t>(list.wd + 2), list.n);
   const CellPos first_text{opened.first_interior.row,
                            static_cast<std::int16_t>(opened.first_interior.col + 1)};

@@ -17,10 +17,10 @@ constexpr int kSecondHintAt = 10;  // index of "ENTER = select" in StatusText
 constexpr std::int16_t kSecondHintCol = 65;
 constexpr std::int16_t kHintAttr = 0x70;
 
-constexpr std::int16_t kMenuRowSpec = 0;
-constexpr std::int16_t kMenuColSpec = 26;
-constexpr std::int16_t kFileListRowSpec = 0;
-constexpr std::int16_t kFileListColSpec = 32;
+constexpr std::int16_t kMenuRowPlace = 0;
+constexpr std::int16_t kMenuColPlace = 26;
+constexpr std::int16_t kFileListRowPlace = 0;
+constexpr std::int16_t kFileListColPlace = 32;
 constexpr std::uint16_t kPlainFiles = 0;
 
 enum MenuItem : std::int16_t { kLookAtArt = 0, kPagePauseItem = 1, kDisplaySpeedItem = 2 };
@@ -68,7 +68,7 @@ void run_main_menu(Program& program) {
     build_menu_items(program);
     show_status_line(program);
     const bool shown = pickstr(picks, std::span<const Text>(shell.MenuItems).subspan(1),
-                               kMenuRowSpec, kMenuColSpec, shell.MenuChoice, shell.PickKey);
+                               kMenuRowPlace, kMenuColPlace, shell.MenuChoice, shell.PickKey);
     // A menu that cannot be shown cannot be left by the user either: the run ends.
     if (!shown || shell.PickKey == pick_key::kEscape) return;
     act_on_menu_choice(program);
@@ -81,7 +81,7 @@ void browse_files(Program& program) {
   const Text mask = all_files_mask();
   for (;;) {
     show_status_line(program);
-    pickf(picks, mask, kPlainFiles, kFileListRowSpec, kFileListColSpec, shell.FileName,
+    pickf(picks, mask, kPlainFiles, kFileListRowPlace, kFileListColPlace, shell.FileName,
           shell.PickKey);
     if (shell.PickKey != pick_key::kEnter) return;
     view_file(program);

@@ -17,8 +17,8 @@ const PickSettings kSettings{};
 struct PlacementCase {
   const char* name;
   ScreenGeometry geometry;
-  std::uint8_t row_spec;
-  std::uint8_t col_spec;
+  std::uint8_t row_place;
+  std::uint8_t col_place;
   std::uint16_t inner_width;
   std::uint16_t n;
   PickBox box;
@@ -26,10 +26,10 @@ struct PlacementCase {
 
 class BoxPlacement : public testing::TestWithParam<PlacementCase> {};
 
-TEST_P(BoxPlacement, PutsTheBoxWhereTheSpecsSay) {
+TEST_P(BoxPlacement, PutsTheBoxWhereItsPlacesSay) {
   const PlacementCase& c = GetParam();
   const PickBox box =
-      place_pick_box(kSettings, c.geometry, c.row_spec, c.col_spec, c.inner_width, c.n);
+      place_pick_box(kSettings, c.geometry, c.row_place, c.col_place, c.inner_width, c.n);
   EXPECT_EQ(box.top, c.box.top);
   EXPECT_EQ(box.left, c.box.left);
   EXPECT_EQ(box.bottom, c.box.bottom);
@@ -37,10 +37,10 @@ TEST_P(BoxPlacement, PutsTheBoxWhereTheSpecsSay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Specs, BoxPlacement,
+    Places, BoxPlacement,
     testing::Values(
         PlacementCase{"MainMenu", kStandardScreen, 0, 26, 23, 3, {0, 25, 4, 49}},
-        PlacementCase{"RowSpecOneIsRowZero", kStandardScreen, 1, 26, 23, 3, {0, 25, 4, 49}},
+        PlacementCase{"RowPlaceOneIsRowZero", kStandardScreen, 1, 26, 23, 3, {0, 25, 4, 49}},
         PlacementCase{"FileListOfFive", kStandardScreen, 0, 32, 14, 5, {0, 31, 6, 46}},
         PlacementCase{
             "FileListOfFortyIsShortened", kStandardScreen, 0, 32, 14, 40, {0, 31, 24, 46}},

@@ -33,8 +33,8 @@ struct StringPick {
 };
 
 StringPick pick_strings(test::Session& session, const std::vector<std::string>& strings,
-                        std::int16_t choice, std::vector<KeyWord> keys, std::int16_t row_spec = 0,
-                        std::int16_t col_spec = 26) {
+                        std::int16_t choice, std::vector<KeyWord> keys, std::int16_t row_place = 0,
+                        std::int16_t col_place = 26) {
   const std::array<Text, 5> slots = texts(strings);
   StringPick result{false, choice, 0xBEEF, {}};
   for (const KeyWord key : keys) {
@@ -44,7 +44,7 @@ StringPick pick_strings(test::Session& session, const std::vector<std::string>& 
     });
   }
   PickContext ctx = session.picks();
-  result.shown = pickstr(ctx, slots, row_spec, col_spec, result.choice, result.key);
+  result.shown = pickstr(ctx, slots, row_place, col_place, result.choice, result.key);
   return result;
 }
 
@@ -182,8 +182,8 @@ TEST(PickstrWithoutMemory, NoScreenSaveDrawsItemsWithoutFrameAndLeavesThem) {
 
 struct ClipCase {
   const char* name;
-  std::int16_t row_spec;
-  std::int16_t col_spec;
+  std::int16_t row_place;
+  std::int16_t col_place;
   std::size_t width;
 };
 
@@ -196,7 +196,7 @@ TEST_P(PickBoxClipping, TouchesOnlyThePageAndPutsItBack) {
   const TextPage before = session.page();
   std::vector<std::string> items{std::string(c.width, 'w'), "Second", "Third"};
   const StringPick pick =
-      pick_strings(session, items, 0, {keys::kDown, keys::kEnter}, c.row_spec, c.col_spec);
+      pick_strings(session, items, 0, {keys::kDown, keys::kEnter}, c.row_place, c.col_place);
   EXPECT_TRUE(pick.shown);
   EXPECT_EQ(pick.choice, 1);
   EXPECT_EQ(session.page(), before);
