@@ -13,17 +13,19 @@ struct StringList {
   std::uint16_t wd = 0;
 };
 
-// The strings up to the first empty one: how many, and the longest length.
-StringList measure(std::span<const Text> strings) {
-  std::uint32_t n = 0;
+// The strings up to the first empty one: how many, and the longest length; nothing when
+// there are none or their table would pass 65,535 bytes.
+std::optional<StringList> measure(std::span<const Text> strings) {
+  std::uint64_t n = 0;
   std::size_t wd = 0;
   for (const Text& text : strings) {
     const std::size_t length = text_view(text).size();
-    if (length == 0 || n == kLargestTable) break;
+    if (length == 0) break;
     wd = std::max(wd, length);
     ++n;
   }
-  return {static_cast<std::uint16_t>(n), static_cast<std::uint16_t>(wd)};
+  if (n == 0 || n * wd > kLargestTable) return std::nullopt;
+  return StringList{static_cast<std::uint16_t>(n), static_cast<std::uint16_t>(wd)};
 }
 
 void fill_item_table(std::span<std::uint8_t> table, std::span<const Text> strings,
@@ -40,16 +42,16 @@ void fill_item_table(std::span<std::uint8_t> table, std::span<const Text> string
 
 bool pickstr(PickContext& ctx, std::span<const Text> strings, const std::int16_t& row_place,
              const std::int16_t& col_place, std::int16_t& choice, KeyWord& key) {
-  const StringList list = measure(strings);
-  const std::uint32_t table_bytes = std::uint32_t{list.n} * list.wd;
+  const std::optional<StringList> measured = measure(strings);
   std::optional<std::uint16_t> table;
-  if (list.n > 0 && table_bytes <= kLargestTable) {
-    table = get_block(ctx.console.memory, ctx.memory, table_bytes);
+  if (measured) {
+    table = get_block(ctx.console.memory, ctx.memory, std::uint32_t{measured->n} * measured->wd);
   }
   if (!table) {
     key = pick_key::kNone;
     return false;
   }
+  const StringList& list = *measured;
   DosMemory& memory = ctx.console.memory;
   fill_item_table(memory.block(*table), strings, list);
   const OpenedPickBox opened =

@@ -127,3 +127,38 @@ TEST(Allocdos, RefusedByDosGivesSegmentZero) {
 
 }  // namespace
 }  // namespace kib
+
+namespace kib {
+namespace {
+
+struct ScrollbackCase {
+  std::uint32_t free_paragraphs;
+  std::int32_t size;
+  bool block;
+};
+
+class ScrollbackAcquisition : public testing::TestWithParam<ScrollbackCase> {};
+
+TEST_P(ScrollbackAcquisition, TakesTheLargestSizeThatFits) {
+  test::Session session(test::with_free_paragraphs(GetParam().free_paragraphs));
+  acquire_scrollback(session.program());
+  EXPECT_EQ(session.rs().ScrollbackSize, GetParam().size);
+  EXPECT_EQ(session.rs().ScrollbackBuffer != 0, GetParam().block);
+  if (GetParam().block) {
+    // The block holds offsets 0 to ScrollbackSize exactly.
+    EXPECT_EQ(session.arena().block(session.rs().ScrollbackBuffer).size(),
+              static_cast<std::size_t>(GetParam().size) + 1);
+  }
+  release_scrollback(session.program());
+  EXPECT_EQ(session.arena().free_paragraphs(), GetParam().free_paragraphs);
+}
+
+INSTANTIATE_TEST_SUITE_P(FreeMemory, ScrollbackAcquisition,
+                         testing::Values(ScrollbackCase{30000, 65535, true},
+                                         ScrollbackCase{2000, 31743, true},
+                                         ScrollbackCase{128, 2047, true},
+                                         ScrollbackCase{127, 1023, false},
+                                         ScrollbackCase{0, 1023, false}));
+
+}  // namespace
+}  // namespace kib
