@@ -289,7 +289,7 @@ TEST_P(RetraceWait, WaitsBeforeEveryCellOnlyWhereSnowWouldShow) {
   machine.set_data_byte(bios_data::kEquipment, GetParam().equipment);
   machine.set_data_byte(bios_data::kAdapterInfo, GetParam().adapter);
   CountingBios bios(machine);
-  Console console{machine, machine, machine, machine, machine.arena(), machine, bios};
+  Console console{machine, machine, machine, machine.files(), machine.arena(), machine, bios};
   MemoryState memory;
   PickListState picks;
   PickContext ctx{console, memory, picks};

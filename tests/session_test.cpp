@@ -56,7 +56,7 @@ void expect_exit_screen(test::Session& session, int rc) {
   EXPECT_TRUE(test::row_blank(session.page(), 23));
   EXPECT_TRUE(test::row_blank(session.page(), 24));
   EXPECT_EQ(session.machine().idle_steps_left(), 0u);
-  EXPECT_EQ(session.machine().open_files(), 0);
+  EXPECT_EQ(session.disk().open_count(), 0);
   EXPECT_EQ(session.arena().allocated_blocks(), 0u);
 }
 
@@ -121,7 +121,7 @@ TEST(Session, FromTheTitleThroughMenuFileListViewingAndReviewToTheExit) {
       [&] {
         EXPECT_EQ(test::trimmed_row(s.page(), 0), "L017");
         EXPECT_EQ(test::trimmed_row(s.page(), 23), "L040");
-        EXPECT_EQ(m.open_files(), 0);
+        EXPECT_EQ(s.disk().open_count(), 0);
       },
       keys::kUp);
   s.when_idle_check_then_press(
@@ -136,13 +136,13 @@ TEST(Session, FromTheTitleThroughMenuFileListViewingAndReviewToTheExit) {
         expect_key_hints(s.page());
         expect_file_list(s.page(), 3);
         EXPECT_EQ(test::trimmed_row(s.page(), 5), "L021");
-        m.press_after_reads(m.bytes_read() + 30, letter('q'));
+        m.press_after_reads(m.files().reads_served() + 30, letter('q'));
         m.press(keys::kDown);
       },
       keys::kEnter);
   s.when_idle_check_then_press(
       [&] {
-        EXPECT_EQ(m.open_files(), 0) << "the stopped file is closed";
+        EXPECT_EQ(s.disk().open_count(), 0) << "the stopped file is closed";
         expect_file_list(s.page(), 3);
         EXPECT_EQ(row_text(s.page(), 3, 0, 4), "L004");
         EXPECT_EQ(test::trimmed_row(s.page(), 5), "") << "drawing stopped after five lines";
@@ -234,7 +234,7 @@ TEST_P(FileListEndings, OnlyEnterViews) {
   }
   s.when_idle_check_then_press([&] { expect_main_menu(s.page(), 0); }, keys::kEscape);
   expect_exit_screen(s, s.run());
-  EXPECT_EQ(m.bytes_read(), 0u);
+  EXPECT_EQ(m.files().reads_served(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, FileListEndings,
@@ -331,7 +331,7 @@ TEST(SessionWithoutMemory, NoNameTableReturnsToTheMenu) {
   s.machine().when_idle_press(keys::kEnter);
   s.when_idle_check_then_press([&] { EXPECT_EQ(s.shell().PickKey, 0); }, keys::kEscape);
   expect_exit_screen(s, s.run());
-  EXPECT_EQ(s.machine().bytes_read(), 0u);
+  EXPECT_EQ(s.machine().files().reads_served(), 0u);
 }
 
 TEST(SessionWithoutMemory, NoMemoryForTheMenuEndsTheRun) {
