@@ -1,10 +1,12 @@
 # The front door: make run, make test. Everything builds under build/ with CMake.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-sanitize bench install deps clean
+.PHONY: all build run test test-sanitize fuzz bench install deps clean
 
 all: build
 
@@ -29,6 +31,13 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Draws fuzzed byte streams for FUZZ_SECONDS under AddressSanitizer (needs clang).
+fuzz: deps
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DKIB_FUZZ=ON -DKIB_TESTS=OFF -DKIB_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kib_fuzz_draw
+	mkdir -p $(FUZZ_BUILD)/corpus
+	$(FUZZ_BUILD)/fuzz/kib_fuzz_draw -max_total_time=$(FUZZ_SECONDS) -max_len=8192 $(FUZZ_BUILD)/corpus art
+
 bench: build
 	$(BUILD)/bench/kib_bench
 
@@ -36,4 +45,4 @@ install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -8,14 +8,14 @@ namespace kib {
 namespace {
 
 void blank_rows(TextPage& page, int first, int last, int left, int right, std::uint8_t fill) {
-  std::array<std::uint8_t, kRowBytes> blanks;
-  for (int cell = 0; cell < kRowBytes; cell += 2) {
-    blanks[cell] = ' ';
-    blanks[cell + 1] = fill;
-  }
-  const int bytes = (right - left + 1) * 2;
-  for (int row = first; row <= last; ++row) {
-    std::memcpy(&page[row * kRowBytes + left * 2], blanks.data(), bytes);
+  // Four blank cells at a time.
+  const std::uint8_t four[8] = {' ', fill, ' ', fill, ' ', fill, ' ', fill};
+  const int width = (right - left + 1) * 2;
+  for (int r = first; r <= last; ++r) {
+    std::uint8_t* cells = &page[r * kRowBytes + left * 2];
+    int done = 0;
+    for (; done + 8 <= width; done += 8) std::memcpy(cells + done, four, 8);
+    std::memcpy(cells + done, four, static_cast<std::size_t>(width - done));
   }
 }
 

@@ -1,0 +1,38 @@
+#include "shell/shell.h"
+
+#include "shell/menu.h"
+#include "shell/pictures/pictures.h"
+
+namespace kib {
+namespace {
+
+constexpr std::uint8_t kPromptRow = 23;  // the row below the exit picture
+
+void clear_whole_screen(Screen& screen) {
+  screen.scroll_up(0, kWholePage, kNormalAttr);
+}
+
+void start_up(Program& program) {
+  acquire_scrollback(program);
+  clear_whole_screen(program.console.screen);
+  program.console.screen.set_cursor(kHiddenCursorRow, 0);
+  open_scn(program.page);
+}
+
+void exit_steps(Program& program) {
+  release_scrollback(program);
+  clear_whole_screen(program.console.screen);
+  close_sc(program.page);
+  program.console.screen.set_cursor(kPromptRow, 0);
+}
+
+}  // namespace
+
+int run_program(Program& program) {
+  start_up(program);
+  run_main_menu(program);
+  exit_steps(program);
+  return 0;
+}
+
+}  // namespace kib
