@@ -190,6 +190,8 @@ void TerminalConsole::present(Nanoseconds now) {
 }
 
 void TerminalConsole::rest(int limit_ms) {
+  // The program waits: from now on every key poll asks again.
+  answer_no_key_for(0);
   const Nanoseconds before = monotonic_now();
   take_signal_news();
   present(before);

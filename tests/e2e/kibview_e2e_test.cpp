@@ -1,0 +1,271 @@
+// kibview in a real terminal: tmux runs it at 80 x 25 and the pane must show, cell for cell,
+// the page the same program draws on the in-memory machine after the same keys, and, for a
+// viewed file, the picture kibrender gives for it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/memory/memory_console.h"
+#include "console/terminal/colour.h"
+#include "console/terminal/cp437.h"
+#include "e2e_support.h"
+#include "shell/shell.h"
+
+namespace kib::e2e {
+namespace {
+
+const std::string kKibview = KIBVIEW_PATH;
+const std::string kKibrender = KIBRENDER_PATH;
+
+struct Snapshot {};
+
+// The page the program shows once it has waited for each key in turn and waits again.
+TextPage page_after(const std::vector<KeyWord>& keys) {
+  MemoryConsole machine;
+  for (const KeyWord key : keys) machine.when_idle_press(key);
+  TextPage seen{};
+  machine.when_idle([&] {
+    seen = machine.page();
+    throw Snapshot{};
+  });
+  Console console = machine.console();
+  auto program = std::make_unique<Program>(console);
+  try {
+    run_program(*program);
+    seen = machine.page();  // the program ended: its last page
+  } catch (const Snapshot&) {
+  }
+  return seen;
+}
+
+Colour rgb_of(int pc_colour) {
+  const terminal::Rgb rgb = terminal::vga_rgb(pc_colour);
+  return {Colour::Kind::kRgb, rgb.r << 16 | rgb.g << 8 | rgb.b};
+}
+
+// A cell as the terminal shows it is the page's: glyph and colours; a blinking cell may be in
+// either phase.
+bool cell_matches(const ScreenCell& cell, std::uint8_t code, std::uint8_t attr) {
+  if (cell.background != rgb_of(terminal::background_of(attr))) return false;
+  const bool shown = cell.glyph == terminal::cp437_utf8(code) &&
+                     cell.foreground == rgb_of(terminal::foreground_of(attr));
+  return shown || (terminal::blinks(attr) && cell.glyph == " ");
+}
+
+bool shows_page(const Screen& screen, const std::uint8_t* page, int rows = kScreenRows) {
+  if (static_cast<int>(screen.rows.size()) < rows) return false;
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < kScreenCols; ++col) {
+      const int at = row * kRowBytes + col * 2;
+      if (!cell_matches(screen.at(row, col), page[at], page[at + 1])) return false;
+    }
+  }
+  return true;
+}
+
+std::string describe(const std::uint8_t* page) {
+  std::string out = "\n--- expected ---\n";
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int col = 0; col < kScreenCols; ++col)
+      out += terminal::cp437_utf8(page[row * kRowBytes + col * 2]);
+    out += "|\n";
+  }
+  return out;
+}
+
+// A file of our own: colours, bright and blinking text, every glyph of 01h-1Fh and the line
+// and block characters, and more lines than the screen holds.
+std::string sample_art() {
+  std::string art = "\x1b[2J\x1b[1;33;44mkibview end to end\x1b[0m\r\n";
+  for (int line = 0; line < 40; ++line) {
+    art +=
+        "\x1b[" + std::to_string(30 + line % 8) + ";" + std::to_string(40 + (line + 3) % 8) + "m";
+    for (int c = 0; c < 30; ++c) art += static_cast<char>(0xB0 + (line + c) % 48);
+    art += "\x1b[0;5;35mblink\x1b[0m line " + std::to_string(line) + "\r\n";
+  }
+  art += "\x1b[1;37;41m";
+  for (int c = 1; c < 32; ++c) {
+    if (c != 13 && c != 26 && c != 27) art += static_cast<char>(c);
+  }
+  art += "\x7f\x1b[0m\r\nThe end.";
+  return art;
+}
+
+class KibviewE2e : public TerminalE2e {
+ protected:
+  void SetUp() override {
+    TerminalE2e::SetUp();
+    if (IsSkipped()) return;
+    std::ofstream(dir_.path() + "/ART.ANS", std::ios::binary) << sample_art();
+    // The in-memory machine's files are the host's, seen from the same directory.
+    std::filesystem::current_path(dir_.path());
+  }
+
+  std::string viewer() const { return with_terminal(kKibview); }
+
+  // Sends each key in turn and waits until the pane shows what the in-memory machine shows
+  // after the keys so far.
+  void press_and_expect(TmuxSession& pane, std::vector<KeyWord>& so_far, const std::string& key,
+                        KeyWord word) {
+    pane.send_keys(key);
+    so_far.push_back(word);
+    const TextPage expected = page_after(so_far);
+    EXPECT_TRUE(pane.wait_for([&](const Screen& s) { return shows_page(s, expected.data()); }))
+        << "after " << key << describe(expected.data()) << dump(pane);
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(KibviewE2e, TitlePictureAndMenuAtTheirCellsInTheirColours) {
+  TmuxSession pane(viewer(), 80, 25, dir_.path());
+  const TextPage expected = page_after({});
+  const auto screen =
+      pane.wait_for([&](const Screen& s) { return shows_page(s, expected.data()); });
+  ASSERT_TRUE(screen) << describe(expected.data()) << dump(pane);
+  EXPECT_EQ(screen->text(0, 25, 1), "╔");
+  EXPECT_EQ(screen->text(4, 49, 1), "╝");
+  EXPECT_EQ(screen->text(1, 27, 21), "Look at some Kib! art");
+  EXPECT_EQ(screen->at(1, 27).background, rgb_of(7)) << "the bar";
+  EXPECT_EQ(screen->at(1, 27).foreground, rgb_of(0));
+  EXPECT_EQ(screen->at(0, 25).foreground, rgb_of(15)) << "the frame";
+  EXPECT_EQ(pane.query("#{cursor_flag}"), "0") << "the cursor is hidden";
+}
+
+TEST_F(KibviewE2e, KeysMoveTheBarAndChoose) {
+  TmuxSession pane(viewer(), 80, 25, dir_.path());
+  std::vector<KeyWord> keys;
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("Look at some Kib! art"); }))
+      << dump(pane);
+  press_and_expect(pane, keys, "Down", kib::keys::kDown);
+  press_and_expect(pane, keys, "Enter", kib::keys::kEnter);  // page pause on
+  press_and_expect(pane, keys, "End", kib::keys::kEnd);
+  press_and_expect(pane, keys, "Enter", kib::keys::kEnter);  // display speed 1
+  press_and_expect(pane, keys, "Up", kib::keys::kUp);
+  press_and_expect(pane, keys, "l", key_word(0x26, 'l'));      // the first item's letter
+  press_and_expect(pane, keys, "Enter", kib::keys::kEnter);    // the file list
+  press_and_expect(pane, keys, "Escape", kib::keys::kEscape);  // back to the menu
+  EXPECT_TRUE(pane.screen().contains("[√]     Page pause"));
+}
+
+TEST_F(KibviewE2e, MouseMovesTheBarAndAClickChooses) {
+  TmuxSession pane(viewer(), 80, 25, dir_.path());
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("Look at some Kib! art"); }))
+      << dump(pane);
+  pane.send_bytes(sgr_mouse(35, 40, 10, 'M'));  // where the mouse is
+  pane.send_bytes(sgr_mouse(35, 40, 11, 'M'));  // one row down: Down
+  const TextPage moved = page_after({kib::keys::kDown});
+  EXPECT_TRUE(pane.wait_for([&](const Screen& s) { return shows_page(s, moved.data()); }))
+      << describe(moved.data()) << dump(pane);
+  pane.send_bytes(sgr_mouse(0, 40, 11, 'M'));
+  pane.send_bytes(sgr_mouse(0, 40, 11, 'm'));  // a click chooses the item under the bar
+  const TextPage chosen = page_after({kib::keys::kDown, kib::keys::kEnter});
+  EXPECT_TRUE(pane.wait_for([&](const Screen& s) { return shows_page(s, chosen.data()); }))
+      << describe(chosen.data()) << dump(pane);
+  EXPECT_TRUE(pane.screen().contains("[√]     Page pause"));
+}
+
+TEST_F(KibviewE2e, AViewedFileIsWhatKibrenderDraws) {
+  const CommandResult rendered =
+      run_command(shell_quote(kKibrender) + " --bin " + shell_quote(dir_.path() + "/ART.ANS"));
+  ASSERT_EQ(rendered.status, 0);
+  ASSERT_GE(rendered.output.size(), static_cast<std::size_t>(kPageBytes));
+  const auto* page = reinterpret_cast<const std::uint8_t*>(rendered.output.data()) +
+                     rendered.output.size() - kPageBytes;
+  TmuxSession pane(viewer(), 80, 25, dir_.path());
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("Look at some Kib! art"); }))
+      << dump(pane);
+  pane.send_keys("Enter");
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("ART.ANS"); })) << dump(pane);
+  pane.send_keys("Enter");
+  EXPECT_TRUE(pane.wait_for([&](const Screen& s) { return shows_page(s, page); }))
+      << describe(page) << dump(pane);
+}
+
+TEST_F(KibviewE2e, EscLeavesTheExitPictureAboveThePrompt) {
+  TmuxSession pane(interactive_shell(), 80, 25, dir_.path());
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("$ "); })) << dump(pane);
+  const std::string before = terminal_settings(pane);
+  pane.send_keys(shell_quote("clear; " + kKibview) + " Enter");
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("Look at some Kib! art"); }))
+      << dump(pane);
+  pane.send_keys("Escape");
+  ASSERT_TRUE(pane.wait_for_query("#{alternate_on}", "0")) << dump(pane);
+  const TextPage exit_page = page_after({kib::keys::kEscape});
+  const auto screen = pane.wait_for([&](const Screen& s) {
+    if (s.text(23, 0, 2) != "$ ") return false;
+    for (int row = 0; row < 23; ++row) {
+      for (int col = 0; col < kScreenCols; ++col) {
+        const int at = row * kRowBytes + col * 2;
+        const std::uint8_t code = exit_page[at];
+        const std::uint8_t attr = exit_page[at + 1];
+        const ScreenCell& cell = s.at(row, col);
+        // Blanks on black at a row's end are left to the terminal's own colours.
+        const bool plain = (code == ' ' || code == 0 || code == 0xFF) &&
+                           terminal::background_of(attr) == 0 &&
+                           cell.background.kind == Colour::Kind::kDefault;
+        if (plain ? cell.glyph != " " : !cell_matches(cell, code, attr & 0x7F)) return false;
+      }
+    }
+    return true;
+  });
+  EXPECT_TRUE(screen) << describe(exit_page.data()) << dump(pane);
+  EXPECT_EQ(pane.query("#{cursor_flag} #{mouse_any_flag} #{cursor_y}"), "1 0 23");
+  EXPECT_EQ(terminal_settings(pane), before);
+}
+
+TEST_F(KibviewE2e, KillTermGivesTheTerminalBack) {
+  TmuxSession pane(interactive_shell(), 80, 25, dir_.path());
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("$ "); })) << dump(pane);
+  const std::string before = terminal_settings(pane);
+  pane.send_keys(shell_quote(program_writing_pid(kKibview, dir_.path())) + " Enter");
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("Look at some Kib! art"); }))
+      << dump(pane);
+  ::kill(read_pid(dir_.path()), SIGTERM);
+  EXPECT_TRUE(pane.wait_for_query("#{alternate_on}", "0")) << dump(pane);
+  EXPECT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("$ "); })) << dump(pane);
+  EXPECT_EQ(pane.query("#{cursor_flag} #{mouse_any_flag}"), "1 0");
+  EXPECT_EQ(terminal_settings(pane), before);
+}
+
+TEST_F(KibviewE2e, WithoutAUsableTerminalOneLineAndExitOne) {
+  TmuxSession pane(interactive_shell(), 80, 25, dir_.path());
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("$ "); })) << dump(pane);
+  const std::string k = shell_quote(kKibview);
+  pane.send_keys(shell_quote("TERM=dumb " + k + "; echo dumb=$?; " + k +
+                             " </dev/null; echo in=$?; " + k + " >/dev/null; echo out=$?") +
+                 " Enter");
+  const auto screen = pane.wait_for([](const Screen& s) { return s.contains("out=1"); });
+  ASSERT_TRUE(screen) << dump(pane);
+  EXPECT_TRUE(screen->contains("kibview: TERM is dumb")) << dump(pane);
+  EXPECT_TRUE(screen->contains("dumb=1")) << dump(pane);
+  EXPECT_TRUE(screen->contains("kibview: standard input is not a terminal")) << dump(pane);
+  EXPECT_TRUE(screen->contains("in=1")) << dump(pane);
+  EXPECT_TRUE(screen->contains("kibview: standard output is not a terminal")) << dump(pane);
+  EXPECT_TRUE(screen->contains("out=1")) << dump(pane);
+  EXPECT_EQ(pane.query("#{alternate_on}"), "0");
+}
+
+TEST(KibviewCommandLine, HelpVersionAndAnythingElse) {
+  const std::string k = shell_quote(kKibview);
+  const CommandResult help = run_command(k + " --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("usage: kibview"), std::string::npos);
+  const CommandResult version = run_command(k + " --version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output.rfind("kibview ", 0), 0u);
+  for (const char* argument : {"--bogus", "art.ans", "-h"}) {
+    const CommandResult other = run_command(k + " " + argument);
+    EXPECT_EQ(other.status, 2) << argument;
+    EXPECT_EQ(std::count(other.output.begin(), other.output.end(), '\n'), 1) << other.output;
+  }
+}
+
+}  // namespace
+}  // namespace kib::e2e
