@@ -56,7 +56,6 @@ TEST(TerminalTypeAhead, FifteenKeysWaitInOrderAndASixteenthIsLost) {
   EXPECT_FALSE(buffer.push(16));
   for (KeyWord k = 1; k <= 10; ++k) EXPECT_EQ(buffer.pop(), k);
   for (KeyWord k = 16; k <= 25; ++k) EXPECT_TRUE(buffer.push(k)) << "around the ring";
-  EXPECT_EQ(buffer.front(), 11);
   for (KeyWord k = 11; k <= 25; ++k) EXPECT_EQ(buffer.pop(), k);
   EXPECT_TRUE(buffer.empty());
 }

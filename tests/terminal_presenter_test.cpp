@@ -149,8 +149,6 @@ TEST(TerminalPresenter, CursorShownWhereTheProgramPutsIt) {
 
 TEST(TerminalPresenter, CentredInALargerTerminal) {
   Presenter presenter(ColourDepth::kTrueColour, {30, 100});
-  EXPECT_EQ(presenter.origin_row(), 2);
-  EXPECT_EQ(presenter.origin_col(), 10);
   test::ScreenModel screen(30, 100);
   TextPage page = blank_page();
   set_cell(page, 0, 0, 'A', 0x1F);

@@ -35,16 +35,14 @@ class Presenter {
   void resize(TerminalSize size);
   // What the terminal shows is unknown (it was handed to someone else): draw it all anew.
   void forget() { clean_ = false; }
-  bool page_fits() const;
-  // The terminal's row and column (from 0) of the page's cell (0, 0).
-  int origin_row() const { return origin_row_; }
-  int origin_col() const { return origin_col_; }
 
   // Appends the frame that makes the terminal show `page` with `cursor`, blinking cells
   // visible or not; nothing when it shows that already.
   void present(const TextPage& page, CursorPlace cursor, bool blink_visible, std::string& out);
 
  private:
+  bool page_fits() const;
+
   struct Look {
     std::uint8_t code;
     std::uint8_t attr;  // blink resolved: bit 7 clear

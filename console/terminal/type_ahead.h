@@ -17,7 +17,6 @@ class TypeAhead {
   bool push(KeyWord key);
   bool empty() const { return count_ == 0; }
   bool full() const { return count_ == kCapacity; }
-  KeyWord front() const { return keys_[head_]; }
   KeyWord pop();
 
  private:
