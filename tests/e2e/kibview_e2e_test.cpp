@@ -186,6 +186,19 @@ TEST_F(KibviewE2e, AViewedFileIsWhatKibrenderDraws) {
   pane.send_keys("Enter");
   EXPECT_TRUE(pane.wait_for([&](const Screen& s) { return shows_page(s, page); }))
       << describe(page) << dump(pane);
+  // Blinking text comes and goes, drawn by the program whatever the terminal does with blink.
+  int blinking = 0;
+  while (blinking < kScreenRows * kScreenCols &&
+         !(terminal::blinks(page[blinking * 2 + 1]) && page[blinking * 2] != ' ')) {
+    ++blinking;
+  }
+  ASSERT_LT(blinking, kScreenRows * kScreenCols) << "the sample has blinking text";
+  const std::string glyph(terminal::cp437_utf8(page[blinking * 2]));
+  const int row = blinking / kScreenCols;
+  const int col = blinking % kScreenCols;
+  EXPECT_TRUE(pane.wait_for([&](const Screen& s) { return s.at(row, col).glyph == " "; }));
+  EXPECT_TRUE(pane.wait_for([&](const Screen& s) { return s.at(row, col).glyph == glyph; }));
+  EXPECT_FALSE(pane.screen().at(row, col).blink) << "never the terminal's own blink";
 }
 
 TEST_F(KibviewE2e, EscLeavesTheExitPictureAboveThePrompt) {
