@@ -7,6 +7,13 @@ namespace {
 constexpr std::int16_t kLastCol = kScreenCols - 1;
 constexpr std::int16_t kLastRow = kScreenRows - 1;
 
+// The scroll routines pass only the low byte of each argument to the video service.
+std::uint8_t low_byte(std::int16_t value) { return static_cast<std::uint8_t>(value); }
+
+Window window_of(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right) {
+  return Window{low_byte(top), low_byte(left), low_byte(bottom), low_byte(right)};
+}
+
 }  // namespace
 
 void read_byte_from_service(RenderContext& ctx) {
@@ -49,18 +56,12 @@ void new_line(RenderContext& ctx) {
 
 void scrlup(Screen& screen, std::int16_t& top, std::int16_t& left, std::int16_t& bottom,
             std::int16_t& right, std::int16_t& lines) {
-  screen.scroll_up(static_cast<std::uint8_t>(lines),
-                   Window{static_cast<std::uint8_t>(top), static_cast<std::uint8_t>(left),
-                          static_cast<std::uint8_t>(bottom), static_cast<std::uint8_t>(right)},
-                   kNormalAttr);
+  screen.scroll_up(low_byte(lines), window_of(top, left, bottom, right), kNormalAttr);
 }
 
 void scrldn(Screen& screen, std::int16_t& top, std::int16_t& left, std::int16_t& bottom,
             std::int16_t& right, std::int16_t& lines) {
-  screen.scroll_down(static_cast<std::uint8_t>(lines),
-                     Window{static_cast<std::uint8_t>(top), static_cast<std::uint8_t>(left),
-                            static_cast<std::uint8_t>(bottom), static_cast<std::uint8_t>(right)},
-                     kNormalAttr);
+  screen.scroll_down(low_byte(lines), window_of(top, left, bottom, right), kNormalAttr);
 }
 
 }  // namespace kib
