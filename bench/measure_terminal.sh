@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures kibview in a real terminal (tmux at 80 x 25), without timing any test:
 #   idle    the share of one core the process uses at the main menu over 10 s
+#   keys    how long a key at the main menu takes to move the bar on the screen
 #   speed   the time from choosing a 20 MB art file to its end-of-file wait, beside the time
 #           kibrender takes to draw it, and the bytes written to the terminal meanwhile
 # usage: bench/measure_terminal.sh [BUILD_DIR]   (default: build)
@@ -56,6 +57,20 @@ sleep 10
 after=$(cpu_ticks "$pid")
 idle=$(awk -v t=$((after - before)) -v hz="$hz" 'BEGIN { printf "%.2f", 100 * t / hz / 10 }')
 echo "idle at the main menu: ${idle}% of one core over 10 s"
+
+# Key latency: Down and Up in turn, each timed until the pane shows the bar moved.
+total=0
+for key in Down Up Down Up Down Up Down Up Down Up; do
+  before=$($T capture-pane -p -e -t t | md5sum)
+  start=$(date +%s%N)
+  $T send-keys -t t $key
+  deadline=$((SECONDS + 10))
+  until [ "$($T capture-pane -p -e -t t | md5sum)" != "$before" ]; do
+    [ $SECONDS -lt $deadline ] || { echo "the bar did not move after $key" >&2; exit 1; }
+  done
+  total=$((total + $(date +%s%N) - start))
+done
+echo "a key at the main menu shows on the screen after $((total / 10 / 1000000)) ms on average"
 
 # Viewing the 20 MB file: the menu's first item opens the file list, ENTER views its first name.
 $T send-keys -t t Enter
