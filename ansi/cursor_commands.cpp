@@ -51,9 +51,10 @@ void restore_cursor(EscapeContext& ctx) {
 
 void clear_screen(EscapeContext& ctx) {
   const auto attr = static_cast<std::uint8_t>(ctx.render.TextAttr);
+  TextPage& page = ctx.page();
   for (int cell = 0; cell < kPageBytes; cell += 2) {
-    ctx.page[cell] = ' ';
-    ctx.page[cell + 1] = attr;
+    page[cell] = ' ';
+    page[cell + 1] = attr;
   }
   ctx.render.CursorRow = 0;
   ctx.render.CursorCol = 0;

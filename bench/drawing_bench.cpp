@@ -56,7 +56,7 @@ void draw_stream(benchmark::State& state, const std::string& content) {
   for (auto _ : state) {
     kib::draw_file(*program);
     kib::close_view_file(*program);
-    benchmark::DoNotOptimize(program->page.data());
+    benchmark::DoNotOptimize(program->page().data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * content.size()));
 }

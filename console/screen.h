@@ -32,6 +32,8 @@ class Screen {
   virtual ~Screen() = default;
 
   // The page itself: callers read and write its bytes directly; a change is visible at once.
+  // Like a video card that scrolls by moving its display start, a screen may keep the page
+  // somewhere else after a window scroll: callers that hold on to it take it afresh then.
   virtual TextPage& page() = 0;
 
   // INT 10h 06h: the window's rows move up by `lines`; freed rows become spaces in `fill`.

@@ -50,6 +50,7 @@ void new_line(RenderContext& ctx) {
     if (rs.ScrollbackBuffer != 0) store_top_line(ctx);
     std::int16_t top = 0, left = 0, bottom = kLastRow, right = kLastCol, lines = 1;
     scrlup(ctx.console.screen, top, left, bottom, right, lines);
+    ctx.page_moved();
     rs.CursorRow = kLastRow;
   }
 }

@@ -46,14 +46,21 @@ inline constexpr int kLineRecordStep = kRowBytes;
 using LineStage = std::array<std::uint16_t, kLineRecordBytes>;
 
 struct RenderContext {
-  explicit RenderContext(Console& c) : console(c), page(c.screen.page()), files(c.files) {}
+  explicit RenderContext(Console& c) : console(c), files(c.files), page_(&c.screen.page()) {}
+
+  // The text page. A screen may keep it elsewhere after a scroll (see Screen::page), so the
+  // scroll routines' callers take it afresh with page_moved().
+  TextPage& page() { return *page_; }
+  void page_moved() { page_ = &console.screen.page(); }
 
   Console& console;
-  TextPage& page;
   DosFiles& files;  // the viewed file's service, reached for every byte
   RenderState render;
   ViewFileRef ViewFile;
   LineStage line_stage{};
+
+ private:
+  TextPage* page_;
 };
 
 inline constexpr std::int16_t kCtrlZ = 26;
@@ -93,7 +100,7 @@ inline void put_char(RenderContext& ctx) {
   const std::int16_t col = rs.CursorCol;
   const std::int32_t offset = std::int32_t{rs.CursorRow} * kRowBytes + std::int32_t{col} * 2;
   if (offset >= 0 && offset <= kPageBytes - 2) {
-    std::uint8_t* cell = ctx.page.data() + offset;
+    std::uint8_t* cell = ctx.page().data() + offset;
     const auto attr = static_cast<std::uint8_t>(rs.TextAttr);
     cell[0] = static_cast<std::uint8_t>(ch);
     cell[1] = attr;

@@ -19,7 +19,7 @@ void store_top_line(RenderContext& ctx) {
   RenderState& rs = ctx.render;
   if (rs.ScrollbackPos < kLineRecordBytes) return;  // full: later rows are lost
   rs.ScrollbackUsed = 1;
-  for (int j = 0; j < kLineRecordBytes; ++j) ctx.line_stage[j] = ctx.page[j];
+  for (int j = 0; j < kLineRecordBytes; ++j) ctx.line_stage[j] = ctx.page()[j];
   const std::span<std::uint8_t> block = ctx.console.memory.block(rs.ScrollbackBuffer);
   for (int j = 0; j < kLineRecordBytes; ++j) {
     if (std::uint8_t* byte = block_byte(block, rs.ScrollbackPos)) {
@@ -36,6 +36,7 @@ void review_step(RenderContext& ctx, KeyText& wait_key) {
   if (rs.ScrollbackPos < rs.ScrollbackSize) {
     std::int16_t top = 0, left = 0, bottom = kLastRow, right = kLastCol, lines = 1;
     scrldn(ctx.console.screen, top, left, bottom, right, lines);
+    ctx.page_moved();
     const std::span<std::uint8_t> block = ctx.console.memory.block(rs.ScrollbackBuffer);
     for (int k = 0; k < kLineRecordBytes; ++k) {
       const std::uint8_t* byte = block_byte(block, rs.ScrollbackPos + k);
@@ -43,7 +44,7 @@ void review_step(RenderContext& ctx, KeyText& wait_key) {
     }
     rs.ScrollbackPos += kLineRecordStep;
     for (int i = 0; i < kLineRecordBytes; ++i) {
-      ctx.page[i] = static_cast<std::uint8_t>(ctx.line_stage[kLineRecordBytes - 1 - i]);
+      ctx.page()[i] = static_cast<std::uint8_t>(ctx.line_stage[kLineRecordBytes - 1 - i]);
     }
   }
   wait_key = KeyText{};

@@ -16,13 +16,13 @@ void start_up(Program& program) {
   acquire_scrollback(program);
   clear_whole_screen(program.console.screen);
   program.console.screen.set_cursor(kHiddenCursorRow, 0);
-  open_scn(program.page);
+  open_scn(program.page());
 }
 
 void exit_steps(Program& program) {
   release_scrollback(program);
   clear_whole_screen(program.console.screen);
-  close_sc(program.page);
+  close_sc(program.page());
   program.console.screen.set_cursor(kPromptRow, 0);
 }
 

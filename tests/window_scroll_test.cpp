@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "console/memory/memory_console.h"
 #include "console/screen.h"
 #include "support/page_text.h"
 
@@ -69,6 +70,41 @@ TEST(WindowScroll, WindowPastThePageIsCutAtItsEdge) {
   EXPECT_EQ(cell_at(page, 20, 79), (Cell{' ', 0x07}));
   EXPECT_EQ(cell_at(page, 24, 70), (Cell{'X', 70}));
   EXPECT_EQ(cell_at(page, 20, 69), (Cell{'U', 69}));
+}
+
+}  // namespace
+}  // namespace kib
+
+namespace kib {
+namespace {
+
+// The in-memory screen scrolls the whole page by moving where it starts: over and over, and
+// past the end of its video memory, the page must read as if its rows had moved.
+TEST(MemoryScreenScroll, WholePageScrollsReadLikeMovedRows) {
+  MemoryConsole machine;
+  int next_mark = 0;
+  const auto mark_row = [&](int row) {
+    TextPage& page = machine.page();
+    for (int c = 0; c < kScreenCols; ++c) {
+      page[row * kRowBytes + c * 2] = static_cast<std::uint8_t>(next_mark % 251);
+      page[row * kRowBytes + c * 2 + 1] = static_cast<std::uint8_t>(c);
+    }
+    ++next_mark;
+  };
+  for (int r = 0; r < kScreenRows; ++r) mark_row(r);
+  for (int step = 0; step < 1000; ++step) {
+    const std::uint8_t lines = step % 7 == 0 ? 3 : 1;
+    machine.scroll_up(lines, kWholePage, 0x07);
+    for (int r = kScreenRows - lines; r < kScreenRows; ++r) {
+      ASSERT_TRUE(test::row_blank(machine.page(), r)) << "step " << step << " row " << r;
+      mark_row(r);
+    }
+    for (int r = 0; r < kScreenRows; ++r) {
+      ASSERT_EQ(test::cell_at(machine.page(), r, 40),
+                (test::Cell{static_cast<std::uint8_t>((next_mark - kScreenRows + r) % 251), 40}))
+          << "step " << step << " row " << r;
+    }
+  }
 }
 
 }  // namespace

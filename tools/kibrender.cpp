@@ -61,7 +61,7 @@ void write_bin(kib::Program& program) {
     const std::int32_t record_top = rs.ScrollbackSize - kib::kLineRecordStep * (n - 1);
     for (int j = 0; j < kib::kRowBytes; ++j) image.push_back(block[record_top - j]);
   }
-  image.insert(image.end(), program.page.begin(), program.page.end());
+  image.insert(image.end(), program.page().begin(), program.page().end());
   std::fwrite(image.data(), 1, image.size(), stdout);
 }
 

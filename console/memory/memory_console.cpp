@@ -1,5 +1,7 @@
 #include "console/memory/memory_console.h"
 
+#include <cstring>
+
 #include "console/host/host_files.h"
 
 namespace kib {
@@ -15,10 +17,12 @@ MemoryConsole::MemoryConsole(MemoryConsoleOptions options, std::unique_ptr<DosFi
     : options_(options),
       files_(files ? std::move(files) : std::make_unique<HostFiles>()),
       arena_(options.memory_end_paragraph),
+      video_(new std::uint8_t[kVideoBytes]),
       ticks_(options.start_ticks) {
+  TextPage& first = page();
   for (int cell = 0; cell < kPageBytes; cell += 2) {
-    page_[cell] = ' ';
-    page_[cell + 1] = kNormalAttr;
+    first[cell] = ' ';
+    first[cell + 1] = kNormalAttr;
   }
   bios_[bios_data::kEquipment] = 0x20;  // 80 x 25 colour
   bios_[bios_data::kColumns] = kScreenCols;
@@ -45,11 +49,31 @@ void MemoryConsole::hold_buttons(std::uint16_t buttons, int reads) {
 // --- Screen ---
 
 void MemoryConsole::scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) {
-  scroll_window(page_, lines, window, fill, ScrollDirection::kUp);
+  if (!slide_page_up(lines, window, fill)) {
+    scroll_window(page(), lines, window, fill, ScrollDirection::kUp);
+  }
+}
+
+// The whole page moving up by some of its rows: the page starts that many rows further on, and
+// only the rows it gains are blanked. At the end of video memory it is copied back to the start.
+bool MemoryConsole::slide_page_up(std::uint8_t lines, Window window, std::uint8_t fill) {
+  const bool whole_page = window.top == 0 && window.left == 0 &&
+                          window.bottom >= kScreenRows - 1 && window.right >= kScreenCols - 1;
+  if (!whole_page || lines == 0 || lines >= kScreenRows) return false;
+  const std::size_t shift = std::size_t{lines} * kRowBytes;
+  if (page_start_ + shift + kPageBytes > kVideoBytes) {
+    std::memmove(video_.get(), video_.get() + page_start_, kPageBytes);
+    page_start_ = 0;
+  }
+  page_start_ += shift;
+  const Window gained{static_cast<std::uint8_t>(kScreenRows - lines), 0, kScreenRows - 1,
+                      kScreenCols - 1};
+  scroll_window(page(), 0, gained, fill, ScrollDirection::kUp);  // count 0 blanks it
+  return true;
 }
 
 void MemoryConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) {
-  scroll_window(page_, lines, window, fill, ScrollDirection::kDown);
+  scroll_window(page(), lines, window, fill, ScrollDirection::kDown);
 }
 
 void MemoryConsole::set_cursor(std::uint8_t row, std::uint8_t col) {

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "console/console.h"
@@ -75,7 +76,9 @@ class MemoryConsole final : public Screen,
   int pointer_hides() const { return pointer_hides_; }
 
   // Screen
-  TextPage& page() override { return page_; }
+  TextPage& page() override {
+    return *std::launder(reinterpret_cast<TextPage*>(video_.get() + page_start_));
+  }
   void scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) override;
   void scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) override;
   void set_cursor(std::uint8_t row, std::uint8_t col) override;
@@ -108,6 +111,7 @@ class MemoryConsole final : public Screen,
   // waiting. Checking only every so often keeps a poll between two drawn bytes cheap.
   static constexpr int kPollsBeforeIdle = 64;
 
+  bool slide_page_up(std::uint8_t lines, Window window, std::uint8_t fill);
   void run_idle_step();
   bool input_waiting();
   void deliver_keys_due();
@@ -116,7 +120,11 @@ class MemoryConsole final : public Screen,
   MemoryConsoleOptions options_;
   std::unique_ptr<DosFiles> files_;
   MemoryArena arena_;
-  TextPage page_{};
+  // Video memory with room below the page: scrolling the whole page up moves where the page
+  // starts, as a video card's display start does, instead of moving its 3,840 bytes each time.
+  static constexpr std::size_t kVideoBytes = 64 * 1024;
+  std::unique_ptr<std::uint8_t[]> video_;
+  std::size_t page_start_ = 0;
   std::uint8_t cursor_row_ = 0;
   std::uint8_t cursor_col_ = 0;
 
