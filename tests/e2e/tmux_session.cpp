@@ -151,10 +151,13 @@ TmuxSession::TmuxSession(const std::string& command, int cols, int rows,
       "tmux -L " + socket_ + " -f /dev/null new-session -d -s t -x " + std::to_string(cols) +
       " -y " + std::to_string(rows) + " -c " + shell_quote(directory) + " " + shell_quote(command));
   if (started.status != 0) throw std::runtime_error("tmux did not start: " + started.output);
+  socket_path_ = query("#{socket_path}");
 }
 
 TmuxSession::~TmuxSession() {
   run_command("tmux -L " + socket_ + " kill-server");
+  // tmux leaves its socket file behind.
+  if (!socket_path_.empty()) ::unlink(socket_path_.c_str());
 }
 
 std::string TmuxSession::tmux(const std::string& arguments) const {

@@ -77,6 +77,7 @@ class TmuxSession {
   std::string tmux(const std::string& arguments) const;
 
   std::string socket_;
+  std::string socket_path_;  // the server's socket file, removed with the server
   int cols_;
 };
 
