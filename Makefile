@@ -31,12 +31,14 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Draws fuzzed byte streams for FUZZ_SECONDS under AddressSanitizer (needs clang).
+# Draws fuzzed byte streams, then decodes fuzzed terminal input, for FUZZ_SECONDS each under
+# AddressSanitizer (needs clang).
 fuzz: deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DKIB_FUZZ=ON -DKIB_TESTS=OFF -DKIB_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kib_fuzz_draw
-	mkdir -p $(FUZZ_BUILD)/corpus
-	$(FUZZ_BUILD)/fuzz/kib_fuzz_draw -max_total_time=$(FUZZ_SECONDS) -max_len=8192 $(FUZZ_BUILD)/corpus art
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kib_fuzz_draw kib_fuzz_input
+	mkdir -p $(FUZZ_BUILD)/corpus-draw $(FUZZ_BUILD)/corpus-input
+	$(FUZZ_BUILD)/fuzz/kib_fuzz_draw -max_total_time=$(FUZZ_SECONDS) -max_len=8192 $(FUZZ_BUILD)/corpus-draw art
+	$(FUZZ_BUILD)/fuzz/kib_fuzz_input -max_total_time=$(FUZZ_SECONDS) $(FUZZ_BUILD)/corpus-input
 
 bench: build
 	$(BUILD)/bench/kib_bench
