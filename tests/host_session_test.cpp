@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 class InDirectory {
  public:
   InDirectory() : previous_(fs::current_path()) {
-    char pattern[] = "/tmp/kibview-session-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    std::string pattern = (fs::temp_directory_path() / "kibview-session-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
     fs::current_path(dir_);
   }
   ~InDirectory() {
