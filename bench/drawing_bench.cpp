@@ -39,8 +39,8 @@ std::string colour_art() {
     }
     art += "\r\n";
     if (next(20) == 0) art += "\x1b[2J\x1b[H";
-    if (next(10) == 0) art += "\x1b[" + std::to_string(1 + next(25)) + ";" +
-                              std::to_string(1 + next(80)) + "H";
+    if (next(10) == 0)
+      art += "\x1b[" + std::to_string(1 + next(25)) + ";" + std::to_string(1 + next(80)) + "H";
   }
   return art;
 }
@@ -61,8 +61,12 @@ void draw_stream(benchmark::State& state, const std::string& content) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * content.size()));
 }
 
-void BM_DrawPlainText(benchmark::State& state) { draw_stream(state, plain_text()); }
-void BM_DrawColourArt(benchmark::State& state) { draw_stream(state, colour_art()); }
+void BM_DrawPlainText(benchmark::State& state) {
+  draw_stream(state, plain_text());
+}
+void BM_DrawColourArt(benchmark::State& state) {
+  draw_stream(state, colour_art());
+}
 
 BENCHMARK(BM_DrawPlainText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawColourArt)->Unit(benchmark::kMillisecond);

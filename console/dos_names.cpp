@@ -11,7 +11,9 @@ constexpr std::size_t kExtChars = 3;
 // A name or mask as the two blank-padded fields that DOS compares: 8 + 3 characters.
 using Fields = std::array<char, kBaseChars + kExtChars>;
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 void fill_field(Fields& fields, std::size_t at, std::size_t width, std::string_view part) {
   for (std::size_t i = 0; i < width; ++i) {
@@ -33,7 +35,8 @@ Fields to_fields(std::string_view text) {
   }
   const std::size_t dot = text.find('.');
   fill_field(fields, 0, kBaseChars, text.substr(0, dot));
-  if (dot != std::string_view::npos) fill_field(fields, kBaseChars, kExtChars, text.substr(dot + 1));
+  if (dot != std::string_view::npos)
+    fill_field(fields, kBaseChars, kExtChars, text.substr(dot + 1));
   return fields;
 }
 

@@ -11,8 +11,12 @@ using KeyWord = std::uint16_t;
 constexpr KeyWord key_word(std::uint8_t scan, std::uint8_t ascii) {
   return static_cast<KeyWord>(scan << 8 | ascii);
 }
-constexpr std::uint8_t ascii_of(KeyWord key) { return key & 0xFF; }
-constexpr std::uint8_t scan_of(KeyWord key) { return key >> 8; }
+constexpr std::uint8_t ascii_of(KeyWord key) {
+  return key & 0xFF;
+}
+constexpr std::uint8_t scan_of(KeyWord key) {
+  return key >> 8;
+}
 
 namespace scan {
 inline constexpr std::uint8_t kHome = 71;

@@ -25,9 +25,9 @@ struct MouseStatus {
 class Mouse {
  public:
   virtual ~Mouse() = default;
-  virtual MouseReset reset() = 0;                               // 0
-  virtual void hide_pointer() = 0;                              // 2
-  virtual MouseStatus read_mouse() = 0;                         // 3
+  virtual MouseReset reset() = 0;                                // 0
+  virtual void hide_pointer() = 0;                               // 2
+  virtual MouseStatus read_mouse() = 0;                          // 3
   virtual void set_pointer(std::int16_t x, std::int16_t y) = 0;  // 4
 };
 

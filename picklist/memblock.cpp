@@ -14,9 +14,11 @@ constexpr std::uint32_t kLargestReserve = 32767;
 void memory_setup(DosMemory& memory, MemoryState& state) {
   const std::uint16_t prefix = memory.program_prefix();
   const ProgramImage image = memory.program_image();
-  const std::uint16_t image_span = static_cast<std::uint16_t>(image.setup_segment - image.stack_segment);
+  const std::uint16_t image_span =
+      static_cast<std::uint16_t>(image.setup_segment - image.stack_segment);
   const std::uint32_t end =
-      image.stack_segment + std::min<std::uint32_t>(image_span + kReserveParagraphs, kMostFromStack);
+      image.stack_segment +
+      std::min<std::uint32_t>(image_span + kReserveParagraphs, kMostFromStack);
   std::uint16_t largest = 0;
   memory.resize(prefix, static_cast<std::uint16_t>(end - prefix), largest);  // answer not used
 
@@ -33,8 +35,7 @@ void memory_setup(DosMemory& memory, MemoryState& state) {
   }
 }
 
-std::optional<std::uint16_t> get_block(DosMemory& memory, MemoryState& state,
-                                       std::uint32_t bytes) {
+std::optional<std::uint16_t> get_block(DosMemory& memory, MemoryState& state, std::uint32_t bytes) {
   if (!state.SetupDone) {
     memory_setup(memory, state);
     state.SetupDone = true;
@@ -43,7 +44,8 @@ std::optional<std::uint16_t> get_block(DosMemory& memory, MemoryState& state,
   if (paragraphs >= 0x10000) return std::nullopt;
   std::uint16_t segment = 0;
   std::uint16_t largest = 0;
-  if (memory.allocate(static_cast<std::uint16_t>(paragraphs), segment, largest) != dos_error::kNone) {
+  if (memory.allocate(static_cast<std::uint16_t>(paragraphs), segment, largest) !=
+      dos_error::kNone) {
     return std::nullopt;
   }
   return segment;

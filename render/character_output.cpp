@@ -8,7 +8,9 @@ constexpr std::int16_t kLastCol = kScreenCols - 1;
 constexpr std::int16_t kLastRow = kScreenRows - 1;
 
 // The scroll routines pass only the low byte of each argument to the video service.
-std::uint8_t low_byte(std::int16_t value) { return static_cast<std::uint8_t>(value); }
+std::uint8_t low_byte(std::int16_t value) {
+  return static_cast<std::uint8_t>(value);
+}
 
 Window window_of(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right) {
   return Window{low_byte(top), low_byte(left), low_byte(bottom), low_byte(right)};

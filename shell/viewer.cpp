@@ -6,7 +6,9 @@ namespace {
 constexpr std::int16_t kEscape = 27;
 constexpr std::int16_t kLeftBracket = '[';
 
-void clear_page(Screen& screen) { screen.scroll_up(0, kWholePage, kNormalAttr); }
+void clear_page(Screen& screen) {
+  screen.scroll_up(0, kWholePage, kNormalAttr);
+}
 
 void reset_for_new_file(RenderState& rs) {
   rs.TextAttr = kNormalAttr;

@@ -13,13 +13,23 @@ struct ColourCase {
 // Each case starts from a fresh program: the colour components are all 0, not the reset's 7.
 TEST(Colours, TextAttrAfterTheSequences) {
   const ColourCase cases[] = {
-      {"\x1b[m", 0x07},           {"\x1b[0;1;33;44m", 0x1E}, {"\x1b[0;5;31m", 0x84},
-      {"\x1b[0;7m", 0x70},        {"\x1b[0;7;7m", 0x07},     {"\x1b[0;1;7m", 0x78},
-      {"\x1b[0m\x1b[7;31m", 0x74}, {"\x1b[0m\x1b[31;7m", 0x40}, {"\x1b[0m\x1b[31;32m", 0x02},
-      {"\x1b[1m", 0x08},          {"\x1b[44m", 0x10},        {"\x1b[2m", 0x00},
-      {"\x1b[0;37;40m", 0x07},    {"\x1b[0;30;47m", 0x70},   {"\x1b[0;36;45m", 0x53},
+      {"\x1b[m", 0x07},
+      {"\x1b[0;1;33;44m", 0x1E},
+      {"\x1b[0;5;31m", 0x84},
+      {"\x1b[0;7m", 0x70},
+      {"\x1b[0;7;7m", 0x07},
+      {"\x1b[0;1;7m", 0x78},
+      {"\x1b[0m\x1b[7;31m", 0x74},
+      {"\x1b[0m\x1b[31;7m", 0x40},
+      {"\x1b[0m\x1b[31;32m", 0x02},
+      {"\x1b[1m", 0x08},
+      {"\x1b[44m", 0x10},
+      {"\x1b[2m", 0x00},
+      {"\x1b[0;37;40m", 0x07},
+      {"\x1b[0;30;47m", 0x70},
+      {"\x1b[0;36;45m", 0x53},
       {"\x1b[0;1;5m\x1b[22;25;39;49;90;107m", 0x8F},  // none of these values is known
-      {"\x1b[0;1m\x1b[65535m", 0x0F},                   // wrapped to -1: no effect
+      {"\x1b[0;1m\x1b[65535m", 0x0F},                 // wrapped to -1: no effect
   };
   for (const ColourCase& c : cases) {
     test::Viewing v;

@@ -39,7 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"EscWithoutBracketDrawsBoth", "\x1bX", "\x1bX", 0, 2},
         SequenceCase{"EscEscBracketDrawsTwoEscsAndTheBracket", "\x1b\x1b[", "\x1b\x1b[", 0, 3},
         SequenceCase{"CarriageReturnAfterEscStillEndsTheLine", "\x1b\r\nA", "\x1b", 1, 1},
-        SequenceCase{"CtrlZAfterEscDrawsNothing", "\x1b\x1a" "A", "\x1b" "A", 0, 2},
+        SequenceCase{"CtrlZAfterEscDrawsNothing",
+                     "\x1b\x1a"
+                     "A",
+                     "\x1b"
+                     "A",
+                     0, 2},
         SequenceCase{"EscAtTheEndIsDrawn", "AB\x1b", "AB\x1b", 0, 3},
         SequenceCase{"SequenceCutByTheEnd", "AB\x1b[3", "AB", 0, 2},
         SequenceCase{"NumbersWrapAt65536", "\x1b[65537C*", " *", 0, 2},

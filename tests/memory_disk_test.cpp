@@ -1,9 +1,9 @@
+#include "console/memory/memory_disk.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "console/memory/memory_disk.h"
 
 namespace kib {
 namespace {

@@ -37,7 +37,7 @@ TEST(Review, UpArrowsPastTheOldestRowChangeNothing) {
 }
 
 TEST(Review, KeysOtherThanTheUpArrowEndTheWait) {
-  const KeyWord enders[] = {keys::kDown, keys::kPgUp, keys::kHome, key_word(0x23, 'H'),
+  const KeyWord enders[] = {keys::kDown,         keys::kPgUp,   keys::kHome, key_word(0x23, 'H'),
                             key_word(0x48, 'h'), keys::kEscape, keys::kEnter};
   for (KeyWord key : enders) {
     test::Viewing v;

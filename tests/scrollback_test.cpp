@@ -68,8 +68,8 @@ TEST(Scrollback, CapacityFollowsTheBlockSize) {
   };
   // Memory ends right after the program's reserve plus a block of `size` + 1 bytes.
   const std::uint32_t program_end = MemoryArena::kStackSegment + 767 + 2048;
-  for (const CapacityCase c : {CapacityCase{program_end + 4032, 64511, 403},
-                               CapacityCase{program_end + 128, 2047, 12}}) {
+  for (const CapacityCase c :
+       {CapacityCase{program_end + 4032, 64511, 403}, CapacityCase{program_end + 128, 2047, 12}}) {
     test::Viewing v(MemoryConsoleOptions{.memory_end_paragraph = c.memory_end});
     ASSERT_EQ(v.rs().ScrollbackSize, c.size);
     v.draw(test::numbered_lines(24 + 1000));

@@ -94,7 +94,8 @@ TEST(Viewer, AnyByteStreamIsDrawnWithinThePage) {
     std::string bytes;
     for (int i = 0; i < 2000; ++i) {
       const char c = next();
-      bytes.push_back(stream % 2 == 0 ? c : alphabet[static_cast<unsigned char>(c) % (sizeof alphabet - 1)]);
+      bytes.push_back(
+          stream % 2 == 0 ? c : alphabet[static_cast<unsigned char>(c) % (sizeof alphabet - 1)]);
     }
     test::Viewing v;
     v.draw(bytes);

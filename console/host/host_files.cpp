@@ -186,8 +186,8 @@ HostFiles::OpenFile* HostFiles::file_for(std::uint16_t handle) {
 // A file that shrinks under the reader simply ends sooner; a failing read reports a read
 // fault once the bytes already read have been delivered. What is left in the buffer is
 // offered as read-ahead to the one-byte reads that follow.
-DosError HostFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer,
-                                  std::uint16_t count, std::uint16_t& got) {
+DosError HostFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
+                                  std::uint16_t& got) {
   got = 0;
   count_uncached_read();
   OpenFile* file = file_for(handle);

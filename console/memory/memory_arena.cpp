@@ -65,8 +65,8 @@ DosError MemoryArena::resize(std::uint16_t segment, std::uint16_t paragraphs,
   Block& block = it->second;
   if (paragraphs <= block.paragraphs) {
     if (paragraphs < block.paragraphs) {
-      auto rest = blocks_.emplace(it->first + paragraphs,
-                                  Block{block.paragraphs - paragraphs, true}).first;
+      auto rest =
+          blocks_.emplace(it->first + paragraphs, Block{block.paragraphs - paragraphs, true}).first;
       block.paragraphs = paragraphs;
       merge_free_neighbours(rest);
     }
@@ -74,7 +74,8 @@ DosError MemoryArena::resize(std::uint16_t segment, std::uint16_t paragraphs,
   }
   auto next = std::next(it);
   const std::uint32_t room =
-      block.paragraphs + ((next != blocks_.end() && next->second.free) ? next->second.paragraphs : 0);
+      block.paragraphs +
+      ((next != blocks_.end() && next->second.free) ? next->second.paragraphs : 0);
   if (room < paragraphs) {
     largest = static_cast<std::uint16_t>(std::min<std::uint32_t>(room, 0xFFFF));
     return dos_error::kInsufficientMemory;

@@ -26,8 +26,7 @@ class MemoryArena final : public DosMemory {
   DosError allocate(std::uint16_t paragraphs, std::uint16_t& segment,
                     std::uint16_t& largest) override;
   DosError release(std::uint16_t segment) override;
-  DosError resize(std::uint16_t segment, std::uint16_t paragraphs,
-                  std::uint16_t& largest) override;
+  DosError resize(std::uint16_t segment, std::uint16_t paragraphs, std::uint16_t& largest) override;
   std::uint16_t program_prefix() override { return kPrefix; }
   ProgramImage program_image() override { return {kPrefix, kStackSegment, kSetupSegment}; }
   std::span<std::uint8_t> block(std::uint16_t segment) override;

@@ -57,8 +57,8 @@ void MemoryConsole::scroll_up(std::uint8_t lines, Window window, std::uint8_t fi
 // The whole page moving up by some of its rows: the page starts that many rows further on, and
 // only the rows it gains are blanked. At the end of video memory it is copied back to the start.
 bool MemoryConsole::slide_page_up(std::uint8_t lines, Window window, std::uint8_t fill) {
-  const bool whole_page = window.top == 0 && window.left == 0 &&
-                          window.bottom >= kScreenRows - 1 && window.right >= kScreenCols - 1;
+  const bool whole_page = window.top == 0 && window.left == 0 && window.bottom >= kScreenRows - 1 &&
+                          window.right >= kScreenCols - 1;
   if (!whole_page || lines == 0 || lines >= kScreenRows) return false;
   const std::size_t shift = std::size_t{lines} * kRowBytes;
   if (page_start_ + shift + kPageBytes > kVideoBytes) {
@@ -97,7 +97,6 @@ void MemoryConsole::deliver_keys_due() {
     keys_after_reads_.pop_front();
   }
 }
-
 
 KeyWord MemoryConsole::take_key() {
   while (keys_.empty()) run_idle_step();
@@ -178,7 +177,9 @@ MouseStatus MemoryConsole::read_mouse() {
   return status;
 }
 
-void MemoryConsole::set_pointer(std::int16_t x, std::int16_t y) { move_mouse(x, y); }
+void MemoryConsole::set_pointer(std::int16_t x, std::int16_t y) {
+  move_mouse(x, y);
+}
 
 // --- BiosData ---
 

@@ -4,8 +4,8 @@
 //
 // A test scripts what happens while the program waits: `when_idle` steps run one at a time
 // each time the program has polled the keyboard a number of times in a row with nothing read
-// from a file in between, or waits for a key with none buffered. Keys given to `press_after_reads` are
-// buffered once that many reads have been served. When the program waits and no step is left,
+// from a file in between, or waits for a key with none buffered. Keys given to `press_after_reads`
+// are buffered once that many reads have been served. When the program waits and no step is left,
 // ScriptEnded is thrown, so a test never hangs.
 #pragma once
 

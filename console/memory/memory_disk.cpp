@@ -1,9 +1,9 @@
 #include "console/memory/memory_disk.h"
 
-#include "console/dos_names.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "console/dos_names.h"
 
 namespace kib {
 namespace {
@@ -12,7 +12,9 @@ bool same_name(const std::string& a, const char* b) {
   const std::size_t n = std::strlen(b);
   if (a.size() != n) return false;
   for (std::size_t i = 0; i < n; ++i) {
-    const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+    const auto upper = [](char c) {
+      return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    };
     if (upper(a[i]) != upper(b[i])) return false;
   }
   return true;
@@ -29,8 +31,10 @@ DosError MemoryDisk::open(const char* name, std::uint8_t access, std::uint16_t& 
   const auto entry = std::find_if(entries_.begin(), entries_.end(),
                                   [&](const DescribedEntry& e) { return same_name(e.name, name); });
   if (entry == entries_.end()) return dos_error::kFileNotFound;
-  if (entry->attribute & (dos_attr::kDirectory | dos_attr::kVolume)) return dos_error::kAccessDenied;
-  auto slot = std::find_if(open_.begin(), open_.end(), [](const auto& f) { return !f.has_value(); });
+  if (entry->attribute & (dos_attr::kDirectory | dos_attr::kVolume))
+    return dos_error::kAccessDenied;
+  auto slot =
+      std::find_if(open_.begin(), open_.end(), [](const auto& f) { return !f.has_value(); });
   if (slot == open_.end()) slot = open_.insert(open_.end(), std::nullopt);
   *slot = OpenFile{entry->content, 0, entry->fail_after, entry->read_error};
   handle = static_cast<std::uint16_t>(kFirstHandle + (slot - open_.begin()));
@@ -44,12 +48,12 @@ MemoryDisk::OpenFile* MemoryDisk::file_for(std::uint16_t handle) {
 }
 
 int MemoryDisk::open_count() const {
-  return static_cast<int>(std::count_if(open_.begin(), open_.end(),
-                                        [](const auto& f) { return f.has_value(); }));
+  return static_cast<int>(
+      std::count_if(open_.begin(), open_.end(), [](const auto& f) { return f.has_value(); }));
 }
 
-DosError MemoryDisk::read_uncached(std::uint16_t handle, std::uint8_t* buffer,
-                                   std::uint16_t count, std::uint16_t& got) {
+DosError MemoryDisk::read_uncached(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
+                                   std::uint16_t& got) {
   got = 0;
   count_uncached_read();
   OpenFile* file = file_for(handle);
@@ -58,8 +62,8 @@ DosError MemoryDisk::read_uncached(std::uint16_t handle, std::uint8_t* buffer,
   if (const std::uint8_t* stopped = reclaim_read_ahead(handle)) {
     file->position = static_cast<std::size_t>(stopped - data);
   }
-  const std::size_t readable = file->fail_after ? std::min(*file->fail_after, file->content.size())
-                                                : file->content.size();
+  const std::size_t readable =
+      file->fail_after ? std::min(*file->fail_after, file->content.size()) : file->content.size();
   if (file->fail_after && file->position >= *file->fail_after) return file->read_error;
   const std::size_t end = std::min(readable, file->position + count);
   std::memcpy(buffer, data + file->position, end - file->position);

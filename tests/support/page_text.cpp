@@ -10,7 +10,8 @@ Cell cell_at(const TextPage& page, int row, int col) {
 std::string row_text(const TextPage& page, int row, int col, int count) {
   if (count < 0) count = kScreenCols - col;
   std::string text;
-  for (int c = col; c < col + count; ++c) text.push_back(static_cast<char>(cell_at(page, row, c).ch));
+  for (int c = col; c < col + count; ++c)
+    text.push_back(static_cast<char>(cell_at(page, row, c).ch));
   return text;
 }
 

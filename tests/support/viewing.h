@@ -15,8 +15,10 @@ namespace kib::test {
 class Viewing {
  public:
   explicit Viewing(MemoryConsoleOptions options = {})
-      : disk_(new MemoryDisk), machine_(options, std::unique_ptr<DosFiles>(disk_)),
-        console_(machine_.console()), program_(std::make_unique<Program>(console_)) {
+      : disk_(new MemoryDisk),
+        machine_(options, std::unique_ptr<DosFiles>(disk_)),
+        console_(machine_.console()),
+        program_(std::make_unique<Program>(console_)) {
     acquire_scrollback(*program_);
   }
 
