@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "render/wrap16.h"
 
 namespace kib {
 
@@ -66,6 +67,7 @@ struct RenderContext {
 inline constexpr std::int16_t kCtrlZ = 26;
 inline constexpr std::int16_t kCarriageReturn = 13;
 
+// Column 0 of the next row; past the bottom row the top row is stored and the page scrolls.
 void new_line(RenderContext& ctx);
 // The general path of read_byte: a read request to the file's service.
 void read_byte_from_service(RenderContext& ctx);
@@ -105,12 +107,9 @@ inline void put_char(RenderContext& ctx) {
     cell[0] = static_cast<std::uint8_t>(ch);
     cell[1] = attr;
   }
-  rs.CursorCol = static_cast<std::int16_t>(static_cast<std::uint16_t>(col) + 1);
+  rs.CursorCol = add16(col, 1);
   if (rs.CursorCol > kScreenCols - 1) new_line(ctx);
 }
-
-// Column 0 of the next row; past the bottom row the top row is stored and the page scrolls.
-void new_line(RenderContext& ctx);
 
 // The window-scroll routines: the low byte of each argument goes to INT 10h, fill 07h.
 void scrlup(Screen& screen, std::int16_t& top, std::int16_t& left, std::int16_t& bottom,
