@@ -15,6 +15,9 @@
 #include "console/host/directory_listing.h"
 #include "console/host/host_files.h"
 #include "console/host/unique_fd.h"
+#include "console/memory/memory_console.h"
+#include "picklist/picklist.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -143,6 +146,25 @@ void open_without_listing(benchmark::State& state, const Directory& directory) {
   state.SetLabel(name);
 }
 
+// The whole file list as the user meets it: both passes, the name table, the box and the
+// first screenful of names; ESC is already waiting, so the list closes at once.
+void file_list_opens(benchmark::State& state, const Directory& directory) {
+  const InDirectory here(directory.path());
+  kib::MemoryConsole machine;  // the host's files
+  kib::Console console = machine.console();
+  auto program = std::make_unique<kib::Program>(console);
+  kib::PickContext picks = program->pick_context();
+  kib::Text mask{};
+  kib::set_text(mask, "*.*");
+  kib::Text name{};
+  kib::KeyWord key = 0;
+  for (auto _ : state) {
+    machine.press(kib::keys::kEscape);
+    kib::pickf(picks, mask, 0, 0, 32, name, key);
+    if (key != kib::pick_key::kEscape) state.SkipWithError("the file list did not open");
+  }
+}
+
 void read_listing(benchmark::State& state, const Directory& directory) {
   const kib::UniqueFd fd(::open(directory.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   for (auto _ : state) {
@@ -171,6 +193,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("OpenWithoutListing" + suffix).c_str(), [directory](
                                                                               benchmark::State& s) {
       open_without_listing(s, *directory);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("FileListOpens" + suffix).c_str(), [directory](
+                                                                         benchmark::State& s) {
+      file_list_opens(s, *directory);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("ReadListing" + suffix).c_str(), [directory](
                                                                        benchmark::State& s) {
