@@ -82,6 +82,16 @@ TEST_F(Kibrender, BinHoldsTheStoredRowsOldestFirstThenThePage) {
   EXPECT_EQ(row_chars(r.out, 3 + 23, 5), "row27");
 }
 
+TEST_F(Kibrender, BinHoldsAtMostTheRowsTheStoreKeeps) {
+  std::string art;
+  for (int i = 1; i <= 24 + 500; ++i) art += "row" + std::to_string(i) + "\r\n";
+  const ToolRun r = run("--bin " + file("longer.ans", art));
+  ASSERT_EQ(r.out.size(), 409 * 160 + 4000u);
+  EXPECT_EQ(row_chars(r.out, 0, 5), "row1 ");
+  EXPECT_EQ(row_chars(r.out, 408, 6), "row409");
+  EXPECT_EQ(row_chars(r.out, 409, 6), "row501");  // the page's row 0
+}
+
 TEST_F(Kibrender, StateDescribesTheLastFileWithColoursCarriedOver) {
   const std::string first = file("first.ans", "\x1b[0;1;31;44m\x1b[3;4H\x1b[s");
   const std::string second = file("second.ans", "\x1b[5mab");
