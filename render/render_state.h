@@ -80,7 +80,8 @@ void end_line_at_carriage_return(RenderContext& ctx);
 // a viewed file comes through here and put_char, so both are kept inline.
 inline void read_byte(RenderContext& ctx) {
   std::uint8_t byte;
-  if (ctx.ViewFile.open && ctx.files.read_ahead(ctx.ViewFile.handle, byte)) {
+  // Only an open file has read-ahead: closing a handle takes its read-ahead away.
+  if (ctx.files.read_ahead(ctx.ViewFile.handle, byte)) {
     ctx.render.FileStatus = file_status::kOk;
     ctx.render.CurChar = byte;
     return;
