@@ -35,6 +35,11 @@ inline std::string interactive_shell() {
 }
 
 // A command line that runs `program` after writing its process id to `directory`/pid.
+// The interactive shell's prompt is on the screen.
+inline bool shows_prompt(const Screen& s) {
+  return s.contains("$ ");
+}
+
 inline std::string program_writing_pid(const std::string& program, const std::string& directory) {
   return "sh -c 'echo $$ > " + directory + "/pid; exec " + program + "'";
 }

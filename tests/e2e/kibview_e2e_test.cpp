@@ -203,7 +203,7 @@ TEST_F(KibviewE2e, AViewedFileIsWhatKibrenderDraws) {
 
 TEST_F(KibviewE2e, EscLeavesTheExitPictureAboveThePrompt) {
   TmuxSession pane(interactive_shell(), 80, 25, dir_.path());
-  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("$ "); })) << dump(pane);
+  ASSERT_TRUE(pane.wait_for(shows_prompt)) << dump(pane);
   const std::string before = terminal_settings(pane);
   pane.send_keys(shell_quote("clear; " + kKibview) + " Enter");
   ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("Look at some Kib! art"); }))
@@ -235,21 +235,21 @@ TEST_F(KibviewE2e, EscLeavesTheExitPictureAboveThePrompt) {
 
 TEST_F(KibviewE2e, KillTermGivesTheTerminalBack) {
   TmuxSession pane(interactive_shell(), 80, 25, dir_.path());
-  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("$ "); })) << dump(pane);
+  ASSERT_TRUE(pane.wait_for(shows_prompt)) << dump(pane);
   const std::string before = terminal_settings(pane);
   pane.send_keys(shell_quote(program_writing_pid(kKibview, dir_.path())) + " Enter");
   ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("Look at some Kib! art"); }))
       << dump(pane);
   ::kill(read_pid(dir_.path()), SIGTERM);
   EXPECT_TRUE(pane.wait_for_query("#{alternate_on}", "0")) << dump(pane);
-  EXPECT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("$ "); })) << dump(pane);
+  EXPECT_TRUE(pane.wait_for(shows_prompt)) << dump(pane);
   EXPECT_EQ(pane.query("#{cursor_flag} #{mouse_any_flag}"), "1 0");
   EXPECT_EQ(terminal_settings(pane), before);
 }
 
 TEST_F(KibviewE2e, WithoutAUsableTerminalOneLineAndExitOne) {
   TmuxSession pane(interactive_shell(), 80, 25, dir_.path());
-  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("$ "); })) << dump(pane);
+  ASSERT_TRUE(pane.wait_for(shows_prompt)) << dump(pane);
   const std::string k = shell_quote(kKibview);
   pane.send_keys(shell_quote("TERM=dumb " + k + "; echo dumb=$?; " + k +
                              " </dev/null; echo in=$?; " + k + " >/dev/null; echo out=$?") +

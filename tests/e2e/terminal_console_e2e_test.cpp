@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -16,6 +17,16 @@ const std::string kKeyEcho = KEY_ECHO_PATH;
 
 bool shows_keys(const Screen& s) {
   return s.text(0, 0, 5) == "keys:";
+}
+
+// Starts kib_key_echo from the shell in `pane`, its pid written into `dir`; the terminal
+// settings the shell had before, or nothing when the prompt or the program did not show.
+std::optional<std::string> start_key_echo_from_shell(TmuxSession& pane, const TempDir& dir) {
+  if (!pane.wait_for(shows_prompt)) return std::nullopt;
+  std::string before = terminal_settings(pane);
+  pane.send_keys(shell_quote(program_writing_pid(kKeyEcho, dir.path())) + " Enter");
+  if (!pane.wait_for(shows_keys)) return std::nullopt;
+  return before;
 }
 
 TEST_F(TerminalE2e, KeysFromTmuxArriveAsPcKeyWords) {
@@ -94,7 +105,7 @@ TEST_F(TerminalE2e, ASmallTerminalShowsANoticeUntilItGrows) {
 
 TEST_F(TerminalE2e, NormalExitGivesTheTerminalBackWithThePageLeftAbove) {
   TmuxSession pane(interactive_shell());
-  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("$ "); })) << dump(pane);
+  ASSERT_TRUE(pane.wait_for(shows_prompt)) << dump(pane);
   const std::string before = terminal_settings(pane);
   pane.send_keys(shell_quote("clear; " + kKeyEcho) + " Enter");
   ASSERT_TRUE(pane.wait_for(shows_keys)) << dump(pane);
@@ -116,15 +127,14 @@ class TerminalSignalE2e : public TerminalE2e, public ::testing::WithParamInterfa
 
 TEST_P(TerminalSignalE2e, ASignalFromAnotherProcessGivesTheTerminalBack) {
   TmuxSession pane(interactive_shell());
-  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("$ "); })) << dump(pane);
-  const std::string before = terminal_settings(pane);
   const TempDir dir;
-  pane.send_keys(shell_quote(program_writing_pid(kKeyEcho, dir.path())) + " Enter");
-  ASSERT_TRUE(pane.wait_for(shows_keys)) << dump(pane);
+  const std::optional<std::string> started = start_key_echo_from_shell(pane, dir);
+  ASSERT_TRUE(started) << dump(pane);
+  const std::string& before = *started;
   ASSERT_NE(terminal_settings(pane), before);
   ::kill(read_pid(dir.path()), GetParam());
   EXPECT_TRUE(pane.wait_for_query("#{alternate_on}", "0")) << dump(pane);
-  EXPECT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("$ "); })) << dump(pane);
+  EXPECT_TRUE(pane.wait_for(shows_prompt)) << dump(pane);
   EXPECT_EQ(pane.query("#{cursor_flag} #{mouse_any_flag}"), "1 0");
   EXPECT_EQ(terminal_settings(pane), before);
 }
@@ -139,11 +149,10 @@ TEST_F(TerminalE2e, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   // A shell with job control, as a user has: the stopped program gives the terminal back to
   // it, and fg hands it over again.
   TmuxSession pane(interactive_shell());
-  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("$ "); })) << dump(pane);
-  const std::string before = terminal_settings(pane);
   const TempDir dir;
-  pane.send_keys(shell_quote(program_writing_pid(kKeyEcho, dir.path())) + " Enter");
-  ASSERT_TRUE(pane.wait_for(shows_keys)) << dump(pane);
+  const std::optional<std::string> started = start_key_echo_from_shell(pane, dir);
+  ASSERT_TRUE(started) << dump(pane);
+  const std::string& before = *started;
   ::kill(read_pid(dir.path()), SIGTSTP);
   ASSERT_TRUE(pane.wait_for_query("#{alternate_on}", "0")) << dump(pane);
   EXPECT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("Stopped"); })) << dump(pane);
