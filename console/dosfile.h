@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "sauce/sauce.h"
+
 namespace kib {
 
 // A DOS error code; 0 is success.
@@ -72,6 +74,10 @@ class DosFiles {
     byte = *ahead_.next++;
     return true;
   }
+
+  // What the SAUCE trailer of the open file `handle` said, or null when it has none. The
+  // file's reads end where its trailer begins.
+  virtual const SauceInfo* sauce_of(std::uint16_t handle) const = 0;
 
   // 3Eh: releases the handle.
   virtual DosError close(std::uint16_t handle) = 0;

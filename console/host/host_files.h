@@ -46,6 +46,7 @@ class HostFiles : public DosFiles {
   HostFiles& operator=(const HostFiles&) = delete;
 
   DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
+  const SauceInfo* sauce_of(std::uint16_t) const override { return nullptr; }
   DosError close(std::uint16_t handle) override;
 
   TransferArea& transfer_area() override { return transfer_area_; }

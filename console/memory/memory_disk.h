@@ -32,6 +32,7 @@ class MemoryDisk final : public DosFiles {
   void remove(const std::string& name);
 
   DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
+  const SauceInfo* sauce_of(std::uint16_t) const override { return nullptr; }
   DosError close(std::uint16_t handle) override;
   TransferArea& transfer_area() override { return transfer_area_; }
   DosError find_first(const char* mask, std::uint16_t attribute) override;
