@@ -14,7 +14,9 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "console/console.h"
 #include "console/memory/memory_arena.h"
@@ -32,6 +34,9 @@ struct MemoryConsoleOptions {
   std::uint16_t mouse_buttons = 2;
   std::uint32_t start_ticks = 0;
   std::uint32_t ticks_per_clock_read = 1;
+  // Rows that leave the top of the page when the whole page scrolls up are kept, the most
+  // recent this many of them (0 keeps none), for tools that want the whole picture.
+  std::size_t departed_rows_kept = 0;
 };
 
 class MemoryConsole final : public Screen,
@@ -74,6 +79,14 @@ class MemoryConsole final : public Screen,
   std::int16_t mouse_x() const { return mouse_.x; }
   std::int16_t mouse_y() const { return mouse_.y; }
   int pointer_hides() const { return pointer_hides_; }
+  // The kept rows that left the page, oldest first, 160 bytes each, and how many older ones
+  // were let go beyond the limit.
+  std::span<const std::uint8_t> departed_rows() const { return departed_; }
+  std::uint64_t departed_rows_dropped() const { return departed_dropped_; }
+  void forget_departed_rows() {
+    departed_.clear();
+    departed_dropped_ = 0;
+  }
 
   // Screen
   TextPage& page() override {
@@ -112,6 +125,7 @@ class MemoryConsole final : public Screen,
   static constexpr int kPollsBeforeIdle = 64;
 
   bool slide_page_up(std::uint8_t lines, Window window, std::uint8_t fill);
+  void keep_departing_rows(std::uint8_t lines);
   void run_idle_step();
   bool input_waiting();
   void deliver_keys_due();
@@ -127,6 +141,8 @@ class MemoryConsole final : public Screen,
   std::size_t page_start_ = 0;
   std::uint8_t cursor_row_ = 0;
   std::uint8_t cursor_col_ = 0;
+  std::vector<std::uint8_t> departed_;
+  std::uint64_t departed_dropped_ = 0;
 
   std::deque<KeyWord> keys_;
   std::deque<std::pair<std::uint64_t, KeyWord>> keys_after_reads_;

@@ -1,0 +1,155 @@
+// --outdir: every file on its own, each output written under a temporary name in the folder
+// and renamed when complete, so that an output is whole or absent.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "tools/kibrender/argument_files.h"
+#include "tools/kibrender/drawn_picture.h"
+#include "tools/kibrender/picture_outputs.h"
+
+namespace kib {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One picture to make: where its bytes come from and the name of its output.
+struct Conversion {
+  std::string source;  // the file as given, for messages
+  std::string output;  // the output's name in the folder
+};
+
+std::string suffix_of(PictureFormat format) {
+  return format == PictureFormat::kPng ? ".png" : ".txt";
+}
+
+// NAME.EXT.png for NAME.EXT; a name taken before in this run gets ~1, ~2 ... before the suffix.
+std::vector<Conversion> plan(const PictureOptions& options) {
+  std::vector<Conversion> conversions;
+  std::set<std::string> taken;
+  const std::string suffix = suffix_of(options.format);
+  for (const std::string& file : options.files) {
+    const std::string base = fs::path(file).filename().string();
+    std::string name = base + suffix;
+    for (int n = 1; !taken.insert(name).second; ++n) name = base + "~" + std::to_string(n) + suffix;
+    conversions.push_back({file, name});
+  }
+  return conversions;
+}
+
+// Files done, failures, and the progress line on a terminal.
+class Progress {
+ public:
+  explicit Progress(std::size_t total) : total_(total), shown_(isatty(STDERR_FILENO) == 1) {
+    show();
+  }
+
+  void report_failure(const std::string& message) { say(message, true); }
+  void report_note(const std::string& message) { say(message, false); }
+  void one_done() {
+    const std::lock_guard lock(mutex_);
+    ++done_;
+    show();
+  }
+  void finish() {
+    if (shown_) std::fputc('\n', stderr);
+  }
+  bool any_failed() const { return failed_ != 0; }
+
+ private:
+  void say(const std::string& message, bool failure) {
+    const std::lock_guard lock(mutex_);
+    if (shown_) std::fputs("\r\x1b[K", stderr);
+    std::fprintf(stderr, "kibrender: %s\n", message.c_str());
+    if (failure) ++failed_;
+    show();
+  }
+  void show() {
+    if (!shown_) return;
+    std::fprintf(stderr, "\r%zu of %zu done, %zu failed", done_, total_, failed_);
+    std::fflush(stderr);
+  }
+  std::mutex mutex_;
+  std::size_t total_;
+  std::size_t done_ = 0;
+  std::size_t failed_ = 0;
+  bool shown_;
+};
+
+// Writes the picture under a temporary name, then gives it its own; false after a message.
+bool write_whole(const fs::path& folder, const Conversion& conversion, const Picture& picture,
+                 const PictureOptions& options, const Font* font, Progress& progress) {
+  std::string temporary = (folder / ("." + conversion.output + ".XXXXXX")).string();
+  const int fd = mkstemp(temporary.data());
+  std::FILE* out = fd < 0 ? nullptr : fdopen(fd, "wb");
+  if (out == nullptr) {
+    if (fd >= 0) close(fd);
+    progress.report_failure((folder / conversion.output).string() + ": cannot be written");
+    return false;
+  }
+  fchmod(fd, 0644);
+  const bool written = font != nullptr ? write_png_output(picture, options, *font, out)
+                                       : write_utf8_output(picture, options, out);
+  const bool closed = std::fclose(out) == 0;
+  std::error_code error;
+  if (written && closed) fs::rename(temporary, folder / conversion.output, error);
+  if (!written || !closed || error) {
+    fs::remove(temporary, error);
+    progress.report_failure((folder / conversion.output).string() + ": cannot be written");
+    return false;
+  }
+  return true;
+}
+
+void convert(const fs::path& folder, const Conversion& conversion, const PictureOptions& options,
+             const Font* font, Progress& progress) {
+  const DrawnPicture drawn =
+      draw_picture(std::make_unique<ArgumentFiles>(std::vector{conversion.source}), 1, options.ice);
+  if (!drawn.drawn_to_end) {
+    progress.report_failure(conversion.source + ": cannot be read");
+  } else {
+    if (drawn.picture.rows_cut != 0) {
+      progress.report_note(conversion.source + ": the picture is cut to its last " +
+                           std::to_string(kPictureMaxRows) + " rows");
+    }
+    write_whole(folder, conversion, drawn.picture, options, font, progress);
+  }
+  progress.one_done();
+}
+
+}  // namespace
+
+int convert_each(const PictureOptions& options, const Font* font) {
+  const fs::path folder = options.outdir;
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) {
+    std::fprintf(stderr, "kibrender: %s: %s\n", options.outdir.c_str(), error.message().c_str());
+    return kExitFailed;
+  }
+  const std::vector<Conversion> conversions = plan(options);
+  Progress progress(conversions.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t n; (n = next++) < conversions.size();) {
+      convert(folder, conversions[n], options, font, progress);
+    }
+  };
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t jobs =
+      std::min<std::size_t>(options.jobs != 0 ? options.jobs : cores, conversions.size());
+  std::vector<std::jthread> workers;
+  for (std::size_t j = 1; j < jobs; ++j) workers.emplace_back(work);
+  work();
+  workers.clear();
+  progress.finish();
+  return progress.any_failed() ? kExitFailed : kExitOk;
+}
+
+}  // namespace kib

@@ -1,0 +1,35 @@
+#include <filesystem>
+
+#include "export/png_writer.h"
+#include "tools/kibrender/picture_outputs.h"
+
+namespace kib {
+
+std::optional<Font> font_for(const PictureOptions& options) {
+  if (!options.font_path.empty()) {
+    FontLoad load = load_psf_font(options.font_path, GlyphOrder::kByUnicodeTable);
+    if (!load.font) {
+      std::fprintf(stderr, "kibrender: %s: %s\n", options.font_path.c_str(), load.error.c_str());
+    }
+    return load.font;
+  }
+  for (const char* path : kDefaultFontPaths) {
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) continue;
+    FontLoad load = load_psf_font(path, GlyphOrder::kByCode);
+    if (!load.font) std::fprintf(stderr, "kibrender: %s: %s\n", path, load.error.c_str());
+    return load.font;
+  }
+  std::fputs(
+      "kibrender: no VGA font found: install console-data (sudo apt-get install console-data) "
+      "or give --font FILE\n",
+      stderr);
+  return std::nullopt;
+}
+
+bool write_png_output(const Picture& picture, const PictureOptions& options, const Font& font,
+                      std::FILE* out) {
+  return write_png(PixelRows(picture, font, options.layout), out);
+}
+
+}  // namespace kib
