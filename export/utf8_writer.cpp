@@ -80,15 +80,17 @@ void append_row(std::string& out, std::span<const std::uint8_t> row, bool ice,
     now = want;
     out += terminal::cp437_utf8(code);
   }
-  out += "\x1b[0m\n";
+  out += "\x1b[0m";
 }
 
 }  // namespace
 
 void append_utf8_picture(std::string& out, const Picture& picture, terminal::ColourDepth depth) {
   const ColourWords words(depth);
-  for (std::size_t r = 0; r < picture.rows(); ++r)
+  for (std::size_t r = 0; r < picture.rows(); ++r) {
+    if (r != 0) out += '\n';
     append_row(out, picture.row(r), picture.ice, words);
+  }
 }
 
 }  // namespace kib

@@ -53,7 +53,7 @@ class Kibrender : public testing::Test {
 TEST_F(Kibrender, UsageAndHelp) {
   EXPECT_EQ(run("").status, 2);
   EXPECT_EQ(run("--bin").status, 2);
-  EXPECT_EQ(run("--png x").status, 2);
+  EXPECT_EQ(run("--gif x").status, 2);
   const ToolRun help = run("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--bin"), std::string::npos);
