@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The front door: make run, make test. Everything builds under build/ with CMake.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize

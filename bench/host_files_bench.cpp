@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file list over a directory of 10,000 files: both search passes as the list makes them
 // (count everything, then store up to 5,461 names), and the open of an alias afterwards.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BIOS data area (segment 0040h) and the colour adapter's status port.
 #pragma once
 

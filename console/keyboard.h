@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BIOS keyboard services (INT 16h) and the program's non-waiting key poll.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse driver (INT 33h 0, 2, 3, 4). Positions are in driver units, 8 per text cell.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour text page and the video services the program uses (INT 10h 02h, 06h, 07h).
 #pragma once
 

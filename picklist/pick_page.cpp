@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picklist/pick_page.h"
 
 namespace kib {

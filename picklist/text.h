@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texts: NUL-terminated strings of at most 80 characters, each in an 81-byte slot.
 #pragma once
 

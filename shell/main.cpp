@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kibview: the ANSI art viewer, full-screen in the terminal it is started from.
 #include <cstdio>
 #include <cstdlib>

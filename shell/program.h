@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's one context: every program-wide record and the console they act on.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's entry: start-up, the main menu loop and the exit steps.
 #pragma once
 

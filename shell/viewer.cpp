@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/viewer.h"
 
 namespace kib {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewing of one file: cleared screen, the byte loop that draws the file as it is read,
 // and the end-of-file wait in which the Up-arrow reviews the rows that scrolled off.
 #pragma once

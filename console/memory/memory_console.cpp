@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/memory/memory_console.h"
 
 #include <cstring>

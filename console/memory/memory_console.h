@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine kept in memory, for tests and tools: a page, a key queue that the test fills, a
 // virtual clock, a scripted mouse, the BIOS data of a colour VGA at 80 x 25, DOS memory, and
 // files served by a DosFiles of the test's choice (the host's by default).
@@ -17,7 +18,7 @@
 #include <stdexcept>
 
 #include "console/console.h"
-#include "console/memory/memory_arena.h"
+#include "console/pc/memory_arena.h"
 
 namespace kib {
 

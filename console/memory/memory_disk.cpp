@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "console/memory/memory_disk.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "console/dos_names.h"
+#include "console/pc/dos_names.h"
 
 namespace kib {
 namespace {

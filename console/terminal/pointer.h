@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse driver's pointer, moved by the terminal's mouse reports.
 //
 // A PC driver counts relative motion; a terminal reports the cell under the mouse. The pointer

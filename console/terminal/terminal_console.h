@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine on the terminal the user already has: the text page shown in it, keys and mouse
 // read from it, the clock from the system's, files from the host's file system and memory
 // from an arena. Building one takes the terminal; finish() (or the end of the object) gives
@@ -11,7 +12,7 @@
 
 #include "console/console.h"
 #include "console/host/host_files.h"
-#include "console/memory/memory_arena.h"
+#include "console/pc/memory_arena.h"
 #include "console/terminal/colour.h"
 #include "console/terminal/input_decoder.h"
 #include "console/terminal/pacing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kib_key_echo: the terminal console alone, for the end-to-end tests. It shows every key word
 // it reads, in hexadecimal, and the mouse driver's state; ESC twice in a row ends it, and it
 // leaves its page on the screen as kibview does.

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+// kibrender: draws art files through the viewer's own drawing code, on a page kept in memory,
+// and writes the picture (an 80-column BIN image) or the drawing state to standard output.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/memory/memory_console.h"
+#include "shell/shell.h"
+#include "shell/viewer.h"
+#include "tools/kibrender/argument_files.h"
+#include "tools/kibrender/outputs.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: kibrender --bin|--state FILE...";
+
+constexpr const char* kHelp =
+    "kibrender draws ANSI art files the way kibview does, without a screen.\n"
+    "\n"
+    "usage: kibrender --bin FILE...\n"
+    "       kibrender --state FILE...\n"
+    "\n"
+    "The files are drawn one after another on an 80 x 25 page kept in memory, as a user\n"
+    "would view them in turn (colours and a saved cursor carry over from one to the next),\n"
+    "with a 65,535-byte scroll-back store, page pause off and display speed 0.\n"
+    "\n"
+    "  --bin    write the last file's whole picture as an 80-column BIN image (character and\n"
+    "           attribute bytes): the rows kept in the scroll-back store, oldest first, then\n"
+    "           the 25 rows of the page\n"
+    "  --state  print the drawing state after the last file on one line:\n"
+    "           row col attr pos used fore back bright blink saved_row saved_col\n"
+    "  --help   show this text\n"
+    "\n"
+    "A file that cannot be opened is drawn as kibview draws it: as nothing.\n";
+
+constexpr kibrender::Output kOutputs[] = {
+    {"--bin", kibrender::write_bin},
+    {"--state", kibrender::write_state},
+};
+
+const kibrender::Output* output_named(std::string_view option) {
+  for (const kibrender::Output& output : kOutputs) {
+    if (output.option == option) return &output;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  const kibrender::Output* output = argc >= 2 ? output_named(argv[1]) : nullptr;
+  if (argc < 3 || output == nullptr) {
+    std::fprintf(stderr, "%s\n", kUsage);
+    return 2;
+  }
+  std::vector<std::string> paths(argv + 2, argv + argc);
+  const std::size_t file_count = paths.size();
+  kib::MemoryConsole machine({}, std::make_unique<kibrender::ArgumentFiles>(std::move(paths)));
+  kib::Console console = machine.console();
+  auto program = std::make_unique<kib::Program>(console);
+  kib::acquire_scrollback(*program);
+  for (std::size_t index = 0; index < file_count; ++index) {
+    kib::set_text(program->shell.FileName, std::to_string(index));
+    kib::draw_file(*program);
+    kib::close_view_file(*program);
+  }
+  output->write(*program);
+  return 0;
+}
