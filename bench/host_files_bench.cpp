@@ -151,7 +151,7 @@ void open_without_listing(benchmark::State& state, const Directory& directory) {
 // first screenful of names; ESC is already waiting, so the list closes at once.
 void file_list_opens(benchmark::State& state, const Directory& directory) {
   const InDirectory here(directory.path());
-  kib::MemoryConsole machine;  // the host's files
+  kib::MemoryConsole machine({}, std::make_unique<kib::HostFiles>());
   kib::Console console = machine.console();
   auto program = std::make_unique<kib::Program>(console);
   kib::PickContext picks = program->pick_context();

@@ -48,6 +48,11 @@ class Screen {
   virtual void set_cursor(std::uint8_t row, std::uint8_t col) = 0;
 };
 
+// Every cell of the page a space in the normal attribute.
+inline void clear_page(Screen& screen) {
+  screen.scroll_up(0, kWholePage, kNormalAttr);
+}
+
 enum class ScrollDirection { kUp, kDown };
 
 // The window-scroll rule shared by every screen: cells outside the window are untouched, a

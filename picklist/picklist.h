@@ -11,7 +11,7 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "picklist/memblock.h"
-#include "picklist/text.h"
+#include "render/text.h"
 
 namespace kib {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "console/host/host_files.h"
+#include "console/memory/memory_disk.h"
 
 namespace kib {
 namespace {
@@ -16,7 +16,7 @@ constexpr KeyWord kUnsupportedRead = 0x1000;
 
 MemoryConsole::MemoryConsole(MemoryConsoleOptions options, std::unique_ptr<DosFiles> files)
     : options_(options),
-      files_(files ? std::move(files) : std::make_unique<HostFiles>()),
+      files_(files ? std::move(files) : std::make_unique<MemoryDisk>()),
       arena_(options.memory_end_paragraph),
       video_(new std::uint8_t[kVideoBytes]),
       ticks_(options.start_ticks) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The machine kept in memory, for tests and tools: a page, a key queue that the test fills, a
 // virtual clock, a scripted mouse, the BIOS data of a colour VGA at 80 x 25, DOS memory, and
-// files served by a DosFiles of the test's choice (the host's by default).
+// files served by a DosFiles of the test's choice (an empty in-memory disk by default).
 //
 // A test scripts what happens while the program waits: `when_idle` steps run one at a time
 // each time the program has polled the keyboard a number of times in a row with nothing read
@@ -41,7 +41,7 @@ class MemoryConsole final : public Screen,
                             public Mouse,
                             public BiosData {
  public:
-  // `files` serves the DOS file and directory services; null means the host's.
+  // `files` serves the DOS file and directory services; null means an empty in-memory disk.
   explicit MemoryConsole(MemoryConsoleOptions options = {},
                          std::unique_ptr<DosFiles> files = nullptr);
 

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The machine on the terminal the user already has: the text page shown in it, keys and mouse
-// read from it, the clock from the system's, files from the host's file system and memory
-// from an arena. Building one takes the terminal; finish() (or the end of the object) gives
-// it back.
+// read from it, the clock from the system's; the file and memory services are the caller's
+// choice. Building one takes the terminal; finish() (or the end of the object) gives it back.
 #pragma once
 
 #include <array>
@@ -11,8 +10,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/host/host_files.h"
-#include "console/pc/memory_arena.h"
 #include "console/terminal/colour.h"
 #include "console/terminal/input_decoder.h"
 #include "console/terminal/pacing.h"
@@ -31,9 +28,11 @@ class TerminalConsole final : public Screen,
                               public BiosData {
  public:
   // Takes the terminal: call only when terminal_unusable_reason() found none.
-  explicit TerminalConsole(ColourDepth depth);
+  // `files` and `memory` serve the DOS services and outlive the console; the console counts
+  // the reads `files` has served to tell drawing from waiting.
+  TerminalConsole(ColourDepth depth, DosFiles& files, DosMemory& memory);
 
-  Console console() { return {*this, *this, *this, files_, arena_, *this, *this}; }
+  Console console() { return {*this, *this, *this, files_, memory_, *this, *this}; }
 
   // Gives the terminal back and leaves the page's rows above the cursor (all of them when the
   // cursor is hidden) on the normal screen, with the terminal's cursor on the line below.
@@ -90,8 +89,8 @@ class TerminalConsole final : public Screen,
   TerminalSession session_;
   Presenter presenter_;
   ColourDepth depth_;
-  HostFiles files_;
-  MemoryArena arena_;
+  DosFiles& files_;
+  DosMemory& memory_;
   TextPage page_{};
   CursorPlace cursor_{};
 

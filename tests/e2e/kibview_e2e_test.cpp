@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "console/host/host_files.h"
 #include "console/memory/memory_console.h"
 #include "console/pc/cp437.h"
 #include "console/terminal/colour.h"
@@ -28,7 +29,7 @@ struct Snapshot {};
 
 // The page the program shows once it has waited for each key in turn and waits again.
 TextPage page_after(const std::vector<KeyWord>& keys) {
-  MemoryConsole machine;
+  MemoryConsole machine({}, std::make_unique<HostFiles>());
   for (const KeyWord key : keys) machine.when_idle_press(key);
   TextPage seen{};
   machine.when_idle([&] {

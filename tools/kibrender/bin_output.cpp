@@ -7,9 +7,9 @@
 namespace kibrender {
 
 // The rows kept in the scroll-back store, oldest first, then the 25 rows of the page.
-void write_bin(kib::Program& program) {
-  const kib::RenderState& rs = program.render;
-  const std::span<std::uint8_t> block = program.console.memory.block(rs.ScrollbackBuffer);
+void write_bin(kib::Viewer& viewer) {
+  const kib::RenderState& rs = viewer.render;
+  const std::span<std::uint8_t> block = viewer.console.memory.block(rs.ScrollbackBuffer);
   std::vector<std::uint8_t> image;
   const std::int32_t stored =
       rs.ScrollbackUsed == 1 ? (rs.ScrollbackSize - rs.ScrollbackPos) / kib::kLineRecordStep : 0;
@@ -17,7 +17,7 @@ void write_bin(kib::Program& program) {
     const std::int32_t record_top = rs.ScrollbackSize - kib::kLineRecordStep * (n - 1);
     for (int j = 0; j < kib::kRowBytes; ++j) image.push_back(block[record_top - j]);
   }
-  image.insert(image.end(), program.page().begin(), program.page().end());
+  image.insert(image.end(), viewer.page().begin(), viewer.page().end());
   std::fwrite(image.data(), 1, image.size(), stdout);
 }
 

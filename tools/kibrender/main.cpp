@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/memory/memory_console.h"
-#include "shell/shell.h"
+#include "console/pc/memory_arena.h"
 #include "shell/viewer.h"
 #include "tools/kibrender/argument_files.h"
 #include "tools/kibrender/outputs.h"
@@ -41,6 +41,29 @@ constexpr kibrender::Output kOutputs[] = {
     {"--state", kibrender::write_state},
 };
 
+}  // namespace
+
+namespace kibrender {
+
+// Memory for the scroll-back block: the program's own block, which owns all free memory at
+// start, first shrinks to the program's image.
+kib::BlockRequest scrollback_request(kib::MemoryArena& arena) {
+  std::uint16_t largest_left = 0;
+  arena.resize(kib::MemoryArena::kPrefix,
+               kib::MemoryArena::kSetupSegment - kib::MemoryArena::kPrefix, largest_left);
+  return [&arena](std::int32_t bytes) -> std::uint16_t {
+    const auto paragraphs = static_cast<std::uint16_t>((bytes + 15) / kib::kParagraphBytes);
+    std::uint16_t segment = 0;
+    std::uint16_t largest = 0;
+    const bool granted = arena.allocate(paragraphs, segment, largest) == kib::dos_error::kNone;
+    return granted ? segment : std::uint16_t{0};
+  };
+}
+
+}  // namespace kibrender
+
+namespace {
+
 const kibrender::Output* output_named(std::string_view option) {
   for (const kibrender::Output& output : kOutputs) {
     if (output.option == option) return &output;
@@ -64,13 +87,14 @@ int main(int argc, char** argv) {
   const std::size_t file_count = paths.size();
   kib::MemoryConsole machine({}, std::make_unique<kibrender::ArgumentFiles>(std::move(paths)));
   kib::Console console = machine.console();
-  auto program = std::make_unique<kib::Program>(console);
-  kib::acquire_scrollback(*program);
+  kib::ViewerState fields;
+  auto viewer = std::make_unique<kib::Viewer>(console, fields);
+  kib::acquire_scrollback(viewer->render, kibrender::scrollback_request(machine.arena()));
   for (std::size_t index = 0; index < file_count; ++index) {
-    kib::set_text(program->shell.FileName, std::to_string(index));
-    kib::draw_file(*program);
-    kib::close_view_file(*program);
+    kib::set_text(fields.FileName, std::to_string(index));
+    kib::draw_file(*viewer);
+    kib::close_view_file(*viewer);
   }
-  output->write(*program);
+  output->write(*viewer);
   return 0;
 }

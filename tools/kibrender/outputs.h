@@ -5,18 +5,18 @@
 
 #include <string_view>
 
-#include "shell/program.h"
+#include "shell/viewer.h"
 
 namespace kibrender {
 
 // --bin: the last file's whole picture as an 80-column BIN image on standard output.
-void write_bin(kib::Program& program);
+void write_bin(kib::Viewer& viewer);
 // --state: the drawing state after the last file, on one line of standard output.
-void write_state(kib::Program& program);
+void write_state(kib::Viewer& viewer);
 
 struct Output {
   std::string_view option;
-  void (*write)(kib::Program& program);
+  void (*write)(kib::Viewer& viewer);
 };
 
 }  // namespace kibrender

@@ -5,9 +5,9 @@
 
 namespace kibrender {
 
-void write_state(kib::Program& program) {
-  const kib::RenderState& rs = program.render;
-  const kib::EscapeState& es = program.escape;
+void write_state(kib::Viewer& viewer) {
+  const kib::RenderState& rs = viewer.render;
+  const kib::EscapeState& es = viewer.escape;
   std::printf(
       "row=%d col=%d attr=%d pos=%d used=%d fore=%d back=%d bright=%d blink=%d saved_row=%d "
       "saved_col=%d\n",

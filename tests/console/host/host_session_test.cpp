@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "console/host/host_files.h"
 #include "console/memory/memory_console.h"
 #include "shell/shell.h"
 #include "support/page_text.h"
@@ -79,7 +80,7 @@ TEST(HostSession, ListsEveryViewableFileAndViewsEachByItsName) {
                                   IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF),
             0);
 
-  MemoryConsole machine;  // the host's files
+  MemoryConsole machine({}, std::make_unique<HostFiles>());
   Console console = machine.console();
   auto program = std::make_unique<Program>(console);
   std::vector<std::string> shown;
@@ -124,7 +125,7 @@ TEST(HostSession, ListsEveryViewableFileAndViewsEachByItsName) {
 TEST(HostSession, AnEmptyDirectoryGoesStraightBackToTheMenu) {
   InDirectory dir;
   fs::create_directory("only-a-folder");
-  MemoryConsole machine;
+  MemoryConsole machine({}, std::make_unique<HostFiles>());
   Console console = machine.console();
   auto program = std::make_unique<Program>(console);
   machine.when_idle_press(keys::kEnter);   // look at art: nothing to list
