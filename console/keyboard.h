@@ -19,6 +19,9 @@ constexpr std::uint8_t scan_of(KeyWord key) {
   return key >> 8;
 }
 
+// The ASCII code the enhanced services give the grey keys (the cursor block, Insert, Delete).
+inline constexpr std::uint8_t kGreyKeyPrefix = 0xE0;
+
 namespace scan {
 inline constexpr std::uint8_t kHome = 71;
 inline constexpr std::uint8_t kUp = 72;

@@ -6,6 +6,8 @@
 
 namespace kib {
 
+inline constexpr int kMouseUnitsPerCell = 8;
+
 namespace mouse_button {
 inline constexpr std::uint16_t kLeft = 1;
 inline constexpr std::uint16_t kRight = 2;

@@ -19,6 +19,7 @@
 
 #include "console/console.h"
 #include "console/pc/memory_arena.h"
+#include "console/pc/pc_model.h"
 
 namespace kib {
 
@@ -101,7 +102,7 @@ class MemoryConsole final : public Screen,
 
   // BiosData
   std::uint8_t data_byte(std::uint16_t offset) override { return bios_[offset]; }
-  std::uint8_t read_port(std::uint16_t port) override;
+  std::uint8_t read_port(std::uint16_t port) override { return status_port_.read(port); }
 
  protected:
   bool ask_key_waiting() override;
@@ -139,12 +140,12 @@ class MemoryConsole final : public Screen,
   std::uint32_t ticks_;
   bool midnight_ = false;
 
-  MouseStatus mouse_{0, 320, 96};
+  MouseStatus mouse_ = pc::kMouseAfterReset;
   int button_reads_left_ = 0;
   int pointer_hides_ = 0;
 
   std::uint8_t bios_[256]{};
-  std::uint8_t status_port_ = 0;
+  pc::StatusPort status_port_;
 };
 
 }  // namespace kib

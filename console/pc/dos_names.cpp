@@ -12,10 +12,6 @@ constexpr std::size_t kExtChars = 3;
 // A name or mask as the two blank-padded fields that DOS compares: 8 + 3 characters.
 using Fields = std::array<char, kBaseChars + kExtChars>;
 
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 void fill_field(Fields& fields, std::size_t at, std::size_t width, std::string_view part) {
   for (std::size_t i = 0; i < width; ++i) {
     if (i >= part.size()) break;
@@ -23,7 +19,7 @@ void fill_field(Fields& fields, std::size_t at, std::size_t width, std::string_v
       for (std::size_t j = i; j < width; ++j) fields[at + j] = '?';
       return;
     }
-    fields[at + i] = upper(part[i]);
+    fields[at + i] = ascii_upper(part[i]);
   }
 }
 

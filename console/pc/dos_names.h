@@ -7,6 +7,11 @@
 
 namespace kib {
 
+// DOS compares names in ASCII upper case: a-z become A-Z, every other byte stays.
+constexpr char ascii_upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // Whether `name` (NAME.EXT, or ".", "..") matches `mask` the DOS way: each of the name's two
 // fields is compared with the mask's field, "*" filling the rest of its field with "?", "?"
 // matching any one character or none at the field's end; letters match either case.

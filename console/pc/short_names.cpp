@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "console/pc/dos_names.h"
+
 namespace kib {
 namespace {
 
@@ -28,13 +30,9 @@ bool is_forbidden(unsigned char c) {
   return kForbidden[c];
 }
 
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 std::string upper_case(std::string_view text) {
   std::string result(text);
-  for (char& c : result) c = upper(c);
+  for (char& c : result) c = ascii_upper(c);
   return result;
 }
 
@@ -56,7 +54,7 @@ class BasisCharacters {
     if (continues) return std::nullopt;
     if (c == ' ' || c == '.') return std::nullopt;
     if (is_forbidden(c)) return '_';
-    return upper(static_cast<char>(c));
+    return ascii_upper(static_cast<char>(c));
   }
 
  private:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/pc/pc_model.h"
 #include "console/terminal/colour.h"
 #include "console/terminal/input_decoder.h"
 #include "console/terminal/pacing.h"
@@ -60,8 +61,8 @@ class TerminalConsole final : public Screen,
   void set_pointer(std::int16_t x, std::int16_t y) override { pointer_.place(x, y); }
 
   // BiosData
-  std::uint8_t data_byte(std::uint16_t offset) override;
-  std::uint8_t read_port(std::uint16_t port) override;
+  std::uint8_t data_byte(std::uint16_t offset) override { return pc::colour_vga_data_byte(offset); }
+  std::uint8_t read_port(std::uint16_t port) override { return status_port_.read(port); }
 
  protected:
   // While the program draws, the polls between two looks at the terminal are answered
@@ -103,7 +104,7 @@ class TerminalConsole final : public Screen,
   std::optional<MouseStatus> last_mouse_;
   TickClock clock_;
   Pacer pacer_;
-  std::uint8_t status_port_ = 0;
+  pc::StatusPort status_port_;
 };
 
 }  // namespace kib::terminal
