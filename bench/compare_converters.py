@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """kibrender --png beside ansilove, the converter art sites use, over a folder of art files.
 
 usage: bench/compare_converters.py ART_DIR [BUILD_DIR]   (BUILD_DIR defaults to build)

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes a set of colour-heavy ANSI art files for the converter benchmarks.
 
 usage: bench/make_art.py DIR [COUNT]   (default 72 files)

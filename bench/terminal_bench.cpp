@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal console's own costs: building frames from the page and decoding what the
 // terminal sends.
 #include <benchmark/benchmark.h>
@@ -12,7 +13,7 @@
 
 namespace {
 
-using kib::terminal::ColourDepth;
+using kib::ColourDepth;
 using kib::terminal::Presenter;
 
 kib::TextPage art_page(std::uint32_t seed) {

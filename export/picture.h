@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole picture of a drawn file: every row that left the page while it was drawn, oldest
 // first, then the page, without the dark rows at its end.
 #pragma once

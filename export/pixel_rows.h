@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture as pixels: the font's glyphs in the VGA's sixteen colours, one palette index of 4
 // bits a pixel, two pixels a byte (the left one in the high half), a scanline at a time.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "export/png_writer.h"
 
 #include <zlib.h>
@@ -6,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/terminal/colour.h"
+#include "console/pc/vga_palette.h"
 
 namespace kib {
 namespace {
@@ -71,7 +72,7 @@ void write_header(ChunkWriter& png, const PixelRows& pixels) {
   png.chunk("IHDR", header.data(), header.size());
   std::array<std::uint8_t, 16 * 3> palette{};
   for (int index = 0; index < 16; ++index) {
-    const terminal::Rgb rgb = terminal::vga_rgb(index);
+    const Rgb rgb = vga_rgb(index);
     palette[3 * index] = rgb.r;
     palette[3 * index + 1] = rgb.g;
     palette[3 * index + 2] = rgb.b;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures as PNG images: 4-bit indexed colour over the VGA palette, deflated with zlib a
 // scanline at a time, so that a picture of any height needs one scanline of memory.
 #pragma once

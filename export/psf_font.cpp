@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "export/psf_font.h"
 
 #include <zlib.h>
@@ -6,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "console/terminal/cp437.h"
+#include "console/pc/cp437.h"
 
 namespace kib {
 namespace {
@@ -103,7 +104,7 @@ Font arrange(std::span<const std::uint8_t> bitmaps, std::size_t glyph_count,
   for (int code = 0; code < 256; ++code) {
     std::size_t glyph = static_cast<std::size_t>(code);
     if (order == GlyphOrder::kByUnicodeTable) {
-      const auto named = table.find(terminal::cp437_code_point(static_cast<std::uint8_t>(code)));
+      const auto named = table.find(cp437_code_point(static_cast<std::uint8_t>(code)));
       if (named != table.end()) glyph = named->second;
     }
     if (glyph >= glyph_count) continue;  // a font of fewer glyphs leaves the code blank

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Console fonts in the PSF1 and PSF2 formats (gzipped or not), as 256 glyphs of 8 x 16 pixels,
 // one for each code of code page 437.
 #pragma once

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "export/utf8_writer.h"
 
 #include <array>
 #include <span>
 
-#include "console/terminal/cp437.h"
+#include "console/pc/cp437.h"
 
 namespace kib {
 namespace {
@@ -28,10 +29,10 @@ CellLook look_of(std::uint8_t attr, bool ice) {
 // The SGR parameters of each colour, worked out once.
 class ColourWords {
  public:
-  explicit ColourWords(terminal::ColourDepth depth) {
+  explicit ColourWords(ColourDepth depth) {
     for (int pc = 0; pc < 16; ++pc) {
-      terminal::append_colour(foregrounds_[pc], depth, pc, false);
-      terminal::append_colour(backgrounds_[pc], depth, pc, true);
+      append_colour(foregrounds_[pc], depth, pc, false);
+      append_colour(backgrounds_[pc], depth, pc, true);
     }
   }
   const std::string& foreground(int pc) const { return foregrounds_[pc]; }
@@ -78,14 +79,14 @@ void append_row(std::string& out, std::span<const std::uint8_t> row, bool ice,
       out += 'm';
     }
     now = want;
-    out += terminal::cp437_utf8(code);
+    out += cp437_utf8(code);
   }
   out += "\x1b[0m";
 }
 
 }  // namespace
 
-void append_utf8_picture(std::string& out, const Picture& picture, terminal::ColourDepth depth) {
+void append_utf8_picture(std::string& out, const Picture& picture, ColourDepth depth) {
   const ColourWords words(depth);
   for (std::size_t r = 0; r < picture.rows(); ++r) {
     if (r != 0) out += '\n';

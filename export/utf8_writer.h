@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures as text for terminals: a line per row, each cell's code page 437 glyph in UTF-8,
 // SGR colour sequences where the colour changes, a reset at the end of each line. The last
 // line has no newline after it, so that `cat` on a terminal of the picture's height leaves
@@ -6,7 +7,7 @@
 
 #include <string>
 
-#include "console/terminal/colour.h"
+#include "console/pc/sgr_colours.h"
 #include "export/picture.h"
 
 namespace kib {
@@ -14,6 +15,6 @@ namespace kib {
 // Appends the text of `picture` to `out`, its colours as `depth` gives them. Blank cells on
 // background 0 at the end of a row are left out; blinking is SGR 5 unless the picture has iCE
 // colours, where bit 7 is the bright background.
-void append_utf8_picture(std::string& out, const Picture& picture, terminal::ColourDepth depth);
+void append_utf8_picture(std::string& out, const Picture& picture, ColourDepth depth);
 
 }  // namespace kib

@@ -1,28 +1,23 @@
-// The files named on kibrender's command line, as the viewer's DOS file service.
+// SPDX-License-Identifier: MIT
+// The files kibrender draws: the viewer's file name "n" (a decimal index) opens the n-th host
+// path given on the command line, so paths of any length and form reach the drawing unchanged.
 #pragma once
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "console/host/host_files.h"
 
-namespace kib {
+namespace kibrender {
 
-// Serves the viewer's file name "n" (a decimal index) from the n-th host path given on the
-// command line, so paths of any length and form reach the drawing unchanged.
-class ArgumentFiles final : public HostFiles {
+class ArgumentFiles final : public kib::HostFiles {
  public:
   explicit ArgumentFiles(std::vector<std::string> paths) : paths_(std::move(paths)) {}
 
-  DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override {
-    const std::size_t index = std::strtoul(name, nullptr, 10);
-    if (index >= paths_.size()) return dos_error::kFileNotFound;
-    return HostFiles::open(paths_[index].c_str(), access, handle);
-  }
+  kib::DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
 
  private:
   std::vector<std::string> paths_;
 };
 
-}  // namespace kib
+}  // namespace kibrender

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --outdir: every file on its own, each output written under a temporary name in the folder
 // and renamed when complete, so that an output is whole or absent.
 #include <stdlib.h>
@@ -14,7 +15,7 @@
 #include "tools/kibrender/drawn_picture.h"
 #include "tools/kibrender/picture_outputs.h"
 
-namespace kib {
+namespace kibrender {
 namespace {
 
 namespace fs = std::filesystem;
@@ -83,8 +84,8 @@ class Progress {
 };
 
 // Writes the picture under a temporary name, then gives it its own; false after a message.
-bool write_whole(const fs::path& folder, const Conversion& conversion, const Picture& picture,
-                 const PictureOptions& options, const Font* font, Progress& progress) {
+bool write_whole(const fs::path& folder, const Conversion& conversion, const kib::Picture& picture,
+                 const PictureOptions& options, const kib::Font* font, Progress& progress) {
   std::string temporary = (folder / ("." + conversion.output + ".XXXXXX")).string();
   const int fd = mkstemp(temporary.data());
   std::FILE* out = fd < 0 ? nullptr : fdopen(fd, "wb");
@@ -108,7 +109,7 @@ bool write_whole(const fs::path& folder, const Conversion& conversion, const Pic
 }
 
 void convert(const fs::path& folder, const Conversion& conversion, const PictureOptions& options,
-             const Font* font, Progress& progress) {
+             const kib::Font* font, Progress& progress) {
   const DrawnPicture drawn =
       draw_picture(std::make_unique<ArgumentFiles>(std::vector{conversion.source}), 1, options.ice);
   if (!drawn.drawn_to_end) {
@@ -116,7 +117,7 @@ void convert(const fs::path& folder, const Conversion& conversion, const Picture
   } else {
     if (drawn.picture.rows_cut != 0) {
       progress.report_note(conversion.source + ": the picture is cut to its last " +
-                           std::to_string(kPictureMaxRows) + " rows");
+                           std::to_string(kib::kPictureMaxRows) + " rows");
     }
     write_whole(folder, conversion, drawn.picture, options, font, progress);
   }
@@ -125,7 +126,7 @@ void convert(const fs::path& folder, const Conversion& conversion, const Picture
 
 }  // namespace
 
-int convert_each(const PictureOptions& options, const Font* font) {
+int convert_each(const PictureOptions& options, const kib::Font* font) {
   const fs::path folder = options.outdir;
   std::error_code error;
   fs::create_directories(folder, error);
@@ -152,4 +153,4 @@ int convert_each(const PictureOptions& options, const Font* font) {
   return progress.any_failed() ? kExitFailed : kExitOk;
 }
 
-}  // namespace kib
+}  // namespace kibrender

@@ -1,44 +1,59 @@
+// SPDX-License-Identifier: MIT
 #include "tools/kibrender/drawn_picture.h"
 
-#include "console/memory/memory_console.h"
-#include "shell/shell.h"
-#include "shell/viewer.h"
+#include <string>
 
-namespace kib {
+#include "console/memory/memory_console.h"
+
+namespace kibrender {
 namespace {
 
 // Rows kept beyond the picture's limit, so that dark rows at the end of a very tall file can
 // be left out and still leave the picture its full height.
-constexpr std::size_t kDepartedRowsKept = 2 * kPictureMaxRows;
+constexpr std::size_t kDepartedRowsKept = 2 * kib::kPictureMaxRows;
 
-bool ice_of(const DosFiles& files, const ViewFileRef& file, bool ice_without_sauce) {
-  const SauceInfo* sauce = file.open ? files.sauce_of(file.handle) : nullptr;
-  return sauce != nullptr ? sauce_wants_ice(sauce->record) : ice_without_sauce;
+bool ice_of(const kib::DosFiles& files, const kib::ViewFileRef& file, bool ice_without_sauce) {
+  const kib::SauceInfo* sauce = file.open ? files.sauce_of(file.handle) : nullptr;
+  return sauce != nullptr ? kib::sauce_wants_ice(sauce->record) : ice_without_sauce;
 }
 
 }  // namespace
 
-DrawnPicture draw_picture(std::unique_ptr<DosFiles> files, std::size_t file_count,
+kib::BlockRequest scrollback_request(kib::MemoryArena& arena) {
+  std::uint16_t largest_left = 0;
+  arena.resize(kib::MemoryArena::kPrefix,
+               kib::MemoryArena::kSetupSegment - kib::MemoryArena::kPrefix, largest_left);
+  return [&arena](std::int32_t bytes) -> std::uint16_t {
+    const auto paragraphs = static_cast<std::uint16_t>((bytes + 15) / kib::kParagraphBytes);
+    std::uint16_t segment = 0;
+    std::uint16_t largest = 0;
+    const bool granted = arena.allocate(paragraphs, segment, largest) == kib::dos_error::kNone;
+    return granted ? segment : std::uint16_t{0};
+  };
+}
+
+DrawnPicture draw_picture(std::unique_ptr<kib::DosFiles> files, std::size_t file_count,
                           bool ice_without_sauce) {
-  MemoryConsoleOptions options;
+  kib::MemoryConsoleOptions options;
   options.departed_rows_kept = kDepartedRowsKept;
-  MemoryConsole machine(options, std::move(files));
-  Console console = machine.console();
-  auto program = std::make_unique<Program>(console);
-  acquire_scrollback(*program);
+  kib::MemoryConsole machine(options, std::move(files));
+  kib::Console console = machine.console();
+  kib::ViewerState fields;
+  auto viewer = std::make_unique<kib::Viewer>(console, fields);
+  kib::acquire_scrollback(viewer->render, scrollback_request(machine.arena()));
   bool ice = ice_without_sauce;
   for (std::size_t index = 0; index < file_count; ++index) {
     machine.forget_departed_rows();
-    set_text(program->shell.FileName, std::to_string(index));
-    draw_file(*program);
-    ice = ice_of(machine.files(), program->ViewFile, ice_without_sauce);
-    close_view_file(*program);
+    kib::set_text(fields.FileName, std::to_string(index));
+    kib::draw_file(*viewer);
+    ice = ice_of(machine.files(), viewer->ViewFile, ice_without_sauce);
+    kib::close_view_file(*viewer);
   }
   DrawnPicture drawn;
-  drawn.drawn_to_end = program->render.FileStatus == file_status::kEndOfFile;
-  drawn.picture =
-      whole_picture(machine.departed_rows(), machine.departed_rows_dropped(), program->page(), ice);
+  drawn.drawn_to_end = viewer->render.FileStatus == kib::file_status::kEndOfFile;
+  drawn.picture = kib::whole_picture(machine.departed_rows(), machine.departed_rows_dropped(),
+                                     viewer->page(), ice);
   return drawn;
 }
 
-}  // namespace kib
+}  // namespace kibrender

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "tools/kibrender/picture_options.h"
 
 #include <charconv>
 #include <string_view>
 
-namespace kib {
+namespace kibrender {
 namespace {
 
 std::optional<int> number_in(std::string_view text, int low, int high) {
@@ -54,7 +55,7 @@ std::optional<PictureOptions> parse_picture_options(PictureFormat format,
         if (!scale) return error = "--scale is 1 to 4", std::nullopt;
         options.layout.scale = *scale;
       } else if (value == "16" || value == "256") {
-        options.depth = value == "16" ? terminal::ColourDepth::k16 : terminal::ColourDepth::k256;
+        options.depth = value == "16" ? kib::ColourDepth::k16 : kib::ColourDepth::k256;
       } else {
         return error = "--colors is 16 or 256 (24-bit colour when not given)", std::nullopt;
       }
@@ -74,4 +75,4 @@ std::optional<PictureOptions> parse_picture_options(PictureFormat format,
   return options;
 }
 
-}  // namespace kib
+}  // namespace kibrender

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What kibrender is asked for with --png and --utf8.
 #pragma once
 
@@ -6,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal/colour.h"
+#include "console/pc/sgr_colours.h"
 #include "export/pixel_rows.h"
 
-namespace kib {
+namespace kibrender {
 
 enum class PictureFormat { kPng, kUtf8 };
 
@@ -18,9 +19,9 @@ struct PictureOptions {
   std::string output;     // -o: empty for standard output
   std::string outdir;     // --outdir: every file on its own into this folder
   std::string font_path;  // --font: empty for the VGA font of console-data
-  PixelLayout layout;
+  kib::PixelLayout layout;
   bool ice = false;  // for files without a SAUCE record
-  terminal::ColourDepth depth = terminal::ColourDepth::kTrueColour;
+  kib::ColourDepth depth = kib::ColourDepth::kTrueColour;
   unsigned jobs = 0;  // -j: 0 for one per core
   std::vector<std::string> files;
 };
@@ -30,4 +31,4 @@ std::optional<PictureOptions> parse_picture_options(PictureFormat format,
                                                     std::span<char* const> arguments,
                                                     std::string& error);
 
-}  // namespace kib
+}  // namespace kibrender

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <unistd.h>
 
 #include <memory>
@@ -6,17 +7,17 @@
 #include "tools/kibrender/drawn_picture.h"
 #include "tools/kibrender/picture_outputs.h"
 
-namespace kib {
+namespace kibrender {
 namespace {
 
-void say_if_cut(const Picture& picture, const std::string& file) {
+void say_if_cut(const kib::Picture& picture, const std::string& file) {
   if (picture.rows_cut == 0) return;
   std::fprintf(stderr, "kibrender: %s: the picture is cut to its last %zu rows (%zu left out)\n",
-               file.c_str(), kPictureMaxRows, picture.rows_cut);
+               file.c_str(), kib::kPictureMaxRows, picture.rows_cut);
 }
 
 // The last file's picture, to -o or standard output.
-int write_last_picture(const PictureOptions& options, const Font* font) {
+int write_last_picture(const PictureOptions& options, const kib::Font* font) {
   const bool to_stdout = options.output.empty();
   if (to_stdout && options.format == PictureFormat::kPng && isatty(STDOUT_FILENO) == 1) {
     std::fputs("kibrender: will not write a PNG image to a terminal: give -o FILE or redirect\n",
@@ -45,14 +46,14 @@ int write_last_picture(const PictureOptions& options, const Font* font) {
 }  // namespace
 
 int run_picture_outputs(const PictureOptions& options) {
-  std::optional<Font> font;
+  std::optional<kib::Font> font;
   if (options.format == PictureFormat::kPng) {
     font = font_for(options);
     if (!font) return kExitFailed;
   }
-  const Font* chosen = font ? &*font : nullptr;
+  const kib::Font* chosen = font ? &*font : nullptr;
   return options.outdir.empty() ? write_last_picture(options, chosen)
                                 : convert_each(options, chosen);
 }
 
-}  // namespace kib
+}  // namespace kibrender

@@ -1,22 +1,23 @@
+// SPDX-License-Identifier: MIT
 #include <filesystem>
 
 #include "export/png_writer.h"
 #include "tools/kibrender/picture_outputs.h"
 
-namespace kib {
+namespace kibrender {
 
-std::optional<Font> font_for(const PictureOptions& options) {
+std::optional<kib::Font> font_for(const PictureOptions& options) {
   if (!options.font_path.empty()) {
-    FontLoad load = load_psf_font(options.font_path, GlyphOrder::kByUnicodeTable);
+    kib::FontLoad load = kib::load_psf_font(options.font_path, kib::GlyphOrder::kByUnicodeTable);
     if (!load.font) {
       std::fprintf(stderr, "kibrender: %s: %s\n", options.font_path.c_str(), load.error.c_str());
     }
     return load.font;
   }
-  for (const char* path : kDefaultFontPaths) {
+  for (const char* path : kib::kDefaultFontPaths) {
     std::error_code ignored;
     if (!std::filesystem::exists(path, ignored)) continue;
-    FontLoad load = load_psf_font(path, GlyphOrder::kByCode);
+    kib::FontLoad load = kib::load_psf_font(path, kib::GlyphOrder::kByCode);
     if (!load.font) std::fprintf(stderr, "kibrender: %s: %s\n", path, load.error.c_str());
     return load.font;
   }
@@ -27,9 +28,9 @@ std::optional<Font> font_for(const PictureOptions& options) {
   return std::nullopt;
 }
 
-bool write_png_output(const Picture& picture, const PictureOptions& options, const Font& font,
-                      std::FILE* out) {
-  return write_png(PixelRows(picture, font, options.layout), out);
+bool write_png_output(const kib::Picture& picture, const PictureOptions& options,
+                      const kib::Font& font, std::FILE* out) {
+  return kib::write_png(kib::PixelRows(picture, font, options.layout), out);
 }
 
-}  // namespace kib
+}  // namespace kibrender

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+// kibrender: draws art files through the viewer's own drawing code, on a page kept in memory,
+// and writes the picture (an 80-column BIN image, a PNG image or UTF-8 text) or the drawing
+// state.
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/memory/memory_console.h"
+#include "shell/viewer.h"
+#include "tools/kibrender/argument_files.h"
+#include "tools/kibrender/drawn_picture.h"
+#include "tools/kibrender/outputs.h"
+#include "tools/kibrender/picture_outputs.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: kibrender --bin|--state FILE...\n"
+    "       kibrender --png [-o OUT.png | --outdir DIR [-j N]] [--font FILE] [--cell-width 8|9]\n"
+    "                 [--scale N] [--ice] FILE...\n"
+    "       kibrender --utf8 [-o OUT | --outdir DIR [-j N]] [--colors 16|256] [--ice] FILE...";
+
+constexpr const char* kHelp =
+    "kibrender draws ANSI art files the way kibview does, without a screen.\n"
+    "\n"
+    "usage: kibrender --bin FILE...\n"
+    "       kibrender --state FILE...\n"
+    "       kibrender --png [OPTIONS] FILE...\n"
+    "       kibrender --utf8 [OPTIONS] FILE...\n"
+    "\n"
+    "The files are drawn one after another on an 80 x 25 page kept in memory, as a user\n"
+    "would view them in turn (colours and a saved cursor carry over from one to the next),\n"
+    "with a 65,535-byte scroll-back store, page pause off and display speed 0.\n"
+    "\n"
+    "  --bin    write the last file's whole picture as an 80-column BIN image (character and\n"
+    "           attribute bytes): the rows kept in the scroll-back store, oldest first, then\n"
+    "           the 25 rows of the page\n"
+    "  --state  print the drawing state after the last file on one line:\n"
+    "           row col attr pos used fore back bright blink saved_row saved_col\n"
+    "  --png    write the last file's whole picture (every row that scrolled off the page,\n"
+    "           then the page, without dark rows at the end) as a 16-colour PNG image in the\n"
+    "           VGA font of console-data\n"
+    "  --utf8   write the same picture as UTF-8 text with colour sequences, for `cat`\n"
+    "  --help   show this text\n"
+    "\n"
+    "Options of --png and --utf8:\n"
+    "  -o OUT          write to OUT instead of standard output\n"
+    "  --outdir DIR    convert every FILE on its own into DIR/NAME.png or DIR/NAME.txt\n"
+    "  -j N            with --outdir, convert N files at a time (default: one per core)\n"
+    "  --ice           bit 7 of the attribute is a bright background, for files without a\n"
+    "                  SAUCE record (a record says so itself)\n"
+    "  --font FILE     (--png) a PSF1 or PSF2 font of 8 x 16 glyphs, gzipped or not\n"
+    "  --cell-width 9  (--png) the VGA's 9-pixel cells\n"
+    "  --scale N       (--png) each pixel N x N times, 1 to 4\n"
+    "  --colors N      (--utf8) 16 or 256 colours instead of 24-bit colour\n"
+    "\n"
+    "A file that cannot be opened is drawn as kibview draws it: as nothing. --bin and --png\n"
+    "do not write to a terminal.\n";
+
+constexpr kibrender::Output kOutputs[] = {
+    {"--bin", kibrender::write_bin},
+    {"--state", kibrender::write_state},
+};
+
+}  // namespace
+
+namespace {
+
+const kibrender::Output* output_named(std::string_view option) {
+  for (const kibrender::Output& output : kOutputs) {
+    if (output.option == option) return &output;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(kHelp, stdout);
+    return kibrender::kExitOk;
+  }
+  const std::string_view mode = argc >= 2 ? argv[1] : "";
+  if (mode == "--png" || mode == "--utf8") {
+    std::string error;
+    const auto options = kibrender::parse_picture_options(
+        mode == "--png" ? kibrender::PictureFormat::kPng : kibrender::PictureFormat::kUtf8,
+        std::span<char* const>(argv + 2, argv + argc), error);
+    if (!options) {
+      std::fprintf(stderr, "kibrender: %s\n%s\n", error.c_str(), kUsage);
+      return kibrender::kExitUsage;
+    }
+    return kibrender::run_picture_outputs(*options);
+  }
+  const kibrender::Output* output = argc >= 2 ? output_named(mode) : nullptr;
+  if (argc < 3 || output == nullptr) {
+    std::fprintf(stderr, "%s\n", kUsage);
+    return kibrender::kExitUsage;
+  }
+  if (mode == "--bin" && isatty(STDOUT_FILENO) == 1) {
+    std::fputs("kibrender: will not write a BIN image to a terminal: redirect the output\n",
+               stderr);
+    return kibrender::kExitUsage;
+  }
+  std::vector<std::string> paths(argv + 2, argv + argc);
+  const std::size_t file_count = paths.size();
+  kib::MemoryConsole machine({}, std::make_unique<kibrender::ArgumentFiles>(std::move(paths)));
+  kib::Console console = machine.console();
+  kib::ViewerState fields;
+  auto viewer = std::make_unique<kib::Viewer>(console, fields);
+  kib::acquire_scrollback(viewer->render, kibrender::scrollback_request(machine.arena()));
+  for (std::size_t index = 0; index < file_count; ++index) {
+    kib::set_text(fields.FileName, std::to_string(index));
+    kib::draw_file(*viewer);
+    kib::close_view_file(*viewer);
+  }
+  output->write(*viewer);
+  return kibrender::kExitOk;
+}
