@@ -31,6 +31,15 @@ void open_view_file(Program& program) {
   }
 }
 
+// A file whose trailer asks for iCE colours is drawn, and viewed, with bit 7 as a bright
+// background; every other file with bit 7 blinking.
+void choose_bit7_for_view_file(Program& program) {
+  const SauceInfo* sauce =
+      program.ViewFile.open ? program.console.files.sauce_of(program.ViewFile.handle) : nullptr;
+  const bool ice = sauce != nullptr && sauce_wants_ice(sauce->record);
+  program.console.screen.set_bit7(ice ? Bit7::kBrightBackground : Bit7::kBlink);
+}
+
 // An ESC has been read: a sequence when "[" follows, else both bytes are drawn as characters.
 // Returns false when the file ended after the ESC.
 bool handle_escape(Program& program) {
@@ -68,6 +77,7 @@ DrawingEnd draw_file(Program& program) {
   program.console.screen.set_cursor(kHiddenCursorRow, 0);
   reset_for_new_file(rs);
   open_view_file(program);
+  choose_bit7_for_view_file(program);
   Keyboard& keyboard = program.console.keyboard;
   while (rs.FileStatus == file_status::kOk) {
     poll_key(keyboard, program.shell.ViewKey, program.shell.ExtendedKey);
@@ -98,6 +108,8 @@ void end_of_file_wait(Program& program) {
 
 void view_file(Program& program) {
   if (draw_file(program) == DrawingEnd::kEndOfFile) end_of_file_wait(program);
+  // The file list and the menu blink as the machine does.
+  program.console.screen.set_bit7(Bit7::kBlink);
 }
 
 }  // namespace kib

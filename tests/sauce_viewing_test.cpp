@@ -2,6 +2,9 @@
 // exactly as at the file's physical end, and every byte before it is drawn as always.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "support/sauce_bytes.h"
 #include "support/viewing.h"
 
@@ -72,6 +75,65 @@ INSTANTIATE_TEST_SUITE_P(
         TrailerCase{"CarriageReturnBeforeTheTrailer", "AB\r\x1a" + kRecord, "AB\r"},
         TrailerCase{"SequenceCutByTheTrailer", "\x1b[1;3\x1a" + kRecord, "\x1b[1;3"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+SauceFields flagged(std::uint8_t data_type, std::uint8_t flags) {
+  SauceFields f;
+  f.data_type = data_type;
+  f.flags = flags;
+  return f;
+}
+
+// Blinking white on light grey, then the trailer.
+std::string blinking_art(const SauceFields& fields) {
+  return "\x1b[0;5;47mX\x1a" + sauce_record(fields);
+}
+
+TEST(IceColours, BitSevenIsABrightBackgroundWhileAFileThatAsksForItIsViewed) {
+  struct IceCase {
+    const char* what;
+    SauceFields fields;
+    Bit7 while_viewed;
+  };
+  const IceCase cases[] = {
+      {"character data with the iCE flag", flagged(1, 0x01), Bit7::kBrightBackground},
+      {"binary text with the iCE flag", flagged(5, 0x01), Bit7::kBrightBackground},
+      {"the flag among other flags", flagged(1, 0x13), Bit7::kBrightBackground},
+      {"character data without the flag", flagged(1, 0x1E), Bit7::kBlink},
+      {"bitmap data with the flag", flagged(2, 0x01), Bit7::kBlink},
+      {"XBin data with the flag", flagged(6, 0x01), Bit7::kBlink},
+  };
+  for (const IceCase& c : cases) {
+    test::Viewing v;
+    std::optional<Bit7> seen;
+    v.machine().when_idle([&] {
+      seen = v.machine().bit7();
+      v.machine().press(keys::kEscape);
+    });
+    v.view(blinking_art(c.fields));
+    EXPECT_EQ(seen, c.while_viewed) << c.what;
+    EXPECT_EQ(v.machine().bit7(), Bit7::kBlink) << c.what << ": blinking again afterwards";
+    EXPECT_EQ(test::cell_at(v.page(), 0, 0), (test::Cell{'X', 0xF7})) << "the page's bytes";
+  }
+}
+
+TEST(IceColours, TheNextFileBlinksAgainAndAStoppedDrawingEndsThemToo) {
+  test::Viewing v;
+  std::vector<Bit7> seen;
+  const auto look_then_press = [&] {
+    seen.push_back(v.machine().bit7());
+    v.machine().press(keys::kEscape);
+  };
+  v.machine().when_idle(look_then_press);
+  v.machine().when_idle(look_then_press);
+  v.view(blinking_art(flagged(1, 0x01)));
+  v.view("\x1b[0;5;47mX");
+  EXPECT_EQ(seen, (std::vector<Bit7>{Bit7::kBrightBackground, Bit7::kBlink}));
+
+  v.machine().press_after_reads(v.machine().files().reads_served() + 2, 'x');
+  v.view(blinking_art(flagged(1, 0x01)));
+  EXPECT_EQ(v.rs().CursorCol, 0) << "the key stopped the drawing";
+  EXPECT_EQ(v.machine().bit7(), Bit7::kBlink);
+}
 
 }  // namespace
 }  // namespace kib

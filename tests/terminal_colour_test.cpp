@@ -104,8 +104,11 @@ TEST(TerminalColour, PainterSendsOnlyTheColoursThatChange) {
   painter.paint(out, 'B', 0x1E);
   EXPECT_EQ(out, "B");
   out.clear();
-  painter.paint(out, 'C', 0x9C);  // the same background, blink bit set: only the foreground
+  painter.paint(out, 'C', 0x1C);  // the same background: only the foreground
   EXPECT_EQ(out, "\x1b[91mC");
+  out.clear();
+  painter.paint(out, 'D', 0x9C);  // bit 7 as painted: the bright form of the background
+  EXPECT_EQ(out, "\x1b[104mD");
   out.clear();
   painter.paint(out, 0xDB, 0x4C);
   EXPECT_EQ(out, "\x1b[41m█");
