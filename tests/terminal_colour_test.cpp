@@ -79,6 +79,11 @@ TEST(TerminalColour, SgrParameters) {
       {ColourDepth::k16, 14, false, "93"},
       {ColourDepth::k16, 6, true, "43"},
       {ColourDepth::k16, 0, true, "40"},
+      // The bright backgrounds that iCE colours use.
+      {ColourDepth::k16, 12, true, "101"},
+      {ColourDepth::k16, 15, true, "107"},
+      {ColourDepth::k256, 9, true, "48;5;63"},
+      {ColourDepth::kTrueColour, 14, true, "48;2;255;255;85"},
   };
   for (const Case& c : cases) {
     std::string out;
