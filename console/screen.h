@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour text page and the video services the program uses (INT 10h 02h, 06h, 07h and
 // 10h/03h).
 #pragma once
@@ -56,6 +57,11 @@ class Screen {
   // not change.
   virtual void set_bit7(Bit7 meaning) = 0;
 };
+
+// Every cell of the page a space in the normal attribute.
+inline void clear_page(Screen& screen) {
+  screen.scroll_up(0, kWholePage, kNormalAttr);
+}
 
 enum class ScrollDirection { kUp, kDown };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/host/host_files.h"
 
 #include <fcntl.h>
@@ -11,9 +12,9 @@
 #include <limits>
 #include <optional>
 
-#include "console/dos_names.h"
 #include "console/host/directory_listing.h"
 #include "console/host/dos_path.h"
+#include "console/pc/dos_names.h"
 #include "sauce/sauce.h"
 
 namespace kib {

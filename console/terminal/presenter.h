@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shows the text page on the terminal: each frame sends only the cells that look different
 // from what the terminal shows, draws attribute bit 7 as the screen's mode says (blinking cells
 // in the phase it is given, or bright backgrounds), and places or hides the cursor. The page sits

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """kibrender --sauce against an independent reading of SAUCE records.
 
     sauce_fields.py KIBRENDER_PATH [--seed N]

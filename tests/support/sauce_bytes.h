@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SAUCE trailers made up in tests: the 128-byte record and the comment block before it.
 #pragma once
 
