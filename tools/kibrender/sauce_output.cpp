@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <span>
-#include <string_view>
 
 #include "console/pc/cp437.h"
 #include "sauce/sauce.h"
