@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // kibrender: draws art files through the viewer's own drawing code, on a page kept in memory,
 // and writes the picture (an 80-column BIN image, a PNG image or UTF-8 text) or the drawing
-// state.
+// state; or tells what the files' SAUCE trailers say.
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,11 +17,12 @@
 #include "tools/kibrender/drawn_picture.h"
 #include "tools/kibrender/outputs.h"
 #include "tools/kibrender/picture_outputs.h"
+#include "tools/kibrender/sauce_output.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kibrender --bin|--state FILE...\n"
+    "usage: kibrender --bin|--state|--sauce FILE...\n"
     "       kibrender --png [-o OUT.png | --outdir DIR [-j N]] [--font FILE] [--cell-width 8|9]\n"
     "                 [--scale N] [--ice] FILE...\n"
     "       kibrender --utf8 [-o OUT | --outdir DIR [-j N]] [--colors 16|256] [--ice] FILE...";
@@ -31,12 +32,14 @@ constexpr const char* kHelp =
     "\n"
     "usage: kibrender --bin FILE...\n"
     "       kibrender --state FILE...\n"
+    "       kibrender --sauce FILE...\n"
     "       kibrender --png [OPTIONS] FILE...\n"
     "       kibrender --utf8 [OPTIONS] FILE...\n"
     "\n"
     "The files are drawn one after another on an 80 x 25 page kept in memory, as a user\n"
     "would view them in turn (colours and a saved cursor carry over from one to the next),\n"
-    "with a 65,535-byte scroll-back store, page pause off and display speed 0.\n"
+    "with a 65,535-byte scroll-back store, page pause off and display speed 0. A file ends\n"
+    "where its SAUCE trailer begins: the trailer is not drawn.\n"
     "\n"
     "  --bin    write the last file's whole picture as an 80-column BIN image (character and\n"
     "           attribute bytes): the rows kept in the scroll-back store, oldest first, then\n"
@@ -47,6 +50,11 @@ constexpr const char* kHelp =
     "           then the page, without dark rows at the end) as a 16-colour PNG image in the\n"
     "           VGA font of console-data\n"
     "  --utf8   write the same picture as UTF-8 text with colour sequences, for `cat`\n"
+    "  --sauce  draw nothing; print one JSON object per file, one a line, with what its\n"
+    "           SAUCE record says: file, title, author, group, date, datatype, filetype,\n"
+    "           tinfo, flags, ice, font, comments; {\"file\": ..., \"sauce\": null} for a\n"
+    "           file without one, {\"file\": ..., \"error\": ...} for one that cannot be\n"
+    "           read (the exit code is then 1)\n"
     "  --help   show this text\n"
     "\n"
     "Options of --png and --utf8:\n"
@@ -98,8 +106,8 @@ int main(int argc, char** argv) {
     }
     return kibrender::run_picture_outputs(*options);
   }
-  const kibrender::Output* output = argc >= 2 ? output_named(mode) : nullptr;
-  if (argc < 3 || output == nullptr) {
+  const kibrender::Output* output = output_named(mode);
+  if (argc < 3 || (output == nullptr && mode != "--sauce")) {
     std::fprintf(stderr, "%s\n", kUsage);
     return kibrender::kExitUsage;
   }
@@ -109,6 +117,10 @@ int main(int argc, char** argv) {
     return kibrender::kExitUsage;
   }
   std::vector<std::string> paths(argv + 2, argv + argc);
+  if (mode == "--sauce") {
+    kibrender::ArgumentFiles files(paths);
+    return kibrender::print_sauce(files, paths);
+  }
   const std::size_t file_count = paths.size();
   kib::MemoryConsole machine({}, std::make_unique<kibrender::ArgumentFiles>(std::move(paths)));
   kib::Console console = machine.console();
