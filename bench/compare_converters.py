@@ -40,7 +40,7 @@ def wall(command):
 
 def main():
     art = Path(sys.argv[1])
-    kibrender = str(Path(sys.argv[2] if len(sys.argv) > 2 else "build") / "kibrender")
+    kibrender = str(Path(sys.argv[2] if len(sys.argv) > 2 else "build") / "tools/kibrender/kibrender")
     files = sorted(p for p in art.iterdir() if p.is_file())
     ansilove = shutil.which("ansilove")
     with tempfile.TemporaryDirectory() as work:

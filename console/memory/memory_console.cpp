@@ -69,12 +69,12 @@ bool MemoryConsole::slide_page_up(std::uint8_t lines, Window window, std::uint8_
   return true;
 }
 
-// Appends the page's top rows to the kept ones. The oldest are let go in batches, once twice the
-// limit is held, so that keeping costs a copy of each row and little more.
+// Appends the page's top rows to the kept ones. Rows beyond the limit are let go in batches,
+// once twice the limit is held, so that keeping costs a copy of each row and little more.
 void MemoryConsole::keep_departing_rows(std::uint8_t lines) {
   const std::uint8_t* top = video_.get() + page_start_;
   departed_.insert(departed_.end(), top, top + std::size_t{lines} * kRowBytes);
-  const std::size_t limit = options_.departed_rows_kept * kRowBytes;
+  const std::size_t limit = departed_limit_bytes();
   if (departed_.size() >= 2 * limit) {
     const std::size_t excess = departed_.size() - limit;
     departed_.erase(departed_.begin(), departed_.begin() + static_cast<std::ptrdiff_t>(excess));

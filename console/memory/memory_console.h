@@ -10,6 +10,7 @@
 // ScriptEnded is thrown, so a test never hangs.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -84,8 +85,12 @@ class MemoryConsole final : public Screen,
   int pointer_hides() const { return pointer_hides_; }
   // The kept rows that left the page, oldest first, 160 bytes each, and how many older ones
   // were let go beyond the limit.
-  std::span<const std::uint8_t> departed_rows() const { return departed_; }
-  std::uint64_t departed_rows_dropped() const { return departed_dropped_; }
+  std::span<const std::uint8_t> departed_rows() const {
+    return std::span(departed_).last(std::min(departed_.size(), departed_limit_bytes()));
+  }
+  std::uint64_t departed_rows_dropped() const {
+    return departed_dropped_ + (departed_.size() - departed_rows().size()) / kRowBytes;
+  }
   void forget_departed_rows() {
     departed_.clear();
     departed_dropped_ = 0;
@@ -130,6 +135,7 @@ class MemoryConsole final : public Screen,
 
   bool slide_page_up(std::uint8_t lines, Window window, std::uint8_t fill);
   void keep_departing_rows(std::uint8_t lines);
+  std::size_t departed_limit_bytes() const { return options_.departed_rows_kept * kRowBytes; }
   void run_idle_step();
   bool input_waiting();
   void deliver_keys_due();
