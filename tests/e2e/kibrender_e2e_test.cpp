@@ -87,10 +87,10 @@ TEST_F(KibrenderE2e, BinaryOutputsRefuseATerminal) {
   const std::string k = shell_quote(kKibrender);
   pane.send_keys(shell_quote(k + " --png x; echo png=$?; " + k + " --bin x; echo bin=$?") +
                  " Enter");
-  const auto screen = pane.wait_for([](const Screen& s) { return s.contains("bin="); });
+  // The command line shows "bin=$?": the answer is the line below it.
+  const auto screen = pane.wait_for([](const Screen& s) { return s.contains("bin=2"); });
   ASSERT_TRUE(screen) << dump(pane);
   EXPECT_TRUE(screen->contains("png=2")) << dump(pane);
-  EXPECT_TRUE(screen->contains("bin=2")) << dump(pane);
   EXPECT_TRUE(screen->contains("kibrender: will not write a PNG image to a terminal"))
       << dump(pane);
 }
