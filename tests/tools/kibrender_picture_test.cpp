@@ -16,6 +16,7 @@
 
 #include "console/pc/cp437.h"
 #include "console/pc/sgr_colours.h"
+#include "support/sauce_bytes.h"
 
 namespace {
 
@@ -238,6 +239,14 @@ TEST_F(KibrenderPicture, BlinkingIsTheVisiblePhaseOrWithIceABrightBackground) {
   expect_cell(ice, 0, 0, 'X', 4, 15);
   ASSERT_EQ(ice.height, 32u);  // under iCE, background 8 is not dark
   expect_cell(ice, 1, 0, ' ', 7, 8);
+  // A SAUCE record says it for its file, --ice or not.
+  kib::test::SauceFields fields;
+  fields.flags = 0x01;
+  const std::string asks = art + "\x1a" + kib::test::sauce_record(fields);
+  fields.flags = 0;
+  const std::string refuses = art + "\x1a" + kib::test::sauce_record(fields);
+  expect_cell(png_of(asks), 0, 0, 'X', 4, 15);
+  expect_cell(png_of(refuses, "--ice"), 0, 0, 'X', 4, 7);
 }
 
 TEST_F(KibrenderPicture, ThePictureIsEveryRowThatLeftThePageThenThePageWithoutDarkRows) {
@@ -348,24 +357,36 @@ TEST_F(KibrenderPicture, Utf8ReadsBackIntoThePagesCellsAtEveryColourDepth) {
   const std::string path = file("colours.ans", art);
   const ToolRun bin = run("--bin " + path);
   ASSERT_EQ(bin.out.size(), 4000u);
-  for (const std::string depth : {"", "--colors 256", "--colors 16"}) {
-    const auto rows = read_text(run("--utf8 " + depth + " " + path).out);
-    ASSERT_EQ(rows.size(), 5u) << depth;
+  struct Case {
+    std::string options;
+    bool ice;
+  };
+  const Case cases[] = {{"", false},
+                        {"--colors 256", false},
+                        {"--colors 16", false},
+                        {"--ice", true},
+                        {"--ice --colors 16", true}};
+  for (const Case& c : cases) {
+    const auto rows = read_text(run("--utf8 " + c.options + " " + path).out);
+    ASSERT_EQ(rows.size(), 5u) << c.options;
     for (int row = 0; row < 5; ++row) {
       for (int col = 0; col < 80; ++col) {
         const auto code = static_cast<std::uint8_t>(bin.out[row * 160 + col * 2]);
         const auto attr = static_cast<std::uint8_t>(bin.out[row * 160 + col * 2 + 1]);
+        const int back = c.ice ? attr >> 4 : (attr >> 4) & 7;
         const bool blank = code == 0 || code == ' ' || code == 0xFF;
+        const std::string where =
+            c.options + " row " + std::to_string(row) + " col " + std::to_string(col);
         if (col >= static_cast<int>(rows[row].size())) {
-          ASSERT_TRUE(blank && (attr & 0x70) == 0) << depth << " row " << row << " col " << col;
+          ASSERT_TRUE(blank && back == 0) << where;
           continue;
         }
         const TextCell cell = rows[row][col];
         ASSERT_EQ(cell.code == 0 ? ' ' : cell.code, code == 0 || code == 0xFF ? ' ' : code);
-        ASSERT_EQ(cell.back, (attr >> 4) & 7) << depth << " row " << row << " col " << col;
+        ASSERT_EQ(cell.back, back) << where;
         if (blank) continue;  // a blank shows no foreground
-        ASSERT_EQ(cell.fore, attr & 15) << depth << " row " << row << " col " << col;
-        ASSERT_EQ(cell.blink, (attr & 0x80) != 0);
+        ASSERT_EQ(cell.fore, attr & 15) << where;
+        ASSERT_EQ(cell.blink, !c.ice && (attr & 0x80) != 0) << where;
       }
     }
   }
