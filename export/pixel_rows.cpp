@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "export/pixel_rows.h"
 
-#include <vector>
-
 namespace kib {
 namespace {
 
@@ -38,7 +36,8 @@ PixelRows::PixelRows(const Picture& picture, const Font& font, PixelLayout layou
     : picture_(picture),
       font_(font),
       layout_(layout),
-      width_(std::size_t{kScreenCols} * layout.cell_width * layout.scale) {
+      width_(std::size_t{kScreenCols} * layout.cell_width * layout.scale),
+      indexes_(width_) {
   for (int bits = 0; bits < 256; ++bits) {
     std::uint32_t nibbles = 0;
     for (int x = 0; x < 8; ++x) {
@@ -74,7 +73,7 @@ void PixelRows::unscaled_eight(std::span<const std::uint8_t> row, int glyph_y,
 
 void PixelRows::any_layout(std::span<const std::uint8_t> row, int glyph_y,
                            std::uint8_t* out) const {
-  std::vector<std::uint8_t> line(width_ + 1, 0);
+  std::vector<std::uint8_t>& line = indexes_;
   std::size_t x = 0;
   for (int col = 0; col < kScreenCols; ++col) {
     const std::uint8_t code = row[2 * col];

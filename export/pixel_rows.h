@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "export/picture.h"
 #include "export/psf_font.h"
@@ -38,6 +39,8 @@ class PixelRows {
   std::size_t width_;
   // For a glyph row's byte: a nibble of ones under each set bit, leftmost pixel highest.
   std::array<std::uint32_t, 256> set_nibbles_{};
+  // One palette index a pixel, for the layouts drawn a pixel at a time.
+  mutable std::vector<std::uint8_t> indexes_;
 };
 
 }  // namespace kib
