@@ -149,6 +149,31 @@ std::string psf2_font(std::uint32_t width, std::uint32_t height) {
   return font;
 }
 
+// The same glyphs and table as a PSF1 font: 256 glyphs, the table in UTF-16 units.
+std::string psf1_font() {
+  std::string font = "\x36\x04\x02\x10";
+  for (int g = 0; g < kGlyphs; ++g)
+    for (int y = 0; y < 16; ++y) font += static_cast<char>(glyph_row(g, y));
+  const auto unit = [&font](std::uint16_t u) {
+    font += static_cast<char>(u & 0xFF);
+    font += static_cast<char>(u >> 8);
+  };
+  for (int g = 0; g < kGlyphs; ++g) {
+    const auto code = static_cast<std::uint8_t>(255 - g);
+    if (code != kUnnamed && code != 0 && code != 0xFF) {
+      unit(static_cast<std::uint16_t>(kib::cp437_code_point(code)));
+    }
+    unit(0xFFFF);
+  }
+  return font;
+}
+
+void write_gzipped(const std::string& path, const std::string& content) {
+  gzFile out = gzopen(path.c_str(), "wb");
+  gzwrite(out, content.data(), static_cast<unsigned>(content.size()));
+  gzclose(out);
+}
+
 class KibrenderPicture : public testing::Test {
  protected:
   KibrenderPicture()
@@ -187,14 +212,21 @@ class KibrenderPicture : public testing::Test {
 };
 
 TEST_F(KibrenderPicture, GlyphsFromTheFontsTableInTheirColoursAndTheVgaPalette) {
-  const Image image = png_of("\x1b[1;31;44mA\xdb\r\n\x1b[0;32mQ\x01");
-  ASSERT_EQ(image.width, 640u);
-  ASSERT_EQ(image.height, 32u);
-  expect_cell(image, 0, 0, 'A', 12, 1);
-  expect_cell(image, 0, 1, 0xDB, 12, 1);
-  expect_cell(image, 1, 0, kUnnamed, 2, 0);  // not in the table: glyph N
-  expect_cell(image, 1, 1, 0x01, 2, 0);
-  expect_cell(image, 1, 2, ' ', 7, 0);
+  const std::string psf1 = file("test1.psf", psf1_font());
+  const std::string gzipped = (dir_ / "test2.psf.gz").string();
+  write_gzipped(gzipped, psf2_font(8, 16));
+  Image image;
+  for (const std::string& font : {font_, psf1, gzipped}) {
+    SCOPED_TRACE(font);
+    image = png_of("\x1b[1;31;44mA\xdb\r\n\x1b[0;32mQ\x01", "--font " + font);
+    ASSERT_EQ(image.width, 640u);
+    ASSERT_EQ(image.height, 32u);
+    expect_cell(image, 0, 0, 'A', 12, 1);
+    expect_cell(image, 0, 1, 0xDB, 12, 1);
+    expect_cell(image, 1, 0, kUnnamed, 2, 0);  // not in the table: glyph N
+    expect_cell(image, 1, 1, 0x01, 2, 0);
+    expect_cell(image, 1, 2, ' ', 7, 0);
+  }
   ASSERT_EQ(image.palette.size(), 16u);
   for (int pc = 0; pc < 16; ++pc) {
     const kib::Rgb rgb = kib::vga_rgb(pc);
