@@ -38,6 +38,10 @@ void default_count(EscapeContext& ctx);
 
 // "m": applies the parameters to the colour components and rebuilds TextAttr from them.
 void set_colours(EscapeContext& ctx);
+// The four colour components as one byte laid out as the attribute (see colour_table.h), and
+// back again.
+std::uint8_t packed_colours(const EscapeState& es);
+void unpack_colours(EscapeState& es, std::uint8_t packed);
 
 // "H" and "f", "A", "B", "C", "D", "s", "u".
 void set_cursor_position(EscapeContext& ctx);
