@@ -31,6 +31,11 @@ struct EscapeContext : RenderContext {
 // Reads the rest of a sequence after ESC "[" (EscParamCount 0), performs its command, clears
 // the parameters and waits DisplaySpeed ticks.
 void parse_escape(EscapeContext& ctx);
+// Carries out the command that `command` names, with the parameters in EscParams; any other
+// byte does nothing.
+void perform_command(EscapeContext& ctx, std::int16_t command);
+// Slots 1 to 6 back to 0, as they are between sequences.
+void clear_params(EscapeState& es);
 // Reads one byte: its value 0-9 when it is a decimal digit, else -1 with the byte in CurChar.
 int read_esc_digit(EscapeContext& ctx);
 // A missing or zero count in slot 1 means one step.

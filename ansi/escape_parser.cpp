@@ -6,6 +6,8 @@ namespace {
 
 constexpr std::int16_t kSeparator = ';';
 
+}  // namespace
+
 void perform_command(EscapeContext& ctx, std::int16_t command) {
   switch (command) {
     case 'H':
@@ -44,7 +46,9 @@ void perform_command(EscapeContext& ctx, std::int16_t command) {
   }
 }
 
-}  // namespace
+void clear_params(EscapeState& es) {
+  for (int k = 1; k <= kEscParamSlots; ++k) es.EscParams[k] = 0;
+}
 
 int read_esc_digit(EscapeContext& ctx) {
   read_byte(ctx);
@@ -72,7 +76,7 @@ void parse_escape(EscapeContext& ctx) {
     if (!past_last_slot) es.EscParams[es.EscParamCount] = value;
   } while (ctx.render.CurChar == kSeparator);
   perform_command(ctx, ctx.render.CurChar);
-  for (int k = 1; k <= kEscParamSlots; ++k) es.EscParams[k] = 0;
+  clear_params(es);
   if (ctx.render.DisplaySpeed > 0) {
     std::uint16_t ticks = static_cast<std::uint16_t>(ctx.render.DisplaySpeed);
     dlay(ctx.console.clock, ticks);

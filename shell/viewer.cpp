@@ -1,10 +1,17 @@
 #include "shell/viewer.h"
 
+#include <algorithm>
+
+#include "ansi/colour_table.h"
+
 namespace kib {
 namespace {
 
 constexpr std::int16_t kEscape = 27;
 constexpr std::int16_t kLeftBracket = '[';
+constexpr std::uint8_t kSeparator = ';';
+constexpr int kLastCol = kScreenCols - 1;
+constexpr int kLastRow = kScreenRows - 1;
 
 void clear_page(Screen& screen) {
   screen.scroll_up(0, kWholePage, kNormalAttr);
@@ -54,6 +61,155 @@ bool handle_escape(Program& program) {
   return true;
 }
 
+// Bytes that put_char does not simply draw, and the ESC that may start a sequence.
+constexpr bool is_glyph(std::uint8_t byte) {
+  return byte != kCtrlZ && byte != kCarriageReturn && byte != kEscape;
+}
+
+// The first bytes of a private sequence (ESC "[" then one of "<", "=", ">", "?").
+constexpr bool starts_private_sequence(std::uint8_t byte) {
+  return byte >= 0x3C && byte <= 0x3F;
+}
+
+// A burst of the byte loop: as many of its steps as the read-ahead holds the bytes for and the
+// keyboard will answer "no key" to, with the render state in local variables. Each step is one
+// poll and what the ordinary path would read after it: a run of glyphs up to the row's end, a
+// carriage return and the byte it swallows, Ctrl-Z, ESC and a glyph, or a whole ESC "["
+// sequence. The state goes back to its records before anything that may look at it (the line
+// advance, every command but the colours, the burst's end). Anything else is left to the
+// ordinary path: returns false when not one step could be taken.
+bool draw_burst(Program& program) {
+  RenderState& rs = program.render;
+  EscapeState& es = program.escape;
+  DosFiles& files = program.files;
+  Keyboard& keyboard = program.console.keyboard;
+  const std::span<const std::uint8_t> ahead = files.read_ahead_span(program.ViewFile.handle);
+  const int quiet = keyboard.quiet_polls();
+  std::int16_t row = rs.CursorRow;
+  std::int16_t col = rs.CursorCol;
+  if (ahead.empty() || quiet <= 0 || row < 0 || row > kLastRow || col < 0 || col > kLastCol) {
+    return false;
+  }
+  const std::uint8_t* const begin = ahead.data();
+  const std::uint8_t* const end = begin + ahead.size();
+  const std::uint8_t* next = begin;
+  int polls = quiet;
+  std::int16_t attr = rs.TextAttr;
+  std::int16_t cur = rs.CurChar;
+  std::uint8_t* cell = program.page().data() + row * kRowBytes + col * 2;
+
+  const auto write_back = [&] {
+    rs.CursorCol = col;
+    rs.TextAttr = attr;
+    rs.CurChar = cur;
+    files.take_read_ahead(static_cast<std::size_t>(next - begin));
+    keyboard.use_quiet_polls(quiet - polls);
+    program.shell.ViewKey = KeyText{};  // as each poll that found no key left them
+    program.shell.ExtendedKey = false;
+  };
+  const auto end_line = [&] {
+    write_back();
+    new_line(program);
+    return true;
+  };
+
+  while (polls > 0 && next != end) {
+    std::uint8_t byte = *next;
+    if (is_glyph(byte)) {
+      const auto attr_byte = static_cast<std::uint8_t>(attr);
+      const std::ptrdiff_t room = std::min<std::ptrdiff_t>({kScreenCols - col, polls, end - next});
+      std::ptrdiff_t drawn = 0;
+      do {
+        cell[0] = byte;
+        cell[1] = attr_byte;
+        cell += 2;
+        ++drawn;
+      } while (drawn < room && is_glyph(byte = next[drawn]));
+      next += drawn;
+      cur = next[-1];
+      col = static_cast<std::int16_t>(col + drawn);
+      polls -= static_cast<int>(drawn);
+      if (col > kLastCol) return end_line();
+      continue;
+    }
+    if (byte == kCtrlZ) {
+      cur = byte;
+      ++next;
+      --polls;
+      continue;
+    }
+    if (end - next < 2) break;
+    const std::uint8_t second = next[1];
+    if (byte == kCarriageReturn) {
+      cur = second;
+      next += 2;
+      --polls;
+      return end_line();
+    }
+    if (second != kLeftBracket) {  // ESC and a byte, both drawn, within the row
+      if (col > kLastCol - 2 || second == kCarriageReturn) break;
+      const auto attr_byte = static_cast<std::uint8_t>(attr);
+      cell[0] = kEscape;
+      cell[1] = attr_byte;
+      cell += 2;
+      ++col;
+      if (second != kCtrlZ) {
+        cell[0] = second;
+        cell[1] = attr_byte;
+        cell += 2;
+        ++col;
+      }
+      cur = second;
+      next += 2;
+      --polls;
+      continue;
+    }
+    // ESC "[": the parameters and the command byte, all within the read-ahead.
+    if (rs.DisplaySpeed > 0) break;
+    const std::uint8_t* at = next + 2;
+    if (at == end || starts_private_sequence(*at)) break;
+    std::int16_t params[kEscParamSlots + 1] = {};
+    int count = 0;
+    bool complete = false;
+    while (count < kEscParamSlots) {
+      ++count;
+      std::int16_t value = 0;
+      while (at != end && *at >= '0' && *at <= '9') {
+        value = wrap16(std::int32_t{value} * 10 + (*at - '0'));
+        ++at;
+      }
+      if (at == end) break;
+      params[count] = value;
+      if (*at != kSeparator) {
+        complete = true;
+        break;
+      }
+      ++at;
+    }
+    if (!complete) break;  // cut by the read-ahead's end, or more parameters than slots
+    const std::uint8_t command = *at;
+    cur = command;
+    next = at + 1;
+    --polls;
+    es.EscParamCount = static_cast<std::int16_t>(count);
+    if (command == 'm') {
+      std::uint8_t colours = packed_colours(es);
+      for (int k = 1; k <= count; ++k) colours = apply_colour_value(colours, params[k]);
+      unpack_colours(es, colours);
+      attr = colours;
+      continue;
+    }
+    write_back();
+    std::copy(params + 1, params + 1 + count, es.EscParams.begin() + 1);
+    perform_command(program, command);
+    clear_params(es);
+    return true;
+  }
+  if (polls == quiet) return false;
+  write_back();
+  return true;
+}
+
 }  // namespace
 
 void close_view_file(Program& program) {
@@ -62,6 +218,7 @@ void close_view_file(Program& program) {
   program.ViewFile.open = false;
 }
 
+template <bool kShortcuts>
 DrawingEnd draw_file(Program& program) {
   RenderState& rs = program.render;
   clear_page(program.console.screen);
@@ -70,6 +227,9 @@ DrawingEnd draw_file(Program& program) {
   open_view_file(program);
   Keyboard& keyboard = program.console.keyboard;
   while (rs.FileStatus == file_status::kOk) {
+    if constexpr (kShortcuts) {
+      if (draw_burst(program)) continue;
+    }
     poll_key(keyboard, program.shell.ViewKey, program.shell.ExtendedKey);
     if (!program.shell.ViewKey.empty) {
       close_view_file(program);
@@ -85,6 +245,9 @@ DrawingEnd draw_file(Program& program) {
   }
   return DrawingEnd::kEndOfFile;
 }
+
+template DrawingEnd draw_file<true>(Program& program);
+template DrawingEnd draw_file<false>(Program& program);
 
 void end_of_file_wait(Program& program) {
   close_view_file(program);
