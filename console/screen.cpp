@@ -36,6 +36,10 @@ void move_rows(TextPage& page, int from, int to, int count, int left, int right)
 
 }  // namespace
 
+void blank_full_rows(TextPage& page, int first, int last, std::uint8_t fill) {
+  blank_rows(page, first, last, 0, kScreenCols - 1, fill);
+}
+
 void scroll_window(TextPage& page, std::uint8_t lines, Window window, std::uint8_t fill,
                    ScrollDirection direction) {
   const int top = window.top;

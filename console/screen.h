@@ -47,6 +47,9 @@ class Screen {
   virtual void set_cursor(std::uint8_t row, std::uint8_t col) = 0;
 };
 
+// Rows first to last become spaces in `fill`, eight bytes at a time.
+void blank_full_rows(TextPage& page, int first, int last, std::uint8_t fill);
+
 enum class ScrollDirection { kUp, kDown };
 
 // The window-scroll rule shared by every screen: cells outside the window are untouched, a
