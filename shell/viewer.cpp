@@ -103,9 +103,9 @@ bool draw_burst(Program& program) {
     rs.TextAttr = attr;
     rs.CurChar = cur;
     files.take_read_ahead(static_cast<std::size_t>(next - begin));
+    // The polls leave ViewKey and ExtendedKey as they are: the drawing always ends on a poll
+    // of the ordinary path, which empties them, and nothing looks at them before.
     keyboard.use_quiet_polls(quiet - polls);
-    program.shell.ViewKey = KeyText{};  // as each poll that found no key left them
-    program.shell.ExtendedKey = false;
   };
   const auto end_line = [&] {
     write_back();
