@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour text page and the video services the program uses (INT 10h 02h, 06h, 07h).
 #pragma once
 
@@ -49,6 +50,11 @@ class Screen {
 
 // Rows first to last become spaces in `fill`, eight bytes at a time.
 void blank_full_rows(TextPage& page, int first, int last, std::uint8_t fill);
+
+// Every cell of the page a space in the normal attribute.
+inline void clear_page(Screen& screen) {
+  screen.scroll_up(0, kWholePage, kNormalAttr);
+}
 
 enum class ScrollDirection { kUp, kDown };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/viewer.h"
 
 #include <algorithm>
@@ -13,10 +14,6 @@ constexpr std::uint8_t kSeparator = ';';
 constexpr int kLastCol = kScreenCols - 1;
 constexpr int kLastRow = kScreenRows - 1;
 
-void clear_page(Screen& screen) {
-  screen.scroll_up(0, kWholePage, kNormalAttr);
-}
-
 void reset_for_new_file(RenderState& rs) {
   rs.TextAttr = kNormalAttr;
   rs.CursorRow = 0;
@@ -26,38 +23,38 @@ void reset_for_new_file(RenderState& rs) {
   rs.ScrollbackPos = rs.ScrollbackSize;
 }
 
-void open_view_file(Program& program) {
+void open_view_file(Viewer& viewer) {
   std::uint16_t handle = 0;
   const DosError error =
-      program.console.files.open(program.shell.FileName.data(), kReadAccess, handle);
+      viewer.console.files.open(viewer.viewing.FileName.data(), kReadAccess, handle);
   if (error == dos_error::kNone) {
-    program.render.FileStatus = file_status::kOk;
-    program.ViewFile = ViewFileRef{handle, true};
+    viewer.render.FileStatus = file_status::kOk;
+    viewer.ViewFile = ViewFileRef{handle, true};
   } else {
-    program.render.FileStatus = static_cast<std::int16_t>(error);
+    viewer.render.FileStatus = static_cast<std::int16_t>(error);
   }
 }
 
 // An ESC has been read: a sequence when "[" follows, else both bytes are drawn as characters.
 // Returns false when the file ended after the ESC.
-bool handle_escape(Program& program) {
-  RenderState& rs = program.render;
-  read_byte(program);
+bool handle_escape(Viewer& viewer) {
+  RenderState& rs = viewer.render;
+  read_byte(viewer);
   if (rs.FileStatus != file_status::kOk) {
     rs.CurChar = kEscape;
-    put_char(program);
+    put_char(viewer);
     return false;
   }
   if (rs.CurChar == kLeftBracket) {
-    program.escape.EscParamCount = 0;
-    parse_escape(program);
+    viewer.escape.EscParamCount = 0;
+    parse_escape(viewer);
     return true;
   }
   const std::int16_t kept = rs.CurChar;
   rs.CurChar = kEscape;
-  put_char(program);
+  put_char(viewer);
   rs.CurChar = kept;
-  put_char(program);
+  put_char(viewer);
   return true;
 }
 
@@ -78,12 +75,12 @@ constexpr bool starts_private_sequence(std::uint8_t byte) {
 // sequence. The state goes back to its records before anything that may look at it (the line
 // advance, every command but the colours, the burst's end). Anything else is left to the
 // ordinary path: returns false when not one step could be taken.
-bool draw_burst(Program& program) {
-  RenderState& rs = program.render;
-  EscapeState& es = program.escape;
-  DosFiles& files = program.files;
-  Keyboard& keyboard = program.console.keyboard;
-  const std::span<const std::uint8_t> ahead = files.read_ahead_span(program.ViewFile.handle);
+bool draw_burst(Viewer& viewer) {
+  RenderState& rs = viewer.render;
+  EscapeState& es = viewer.escape;
+  DosFiles& files = viewer.files;
+  Keyboard& keyboard = viewer.console.keyboard;
+  const std::span<const std::uint8_t> ahead = files.read_ahead_span(viewer.ViewFile.handle);
   const int quiet = keyboard.quiet_polls();
   std::int16_t row = rs.CursorRow;
   std::int16_t col = rs.CursorCol;
@@ -96,7 +93,7 @@ bool draw_burst(Program& program) {
   int polls = quiet;
   std::int16_t attr = rs.TextAttr;
   std::int16_t cur = rs.CurChar;
-  std::uint8_t* cell = program.page().data() + row * kRowBytes + col * 2;
+  std::uint8_t* cell = viewer.page().data() + row * kRowBytes + col * 2;
 
   const auto write_back = [&] {
     rs.CursorCol = col;
@@ -109,7 +106,7 @@ bool draw_burst(Program& program) {
   };
   const auto end_line = [&] {
     write_back();
-    new_line(program);
+    new_line(viewer);
     return true;
   };
 
@@ -201,7 +198,7 @@ bool draw_burst(Program& program) {
     }
     write_back();
     std::copy(params + 1, params + 1 + count, es.EscParams.begin() + 1);
-    perform_command(program, command);
+    perform_command(viewer, command);
     clear_params(es);
     return true;
   }
@@ -210,57 +207,71 @@ bool draw_burst(Program& program) {
   return true;
 }
 
+constexpr std::int32_t kFirstRequestPlusStep = 66559;
+constexpr std::int32_t kRequestStep = 1024;
+
 }  // namespace
 
-void close_view_file(Program& program) {
-  if (!program.ViewFile.open) return;
-  program.console.files.close(program.ViewFile.handle);
-  program.ViewFile.open = false;
+void close_view_file(Viewer& viewer) {
+  if (!viewer.ViewFile.open) return;
+  viewer.console.files.close(viewer.ViewFile.handle);
+  viewer.ViewFile.open = false;
 }
 
 template <bool kShortcuts>
-DrawingEnd draw_file(Program& program) {
-  RenderState& rs = program.render;
-  clear_page(program.console.screen);
-  program.console.screen.set_cursor(kHiddenCursorRow, 0);
+DrawingEnd draw_file(Viewer& viewer) {
+  RenderState& rs = viewer.render;
+  clear_page(viewer.console.screen);
+  viewer.console.screen.set_cursor(kHiddenCursorRow, 0);
   reset_for_new_file(rs);
-  open_view_file(program);
-  Keyboard& keyboard = program.console.keyboard;
+  open_view_file(viewer);
+  Keyboard& keyboard = viewer.console.keyboard;
   while (rs.FileStatus == file_status::kOk) {
     if constexpr (kShortcuts) {
-      if (draw_burst(program)) continue;
+      if (draw_burst(viewer)) continue;
     }
-    poll_key(keyboard, program.shell.ViewKey, program.shell.ExtendedKey);
-    if (!program.shell.ViewKey.empty) {
-      close_view_file(program);
+    poll_key(keyboard, viewer.viewing.ViewKey, viewer.viewing.ExtendedKey);
+    if (!viewer.viewing.ViewKey.empty) {
+      close_view_file(viewer);
       return DrawingEnd::kStoppedByKey;
     }
-    read_byte(program);
+    read_byte(viewer);
     if (rs.FileStatus != file_status::kOk) break;
     if (rs.CurChar == kEscape) {
-      if (!handle_escape(program)) break;
+      if (!handle_escape(viewer)) break;
     } else {
-      put_char(program);
+      put_char(viewer);
     }
   }
   return DrawingEnd::kEndOfFile;
 }
 
-template DrawingEnd draw_file<true>(Program& program);
-template DrawingEnd draw_file<false>(Program& program);
+template DrawingEnd draw_file<true>(Viewer& viewer);
+template DrawingEnd draw_file<false>(Viewer& viewer);
 
-void end_of_file_wait(Program& program) {
-  close_view_file(program);
-  ShellState& shell = program.shell;
-  shell.WaitKey = KeyText{};
-  while (shell.WaitKey.empty) {
-    poll_key(program.console.keyboard, shell.WaitKey, shell.ExtendedKey);
-    if (shell.ExtendedKey && shell.WaitKey.holds(scan::kUp)) review_step(program, shell.WaitKey);
+void end_of_file_wait(Viewer& viewer) {
+  close_view_file(viewer);
+  ViewerState& viewing = viewer.viewing;
+  viewing.WaitKey = KeyText{};
+  while (viewing.WaitKey.empty) {
+    poll_key(viewer.console.keyboard, viewing.WaitKey, viewing.ExtendedKey);
+    if (viewing.ExtendedKey && viewing.WaitKey.holds(scan::kUp))
+      review_step(viewer, viewing.WaitKey);
   }
 }
 
-void view_file(Program& program) {
-  if (draw_file(program) == DrawingEnd::kEndOfFile) end_of_file_wait(program);
+void view_file(Viewer& viewer) {
+  if (draw_file(viewer) == DrawingEnd::kEndOfFile) end_of_file_wait(viewer);
+}
+
+void acquire_scrollback(RenderState& rs, const BlockRequest& request) {
+  rs.ScrollbackSize = kFirstRequestPlusStep;
+  rs.ScrollbackBuffer = 0;
+  while (rs.ScrollbackBuffer == 0) {
+    rs.ScrollbackSize -= kRequestStep;
+    if (rs.ScrollbackSize < kRequestStep) break;
+    rs.ScrollbackBuffer = request(rs.ScrollbackSize);
+  }
 }
 
 }  // namespace kib

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/host/host_files.h"
 
 #include <fcntl.h>
@@ -10,9 +11,9 @@
 #include <ctime>
 #include <limits>
 
-#include "console/dos_names.h"
 #include "console/host/directory_listing.h"
 #include "console/host/dos_path.h"
+#include "console/pc/dos_names.h"
 
 namespace kib {
 namespace {
