@@ -6,17 +6,6 @@
 
 namespace kib {
 
-std::uint8_t packed_colours(const EscapeState& es) {
-  return static_cast<std::uint8_t>(es.AttrBack + es.AttrFore + es.AttrBright + es.AttrBlink);
-}
-
-void unpack_colours(EscapeState& es, std::uint8_t packed) {
-  es.AttrFore = static_cast<std::int16_t>(packed & colour_bits::kFore);
-  es.AttrBright = static_cast<std::int16_t>(packed & colour_bits::kBright);
-  es.AttrBack = static_cast<std::int16_t>(packed & colour_bits::kBack);
-  es.AttrBlink = static_cast<std::int16_t>(packed & colour_bits::kBlink);
-}
-
 void set_colours(EscapeContext& ctx) {
   EscapeState& es = ctx.escape;
   std::uint8_t packed = packed_colours(es);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "ansi/colour_table.h"
 #include "render/render_state.h"
 
 namespace kib {
@@ -46,8 +47,15 @@ void default_count(EscapeContext& ctx);
 void set_colours(EscapeContext& ctx);
 // The four colour components as one byte laid out as the attribute (see colour_table.h), and
 // back again.
-std::uint8_t packed_colours(const EscapeState& es);
-void unpack_colours(EscapeState& es, std::uint8_t packed);
+inline std::uint8_t packed_colours(const EscapeState& es) {
+  return static_cast<std::uint8_t>(es.AttrBack + es.AttrFore + es.AttrBright + es.AttrBlink);
+}
+inline void unpack_colours(EscapeState& es, std::uint8_t packed) {
+  es.AttrFore = static_cast<std::int16_t>(packed & colour_bits::kFore);
+  es.AttrBright = static_cast<std::int16_t>(packed & colour_bits::kBright);
+  es.AttrBack = static_cast<std::int16_t>(packed & colour_bits::kBack);
+  es.AttrBlink = static_cast<std::int16_t>(packed & colour_bits::kBlink);
+}
 
 // "H" and "f", "A", "B", "C", "D", "s", "u".
 void set_cursor_position(EscapeContext& ctx);

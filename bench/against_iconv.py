@@ -132,7 +132,7 @@ def main():
     parser.add_argument("--callgrind", action="store_true")
     options = parser.parse_args()
     build, rounds = options.build, options.rounds
-    kibrender = os.path.join(build, "kibrender")
+    kibrender = os.path.join(build, "tools", "kibrender", "kibrender")
     if not os.access(kibrender, os.X_OK):
         sys.exit(f"no {kibrender}: build first")
 

@@ -2,6 +2,8 @@
 #include "shell/viewer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "ansi/colour_table.h"
 
@@ -58,9 +60,56 @@ bool handle_escape(Viewer& viewer) {
   return true;
 }
 
-// Bytes that put_char does not simply draw, and the ESC that may start a sequence.
+// Bytes that put_char does not simply draw, and the ESC that may start a sequence, are all
+// below 28.
 constexpr bool is_glyph(std::uint8_t byte) {
-  return byte != kCtrlZ && byte != kCarriageReturn && byte != kEscape;
+  return byte > kEscape || (byte < kCtrlZ && byte != kCarriageReturn);
+}
+
+// Whether any of the eight bytes of `word` is below 28.
+constexpr bool has_byte_below_28(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  return ((word - kOnes * 28) & ~word & kHighBits) != 0;
+}
+
+// How many bytes from `from` on, up to `limit`, are glyphs. Runs in art are short, so the
+// first eight bytes are looked at one by one; a longer run goes on eight at a time while none
+// of them can be anything but a glyph.
+std::ptrdiff_t glyph_run(const std::uint8_t* from, const std::uint8_t* limit) {
+  const std::uint8_t* at = from;
+  const std::uint8_t* const first_eight = from + std::min<std::ptrdiff_t>(8, limit - from);
+  while (at != first_eight && is_glyph(*at)) ++at;
+  if (at != first_eight) return at - from;
+  for (std::uint64_t word; limit - at >= 8; at += 8) {
+    std::memcpy(&word, at, sizeof word);
+    if (has_byte_below_28(word)) break;
+  }
+  while (at != limit && is_glyph(*at)) ++at;
+  return at - from;
+}
+
+// Cells for `count` glyphs from `glyphs` on, all in `attr`: four cells at a time, each glyph
+// spread to the low byte of a 16-bit lane with the attribute above it.
+void draw_glyphs(std::uint8_t* cell, const std::uint8_t* glyphs, std::ptrdiff_t count,
+                 std::uint8_t attr) {
+  std::ptrdiff_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t attrs = 0x0100010001000100 * std::uint64_t{attr};
+    for (; count - i >= 4; i += 4) {
+      std::uint32_t four;
+      std::memcpy(&four, glyphs + i, sizeof four);
+      std::uint64_t cells = four;
+      cells = (cells | cells << 16) & 0x0000FFFF0000FFFF;
+      cells = (cells | cells << 8) & 0x00FF00FF00FF00FF;
+      cells |= attrs;
+      std::memcpy(cell + 2 * i, &cells, sizeof cells);
+    }
+  }
+  for (; i < count; ++i) {
+    cell[2 * i] = glyphs[i];
+    cell[2 * i + 1] = attr;
+  }
 }
 
 // The first bytes of a private sequence (ESC "[" then one of "<", "=", ">", "?").
@@ -93,12 +142,15 @@ bool draw_burst(Viewer& viewer) {
   int polls = quiet;
   std::int16_t attr = rs.TextAttr;
   std::int16_t cur = rs.CurChar;
+  std::uint8_t colours = packed_colours(es);
+  bool colours_set = false;
   std::uint8_t* cell = viewer.page().data() + row * kRowBytes + col * 2;
 
   const auto write_back = [&] {
     rs.CursorCol = col;
     rs.TextAttr = attr;
     rs.CurChar = cur;
+    if (colours_set) unpack_colours(es, colours);
     files.take_read_ahead(static_cast<std::size_t>(next - begin));
     // The polls leave ViewKey and ExtendedKey as they are: the drawing always ends on a poll
     // of the ordinary path, which empties them, and nothing looks at them before.
@@ -111,17 +163,12 @@ bool draw_burst(Viewer& viewer) {
   };
 
   while (polls > 0 && next != end) {
-    std::uint8_t byte = *next;
+    const std::uint8_t byte = *next;
     if (is_glyph(byte)) {
-      const auto attr_byte = static_cast<std::uint8_t>(attr);
       const std::ptrdiff_t room = std::min<std::ptrdiff_t>({kScreenCols - col, polls, end - next});
-      std::ptrdiff_t drawn = 0;
-      do {
-        cell[0] = byte;
-        cell[1] = attr_byte;
-        cell += 2;
-        ++drawn;
-      } while (drawn < room && is_glyph(byte = next[drawn]));
+      const std::ptrdiff_t drawn = 1 + glyph_run(next + 1, next + room);
+      draw_glyphs(cell, next, drawn, static_cast<std::uint8_t>(attr));
+      cell += 2 * drawn;
       next += drawn;
       cur = next[-1];
       col = static_cast<std::int16_t>(col + drawn);
@@ -170,11 +217,13 @@ bool draw_burst(Viewer& viewer) {
     bool complete = false;
     while (count < kEscParamSlots) {
       ++count;
-      std::int16_t value = 0;
-      while (at != end && *at >= '0' && *at <= '9') {
-        value = wrap16(std::int32_t{value} * 10 + (*at - '0'));
-        ++at;
+      // Kept in 32 bits and cut to 16 once: the low 16 bits come out as if every step had
+      // wrapped.
+      std::uint32_t number = 0;
+      for (std::uint32_t digit; at != end && (digit = *at - 0x30u) < 10; ++at) {
+        number = number * 10 + digit;
       }
+      const std::int16_t value = wrap16(static_cast<std::int32_t>(number & 0xFFFF));
       if (at == end) break;
       params[count] = value;
       if (*at != kSeparator) {
@@ -190,9 +239,8 @@ bool draw_burst(Viewer& viewer) {
     --polls;
     es.EscParamCount = static_cast<std::int16_t>(count);
     if (command == 'm') {
-      std::uint8_t colours = packed_colours(es);
       for (int k = 1; k <= count; ++k) colours = apply_colour_value(colours, params[k]);
-      unpack_colours(es, colours);
+      colours_set = true;
       attr = colours;
       continue;
     }
