@@ -112,6 +112,10 @@ void draw_glyphs(std::uint8_t* cell, const std::uint8_t* glyphs, std::ptrdiff_t 
   }
 }
 
+constexpr bool continues_sequence(std::uint8_t byte) {
+  return (byte >= '0' && byte <= '9') || byte == kSeparator;
+}
+
 // The first bytes of a private sequence (ESC "[" then one of "<", "=", ">", "?").
 constexpr bool starts_private_sequence(std::uint8_t byte) {
   return byte >= 0x3C && byte <= 0x3F;
@@ -145,6 +149,10 @@ bool draw_burst(Viewer& viewer) {
   std::uint8_t colours = packed_colours(es);
   bool colours_set = false;
   std::uint8_t* cell = viewer.page().data() + row * kRowBytes + col * 2;
+  // Just past the last byte that is neither a digit nor ";": every sequence that starts before
+  // it ends at it or earlier.
+  const std::uint8_t* sequences_end = end;
+  while (sequences_end != begin && continues_sequence(sequences_end[-1])) --sequences_end;
 
   const auto write_back = [&] {
     rs.CursorCol = col;
@@ -208,11 +216,11 @@ bool draw_burst(Viewer& viewer) {
       --polls;
       continue;
     }
-    // ESC "[": the parameters and the command byte, all within the read-ahead.
-    if (rs.DisplaySpeed > 0) break;
+    // ESC "[": the parameters and the command byte. Only a sequence that starts before the
+    // last byte that would end it is read here, so the read-ahead's end need not be watched.
     const std::uint8_t* at = next + 2;
-    if (at == end || starts_private_sequence(*at)) break;
-    std::int16_t params[kEscParamSlots + 1] = {};
+    if (at >= sequences_end || rs.DisplaySpeed > 0 || starts_private_sequence(*at)) break;
+    std::int16_t params[kEscParamSlots + 1];
     int count = 0;
     bool complete = false;
     while (count < kEscParamSlots) {
@@ -220,19 +228,15 @@ bool draw_burst(Viewer& viewer) {
       // Kept in 32 bits and cut to 16 once: the low 16 bits come out as if every step had
       // wrapped.
       std::uint32_t number = 0;
-      for (std::uint32_t digit; at != end && (digit = *at - 0x30u) < 10; ++at) {
-        number = number * 10 + digit;
-      }
-      const std::int16_t value = wrap16(static_cast<std::int32_t>(number & 0xFFFF));
-      if (at == end) break;
-      params[count] = value;
+      for (std::uint32_t digit; (digit = *at - 0x30u) < 10; ++at) number = number * 10 + digit;
+      params[count] = wrap16(static_cast<std::int32_t>(number & 0xFFFF));
       if (*at != kSeparator) {
         complete = true;
         break;
       }
       ++at;
     }
-    if (!complete) break;  // cut by the read-ahead's end, or more parameters than slots
+    if (!complete) break;  // more parameters than slots
     const std::uint8_t command = *at;
     cur = command;
     next = at + 1;
