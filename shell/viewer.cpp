@@ -2,6 +2,7 @@
 #include "shell/viewer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -66,44 +67,87 @@ constexpr bool is_glyph(std::uint8_t byte) {
   return byte > kEscape || (byte < kCtrlZ && byte != kCarriageReturn);
 }
 
-// Whether any of the eight bytes of `word` is below 28.
-constexpr bool has_byte_below_28(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080;
-  return ((word - kOnes * 28) & ~word & kHighBits) != 0;
+// Little-endian machines find glyph runs and draw cells eight bytes at a time.
+constexpr bool kWordWise = std::endian::native == std::endian::little;
+
+std::uint64_t load_word(const std::uint8_t* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
 }
 
-// How many bytes from `from` on, up to `limit`, are glyphs. Runs in art are short, so the
-// first eight bytes are looked at one by one; a longer run goes on eight at a time while none
-// of them can be anything but a glyph.
-std::ptrdiff_t glyph_run(const std::uint8_t* from, const std::uint8_t* limit) {
+// How many of the eight bytes of `word`, first in memory first, come before one below 28. A
+// byte's flag is set by a borrow only from a byte below it, so the lowest flag is exact.
+int bytes_before_one_below_28(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  const std::uint64_t flags = (word - kOnes * 28) & ~word & kHighBits;
+  return std::countr_zero(flags) / 8;  // 8 when there is none
+}
+
+// How many bytes from `from` on, up to `limit`, are glyphs; `end` is the end of what may be
+// read.
+std::ptrdiff_t glyph_run(const std::uint8_t* from, const std::uint8_t* limit,
+                         const std::uint8_t* end) {
   const std::uint8_t* at = from;
-  const std::uint8_t* const first_eight = from + std::min<std::ptrdiff_t>(8, limit - from);
-  while (at != first_eight && is_glyph(*at)) ++at;
-  if (at != first_eight) return at - from;
-  for (std::uint64_t word; limit - at >= 8; at += 8) {
-    std::memcpy(&word, at, sizeof word);
-    if (has_byte_below_28(word)) break;
+  if constexpr (kWordWise) {
+    while (at < limit && end - at >= 8) {
+      const int before = bytes_before_one_below_28(load_word(at));
+      at += before;
+      if (before == 8) continue;
+      if (at >= limit || !is_glyph(*at)) return std::min(at, limit) - from;
+      ++at;  // a control code drawn as a glyph
+    }
+    at = std::min(at, limit);
   }
   while (at != limit && is_glyph(*at)) ++at;
   return at - from;
 }
 
-// Cells for `count` glyphs from `glyphs` on, all in `attr`: four cells at a time, each glyph
-// spread to the low byte of a 16-bit lane with the attribute above it.
+// Four glyphs as four cells: each glyph in the low byte of a 16-bit lane, `attrs` above it.
+std::uint64_t cells_of(std::uint32_t four_glyphs, std::uint64_t attrs) {
+  std::uint64_t cells = four_glyphs;
+  cells = (cells | cells << 16) & 0x0000FFFF0000FFFF;
+  cells = (cells | cells << 8) & 0x00FF00FF00FF00FF;
+  return cells | attrs;
+}
+
+// Of 16 bytes of cells, the first 2 x n for n = 0 to 8, as masks of the low and high eight.
+constexpr std::array<std::uint64_t, 9> kLowCells = {
+    0, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFFFFFF, ~0ULL, ~0ULL, ~0ULL, ~0ULL, ~0ULL};
+constexpr std::array<std::uint64_t, 9> kHighCells = {
+    0, 0, 0, 0, 0, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFFFFFF, ~0ULL};
+
+// Cells for `count` glyphs from `glyphs` on, all in `attr`. A short run whose eight glyph
+// bytes and 16 cell bytes can all be reached is drawn without a branch on its length: the
+// cells past it are written back as they were.
 void draw_glyphs(std::uint8_t* cell, const std::uint8_t* glyphs, std::ptrdiff_t count,
-                 std::uint8_t attr) {
+                 std::uint8_t attr, bool eight_reachable) {
   std::ptrdiff_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
+  if constexpr (kWordWise) {
     const std::uint64_t attrs = 0x0100010001000100 * std::uint64_t{attr};
-    for (; count - i >= 4; i += 4) {
-      std::uint32_t four;
-      std::memcpy(&four, glyphs + i, sizeof four);
-      std::uint64_t cells = four;
-      cells = (cells | cells << 16) & 0x0000FFFF0000FFFF;
-      cells = (cells | cells << 8) & 0x00FF00FF00FF00FF;
-      cells |= attrs;
-      std::memcpy(cell + 2 * i, &cells, sizeof cells);
+    std::uint32_t four[2];
+    if (count <= 8 && eight_reachable) {
+      std::memcpy(four, glyphs, sizeof four);
+      const std::uint64_t low_mask = kLowCells[count];
+      const std::uint64_t high_mask = kHighCells[count];
+      const std::uint64_t low =
+          (cells_of(four[0], attrs) & low_mask) | (load_word(cell) & ~low_mask);
+      const std::uint64_t high =
+          (cells_of(four[1], attrs) & high_mask) | (load_word(cell + 8) & ~high_mask);
+      std::memcpy(cell, &low, sizeof low);
+      std::memcpy(cell + 8, &high, sizeof high);
+      return;
+    }
+    // Four at a time, the last four ending with the run even where they overlap the others.
+    if (count >= 4) {
+      for (;; i += 4) {
+        if (count - i < 4) i = count - 4;
+        std::memcpy(four, glyphs + i, sizeof four[0]);
+        const std::uint64_t cells = cells_of(four[0], attrs);
+        std::memcpy(cell + 2 * i, &cells, sizeof cells);
+        if (i + 4 == count) return;
+      }
     }
   }
   for (; i < count; ++i) {
@@ -148,6 +192,7 @@ bool draw_burst(Viewer& viewer) {
   std::int16_t cur = rs.CurChar;
   std::uint8_t colours = packed_colours(es);
   bool colours_set = false;
+  std::uint8_t* const page_end = viewer.page().data() + kPageBytes;
   std::uint8_t* cell = viewer.page().data() + row * kRowBytes + col * 2;
   // Just past the last byte that is neither a digit nor ";": every sequence that starts before
   // it ends at it or earlier.
@@ -174,8 +219,9 @@ bool draw_burst(Viewer& viewer) {
     const std::uint8_t byte = *next;
     if (is_glyph(byte)) {
       const std::ptrdiff_t room = std::min<std::ptrdiff_t>({kScreenCols - col, polls, end - next});
-      const std::ptrdiff_t drawn = 1 + glyph_run(next + 1, next + room);
-      draw_glyphs(cell, next, drawn, static_cast<std::uint8_t>(attr));
+      const std::ptrdiff_t drawn = 1 + glyph_run(next + 1, next + room, end);
+      const bool eight_reachable = end - next >= 8 && cell + 16 <= page_end;
+      draw_glyphs(cell, next, drawn, static_cast<std::uint8_t>(attr), eight_reachable);
       cell += 2 * drawn;
       next += drawn;
       cur = next[-1];
