@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour command's values as data. The four colour components occupy separate bits of one
 // packed byte, laid out as in the attribute: foreground bits 0-2, intensity bit 3, background
 // bits 4-6, blink bit 7. Every value but 7 keeps some bits and sets others; 7 swaps the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """kibrender's CPU time beside iconv's on the same bytes, measured side by side in one run.
 
     bench/against_iconv.py [BUILD_DIR] [--rounds N] [--callgrind]

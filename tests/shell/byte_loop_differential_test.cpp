@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The byte loop as built against the same loop with every shortcut off, on generated streams:
 // the page, the scroll-back block, every state field and the counts of reads and polls must
 // agree after every file.
