@@ -31,7 +31,8 @@ struct EscapeContext : RenderContext {
 };
 
 // Reads the rest of a sequence after ESC "[" (EscParamCount 0), performs its command, clears
-// the parameters and waits DisplaySpeed ticks.
+// the parameters and waits DisplaySpeed ticks. A private sequence (ESC "[" then "<", "=", ">"
+// or "?") runs to the first byte outside 20h-3Fh and performs nothing.
 void parse_escape(EscapeContext& ctx);
 // Carries out the command that `command` names, with the parameters in EscParams; any other
 // byte does nothing.
