@@ -189,7 +189,7 @@ bool draw_burst(Viewer& viewer) {
   Keyboard& keyboard = viewer.console.keyboard;
   const std::span<const std::uint8_t> ahead = files.read_ahead_span(viewer.ViewFile.handle);
   const int quiet = keyboard.quiet_polls();
-  std::int16_t row = rs.CursorRow;
+  const std::int16_t row = rs.CursorRow;  // a burst ends with every change of row
   std::int16_t col = rs.CursorCol;
   if (ahead.empty() || quiet <= 0 || row < 0 || row > kLastRow || col < 0 || col > kLastCol) {
     return false;
@@ -230,7 +230,7 @@ bool draw_burst(Viewer& viewer) {
     if (is_glyph(byte)) {
       const std::ptrdiff_t room = std::min<std::ptrdiff_t>({kScreenCols - col, polls, end - next});
       const std::ptrdiff_t drawn = 1 + glyph_run(next + 1, next + room, end);
-      const bool eight_reachable = end - next >= 8 && cell + 16 <= page_end;
+      const bool eight_reachable = end - next >= 8 && page_end - cell >= 16;
       draw_glyphs(cell, next, drawn, static_cast<std::uint8_t>(attr), eight_reachable);
       cell += 2 * drawn;
       next += drawn;
