@@ -71,8 +71,8 @@ bool handle_escape(Viewer& viewer) {
   return true;
 }
 
-// Bytes that put_char does not simply draw, and the ESC that may start a sequence, are all
-// below 28.
+// Every byte but the three the loop treats otherwise: CR and Ctrl-Z, which put_char does not
+// draw, and ESC, which may start a sequence. All three lie below 28.
 constexpr bool is_glyph(std::uint8_t byte) {
   return byte > kEscape || (byte < kCtrlZ && byte != kCarriageReturn);
 }
