@@ -40,7 +40,11 @@ def wall(command):
 
 def main():
     art = Path(sys.argv[1])
-    kibrender = str(Path(sys.argv[2] if len(sys.argv) > 2 else "build") / "tools/kibrender/kibrender")
+    build = Path(sys.argv[2] if len(sys.argv) > 2 else "build")
+    built = [p for p in (build / "kibrender", build / "tools/kibrender/kibrender") if p.exists()]
+    if not built:
+        sys.exit(f"no kibrender in {build}: build first")
+    kibrender = str(max(built, key=lambda p: p.stat().st_mtime))
     files = sorted(p for p in art.iterdir() if p.is_file())
     ansilove = shutil.which("ansilove")
     with tempfile.TemporaryDirectory() as work:
