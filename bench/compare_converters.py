@@ -7,7 +7,7 @@ usage: bench/compare_converters.py ART_DIR [BUILD_DIR]   (BUILD_DIR defaults to 
 Each file is converted by one process of each tool, the two taking turns so that both see the
 same load on the machine. Prints the total CPU time (user + system, from wait4's rusage) and the
 total bytes of the PNG images of each, and their ratios; then the wall time of
-`kibrender --png --outdir` over the whole folder with -j 1 and with -j 4.
+`kibrender --png --outdir` over the whole folder and a ZIP pack of it, with -j 1 and with -j 4.
 Without ansilove installed, only kibrender's figures are printed.
 """
 import os
@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 from pathlib import Path
 
 
@@ -64,10 +65,15 @@ def main():
             print(f"ansilove         CPU {cpu_theirs:7.3f} s  PNG bytes {bytes_theirs:10d}")
             print(f"kibrender / ansilove: CPU {cpu_ours / cpu_theirs:.3f}  "
                   f"bytes {bytes_ours / bytes_theirs:.3f}")
-        paths = [str(f) for f in files]
+        pack = Path(work, "ART.ZIP")
+        with zipfile.ZipFile(pack, "w", zipfile.ZIP_DEFLATED) as z:
+            for f in files:
+                z.write(f, "art/" + f.name)
+        paths = [str(f) for f in files] + [str(pack)]
         one = wall([kibrender, "--png", "--outdir", str(Path(work, "j1")), "-j", "1"] + paths)
         four = wall([kibrender, "--png", "--outdir", str(Path(work, "j4")), "-j", "4"] + paths)
-        print(f"--outdir wall time: -j 1 {one:.3f} s, -j 4 {four:.3f} s, "
+        print(f"--outdir over the files and a pack of them, wall time: -j 1 {one:.3f} s, "
+              f"-j 4 {four:.3f} s, "
               f"-j 4 is {one / four:.2f} x faster")
 
 

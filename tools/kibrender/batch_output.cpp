@@ -2,6 +2,7 @@
 // --outdir: every file on its own, each output written under a temporary name in the folder
 // and renamed when complete, so that an output is whole or absent.
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
