@@ -1,0 +1,82 @@
+// One pass over an art pack with libarchive: the pack's entries in their stored order, and
+// the data of the entry last reached, decompressed as it is asked for.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/host/unique_fd.h"
+
+struct archive;
+struct archive_entry;
+
+namespace kib {
+
+// Which file a pack is: reading it again must reach the same one.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+// What a header says about an entry.
+struct PackHeader {
+  std::string path;  // the entry's full path in the pack, as stored
+  bool regular = false;
+  std::optional<std::uint64_t> size;
+  std::time_t modified = 0;
+};
+
+enum class HeaderResult { kEntry, kUnreadable, kEnd };
+
+class PackReader {
+ public:
+  struct Opened;
+  // Opens `path` as a pack: a regular file (opened without blocking, so a FIFO or a device is
+  // refused, never waited on) in one of the formats art packs come in. When `expected` is
+  // given, the file must be that one.
+  static Opened open(const std::string& path, const FileIdentity* expected = nullptr);
+
+  ~PackReader();
+  PackReader(const PackReader&) = delete;
+  PackReader& operator=(const PackReader&) = delete;
+
+  const FileIdentity& identity() const { return identity_; }
+
+  // Steps to the next header. kUnreadable: a header was there but its entry cannot be used;
+  // kEnd: the pack ends here, or is damaged beyond it.
+  HeaderResult next_header(PackHeader& header);
+  // Up to `count` bytes of the entry last reached: 0 at its end, negative when it fails.
+  std::ptrdiff_t read_data(std::uint8_t* buffer, std::size_t count);
+
+ private:
+  struct ArchiveFree {
+    void operator()(archive* a) const;
+  };
+  PackReader(UniqueFd fd, FileIdentity identity, std::unique_ptr<archive, ArchiveFree> reader);
+
+  UniqueFd fd_;
+  FileIdentity identity_;
+  std::unique_ptr<archive, ArchiveFree> archive_;
+};
+
+// How opening a file as a pack went.
+enum class PackVerdict {
+  kPack,        // `reader` is ready before the first header
+  kNotAPack,    // a regular file in none of the formats: a plain file
+  kUnopenable,  // missing, unreadable, not a regular file, or not the expected file
+};
+
+struct PackReader::Opened {
+  PackVerdict verdict = PackVerdict::kUnopenable;
+  std::unique_ptr<PackReader> reader;
+  std::string why;  // for kUnopenable
+};
+
+}  // namespace kib

@@ -1,0 +1,21 @@
+// Art packs written with libarchive's writer, for tests and benchmarks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kib::test {
+
+struct PackMember {
+  std::string path;
+  std::string content;
+  bool stored = false;     // ZIP: kept uncompressed rather than deflated
+  bool directory = false;  // a folder entry; `content` is not used
+};
+
+enum class PackFormat { kZip, kTarGz, kTarXz, kSevenZip };
+
+// Writes `members` in order to `file`; throws on failure.
+void write_pack(const std::string& file, PackFormat format, const std::vector<PackMember>& members);
+
+}  // namespace kib::test
