@@ -1,6 +1,8 @@
 // The program's entry: start-up, the main menu loop and the exit steps.
 #pragma once
 
+#include <string_view>
+
 #include "shell/program.h"
 
 namespace kib {
@@ -8,6 +10,11 @@ namespace kib {
 // The whole run on the program's console: start-up, title picture, main menu until ESC, exit
 // picture with the cursor at row 23, column 0. Returns the program's return code, 0.
 int run_program(Program& program);
+
+// The run for one file named on the command line: start-up and title picture, then the
+// viewing of `dos_name`, as if chosen from the file list; then that list, with the bar on
+// the file, and the main menu once the list is left; the exit as always. Returns 0.
+int run_program_viewing(Program& program, std::string_view dos_name);
 
 // Asks for the scroll-back block, 65,535 bytes first and 1,024 less after each refusal, down to
 // 2,047; with none, ScrollbackBuffer stays 0 and ScrollbackSize ends at 1,023.

@@ -9,8 +9,8 @@ constexpr std::uint16_t kMouseButtons = 3;
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(ColourDepth depth)
-    : presenter_(depth, session_.size()), depth_(depth) {
+TerminalConsole::TerminalConsole(ColourDepth depth, DosFiles& files)
+    : presenter_(depth, session_.size()), depth_(depth), files_(files) {
   for (int cell = 0; cell < kPageBytes; cell += 2) {
     page_[cell] = ' ';
     page_[cell + 1] = kNormalAttr;

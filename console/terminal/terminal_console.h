@@ -1,6 +1,6 @@
 // The machine on the terminal the user already has: the text page shown in it, keys and mouse
-// read from it, the clock from the system's, files from the host's file system and memory
-// from an arena. Building one takes the terminal; finish() (or the end of the object) gives
+// read from it, the clock from the system's, files from the file service it is given and
+// memory from an arena. Building one takes the terminal; finish() (or the end of the object) gives
 // it back.
 #pragma once
 
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/host/host_files.h"
 #include "console/memory/memory_arena.h"
 #include "console/terminal/colour.h"
 #include "console/terminal/input_decoder.h"
@@ -29,8 +28,9 @@ class TerminalConsole final : public Screen,
                               public Mouse,
                               public BiosData {
  public:
-  // Takes the terminal: call only when terminal_unusable_reason() found none.
-  explicit TerminalConsole(ColourDepth depth);
+  // Takes the terminal: call only when terminal_unusable_reason() found none. `files` serves
+  // the DOS file and directory services and must outlive the console.
+  TerminalConsole(ColourDepth depth, DosFiles& files);
 
   Console console() { return {*this, *this, *this, files_, arena_, *this, *this}; }
 
@@ -89,7 +89,7 @@ class TerminalConsole final : public Screen,
   TerminalSession session_;
   Presenter presenter_;
   ColourDepth depth_;
-  HostFiles files_;
+  DosFiles& files_;
   MemoryArena arena_;
   TextPage page_{};
   CursorPlace cursor_{};

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/host/host_files.h"
 #include "console/terminal/terminal_console.h"
 
 namespace {
@@ -32,8 +33,9 @@ int main() {
   }
   const char* term = std::getenv("TERM");
   const char* colorterm = std::getenv("COLORTERM");
+  kib::HostFiles files;
   kib::terminal::TerminalConsole machine(
-      kib::terminal::colour_depth_for(term ? term : "", colorterm ? colorterm : ""));
+      kib::terminal::colour_depth_for(term ? term : "", colorterm ? colorterm : ""), files);
   kib::TextPage& page = machine.page();
   write_text(page, 0, 0, "keys:", 0x1E);
   machine.reset();
