@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/host/host_files.h"
 #include "console/memory/memory_console.h"
 #include "shell/shell.h"
 #include "shell/viewer.h"
+#include "tools/argument_files.h"
 
 namespace {
 
@@ -33,23 +33,13 @@ constexpr const char* kHelp =
     "           row col attr pos used fore back bright blink saved_row saved_col\n"
     "  --help   show this text\n"
     "\n"
+    "A FILE that is not on disk may name an entry of an art pack (ZIP, tar, tar.gz, 7z, RAR,\n"
+    "LHA, ...): PACK/ENTRY, where PACK is the longest leading part of FILE that is a file, and\n"
+    "ENTRY the entry's path inside the pack or the DOS name kibview lists it by, as in\n"
+    "  kibrender --bin art.zip/group/logo.ans     kibrender --bin art.zip/LOGO.ANS\n"
+    "The entry is read from the pack as it is drawn; nothing is unpacked to disk.\n"
+    "\n"
     "A file that cannot be opened is drawn as kibview draws it: as nothing.\n";
-
-// Serves the viewer's file name "n" (a decimal index) from the n-th host path given on the
-// command line, so paths of any length and form reach the drawing unchanged.
-class ArgumentFiles final : public kib::HostFiles {
- public:
-  explicit ArgumentFiles(std::vector<std::string> paths) : paths_(std::move(paths)) {}
-
-  kib::DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override {
-    const std::size_t index = std::strtoul(name, nullptr, 10);
-    if (index >= paths_.size()) return kib::dos_error::kFileNotFound;
-    return HostFiles::open(paths_[index].c_str(), access, handle);
-  }
-
- private:
-  std::vector<std::string> paths_;
-};
 
 void write_bin(kib::Program& program) {
   const kib::RenderState& rs = program.render;
@@ -89,7 +79,7 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> paths(argv + 2, argv + argc);
   const std::size_t file_count = paths.size();
-  kib::MemoryConsole machine({}, std::make_unique<ArgumentFiles>(std::move(paths)));
+  kib::MemoryConsole machine({}, std::make_unique<kib::ArgumentFiles>(paths));
   kib::Console console = machine.console();
   auto program = std::make_unique<kib::Program>(console);
   kib::acquire_scrollback(*program);
