@@ -1,10 +1,6 @@
 // kibview: the ANSI art viewer, full-screen in the terminal it is started from.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -51,8 +47,8 @@ int run_viewer(kib::PlacePlan plan) {
     say(*reason);
     return 1;
   }
-  if (!plan.directory.empty() && ::chdir(plan.directory.c_str()) != 0) {
-    say(kib::printable_name(plan.directory) + ": " + std::strerror(errno));
+  if (std::string why; !kib::enter_planned_directory(plan, why)) {
+    say(why);
     return 1;
   }
   const char* term = std::getenv("TERM");

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "console/host/host_files.h"
 #include "console/host/unique_fd.h"
 #include "shell/printable.h"
+#include "shell/shell.h"
 
 namespace kib {
 namespace {
@@ -143,6 +145,17 @@ PlacePlan plan_places(const std::vector<std::string>& places) {
     return plan;
   }
   return places.size() == 1 ? plan_for_one(places.front()) : plan_for_several(places);
+}
+
+bool enter_planned_directory(const PlacePlan& plan, std::string& why) {
+  if (plan.directory.empty() || ::chdir(plan.directory.c_str()) == 0) return true;
+  why = printable_name(plan.directory) + ": " + std::strerror(errno);
+  return false;
+}
+
+int run_planned(Program& program, const PlacePlan& plan) {
+  return plan.view_first.empty() ? run_program(program)
+                                 : run_program_viewing(program, plan.view_first);
 }
 
 }  // namespace kib

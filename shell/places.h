@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console/dosfile.h"
+#include "shell/program.h"
 
 namespace kib {
 
@@ -28,5 +29,11 @@ struct PlacePlan {
 };
 
 PlacePlan plan_places(const std::vector<std::string>& places);
+
+// Makes the plan's directory the current one; false, with the reason, when that fails.
+bool enter_planned_directory(const PlacePlan& plan, std::string& why);
+
+// The run the plan asks for, on a console that serves the plan's files.
+int run_planned(Program& program, const PlacePlan& plan);
 
 }  // namespace kib
