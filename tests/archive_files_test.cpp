@@ -297,5 +297,25 @@ TEST(ArchiveFiles, ATruncatedPackGivesWhatItStillHolds) {
   }
 }
 
+// A ZIP cut short is read from its start, where a deflated entry's header gives no size: the
+// entry is read through a delay and still ends at its trailer.
+TEST(ArchiveFiles, AnEntryOfUnknownSizeStillEndsAtItsTrailer) {
+  TempDir dir;
+  const std::string sauced = kBig.substr(0, 40'000) + sauce_trailer("Sized by its end");
+  write_pack(dir.file("whole.zip"), PackFormat::kZip,
+             {{"sauced.ans", sauced, false, false, true}, {"pad.ans", kBig, true, false}});
+  fs::resize_file(dir.file("whole.zip"), fs::file_size(dir.file("whole.zip")) - 1000);
+  ArchiveFiles::Opened opened = ArchiveFiles::open_pack(dir.file("whole.zip"));
+  ASSERT_EQ(opened.verdict, PackVerdict::kPack) << opened.why;
+  ASSERT_FALSE(opened.files->entries().back().size) << "read without the central directory";
+  std::uint16_t handle = 0;
+  ASSERT_EQ(opened.files->open("SAUCED.ANS", kReadAccess, handle), dos_error::kNone);
+  DosError error = dos_error::kNone;
+  EXPECT_TRUE(read_all(*opened.files, handle, 1, error) == kBig.substr(0, 40'000));
+  EXPECT_EQ(error, dos_error::kNone);
+  ASSERT_NE(opened.files->sauce_of(handle), nullptr);
+  opened.files->close(handle);
+}
+
 }  // namespace
 }  // namespace kib

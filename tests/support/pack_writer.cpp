@@ -56,8 +56,10 @@ void write_pack(const std::string& file, PackFormat format,
     archive_entry_set_pathname(entry.get(), member.path.c_str());
     archive_entry_set_filetype(entry.get(), member.directory ? AE_IFDIR : AE_IFREG);
     archive_entry_set_perm(entry.get(), member.directory ? 0755 : 0644);
-    archive_entry_set_size(entry.get(),
-                           member.directory ? 0 : static_cast<la_int64_t>(member.content.size()));
+    if (!member.unsized) {
+      archive_entry_set_size(entry.get(),
+                             member.directory ? 0 : static_cast<la_int64_t>(member.content.size()));
+    }
     archive_entry_set_mtime(entry.get(), 1'000'000'000, 0);
     check(a, archive_write_header(a, entry.get()));
     if (!member.directory && !member.content.empty()) {

@@ -11,6 +11,7 @@ struct PackMember {
   std::string content;
   bool stored = false;     // ZIP: kept uncompressed rather than deflated
   bool directory = false;  // a folder entry; `content` is not used
+  bool unsized = false;    // ZIP: the local header leaves the size to the data descriptor
 };
 
 enum class PackFormat { kZip, kTarGz, kTarXz, kSevenZip };
