@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ANSI escape interpreter: ESC "[" parameters ";" ... command byte, read straight from the
 // viewed file, with the colour, cursor and erase commands and the display-speed wait.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Art packs against the same files unpacked on disk, side by side in one run: the file list
 // of a ZIP pack of 2,000 small entries, and a 20 MB deflated entry read byte by byte and
 // drawn. The ratios printed at the end compare CPU times of this run.

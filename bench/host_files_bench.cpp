@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file list over a directory of 10,000 files: both search passes as the list makes them
 // (count everything, then store up to 5,461 names), and the open of an alias afterwards.
 #include <benchmark/benchmark.h>
@@ -150,7 +151,7 @@ void open_without_listing(benchmark::State& state, const Directory& directory) {
 // first screenful of names; ESC is already waiting, so the list closes at once.
 void file_list_opens(benchmark::State& state, const Directory& directory) {
   const InDirectory here(directory.path());
-  kib::MemoryConsole machine;  // the host's files
+  kib::MemoryConsole machine({}, std::make_unique<kib::HostFiles>());
   kib::Console console = machine.console();
   auto program = std::make_unique<kib::Program>(console);
   kib::PickContext picks = program->pick_context();

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Peak memory of drawing a 200 MB entry of an art pack, against the same file on disk:
 # kibrender draws each under /usr/bin/time -v, which reports the peak resident set size.
 # usage: bench/pack_memory.sh [BUILD_DIR]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour text page and the video services the program uses (INT 10h 02h, 06h, 07h).
 #pragma once
 
@@ -46,6 +47,11 @@ class Screen {
   // INT 10h 02h on page 0: row 255 (or any row off the page) hides the cursor.
   virtual void set_cursor(std::uint8_t row, std::uint8_t col) = 0;
 };
+
+// Every cell of the page a space in the normal attribute.
+inline void clear_page(Screen& screen) {
+  screen.scroll_up(0, kWholePage, kNormalAttr);
+}
 
 enum class ScrollDirection { kUp, kDown };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kibview: the ANSI art viewer, full-screen in the terminal it is started from.
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/pc/memory_arena.h"
 #include "console/terminal/colour.h"
 #include "console/terminal/terminal_console.h"
 #include "console/terminal/terminal_session.h"
@@ -55,11 +57,11 @@ int run_viewer(kib::PlacePlan plan) {
   const char* colorterm = std::getenv("COLORTERM");
   const auto depth = kib::terminal::colour_depth_for(term ? term : "", colorterm ? colorterm : "");
   try {
-    kib::terminal::TerminalConsole machine(depth, *plan.files);
+    kib::MemoryArena memory;
+    kib::terminal::TerminalConsole machine(depth, *plan.files, memory);
     kib::Console console = machine.console();
     auto program = std::make_unique<kib::Program>(console);
-    const int code = plan.view_first.empty() ? kib::run_program(*program)
-                                             : kib::run_program_viewing(*program, plan.view_first);
+    const int code = kib::run_planned(*program, plan);
     machine.finish();
     return code;
   } catch (const std::exception& error) {

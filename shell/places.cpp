@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/places.h"
 
 #include <fcntl.h>

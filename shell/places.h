@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the command line's PLACEs make of the run: which file service the program sees, where
 // it starts, and what is said on stderr before the terminal is touched.
 //

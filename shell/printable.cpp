@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/printable.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names as a message may show them on a terminal: whatever could act on the terminal, or
 // is not text, is written out as an escape the reader can see.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/archive/archive_files.h"
 
 #include <algorithm>
@@ -5,8 +6,8 @@
 #include <limits>
 
 #include "console/archive/entry_stream.h"
-#include "console/dos_names.h"
-#include "console/dos_time.h"
+#include "console/pc/dos_names.h"
+#include "console/pc/dos_time.h"
 
 namespace kib {
 namespace {
@@ -17,9 +18,7 @@ constexpr std::size_t kMaxOpenFiles = 15;
 
 std::string upper_case(std::string_view text) {
   std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : result) c = ascii_upper(c);
   return result;
 }
 

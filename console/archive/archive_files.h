@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS file and directory services over an art pack (ZIP, tar with or without compression, 7z,
 // RAR, LHA, ISO 9660): read only, its regular files at any depth listed as one directory.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/archive/entry_stream.h"
 
 #include <algorithm>

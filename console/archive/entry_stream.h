@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes of one pack entry as the DOS reads take them: decompressed into a bounded buffer
 // as they are asked for, ending where the entry's SAUCE trailer begins.
 //

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "console/archive/pack_entries.h"
 
 #include <algorithm>
 
-#include "console/host/short_names.h"
+#include "console/pc/short_names.h"
 
 namespace kib {
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entries of a pack that the DOS services list: its regular files at any depth, in the
 // byte order of their full paths, each with the DOS name it is listed and opened by.
 #pragma once

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "console/archive/pack_reader.h"
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -50,35 +52,34 @@ void PackReader::ArchiveFree::operator()(archive* a) const {
   archive_read_free(a);
 }
 
-PackReader::PackReader(UniqueFd fd, FileIdentity identity,
-                       std::unique_ptr<archive, ArchiveFree> reader)
-    : fd_(std::move(fd)), identity_(identity), archive_(std::move(reader)) {}
-
-PackReader::~PackReader() = default;
+// The reader goes before the descriptor it reads.
+PackReader::~PackReader() {
+  archive_.reset();
+  ::close(fd_);
+}
 
 PackReader::Opened PackReader::open(const std::string& path, const FileIdentity* expected) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd.valid()) return unopenable(std::strerror(errno));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return unopenable(std::strerror(errno));
+  std::unique_ptr<PackReader> reader(new PackReader(fd));
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return unopenable(std::strerror(errno));
+  if (::fstat(fd, &st) != 0) return unopenable(std::strerror(errno));
   if (!S_ISREG(st.st_mode)) return unopenable(kind_of_special(st.st_mode));
-  const FileIdentity identity{st.st_dev, st.st_ino};
-  if (expected && (expected->device != identity.device || expected->inode != identity.inode)) {
+  reader->identity_ = FileIdentity{st.st_dev, st.st_ino};
+  if (expected && (expected->device != st.st_dev || expected->inode != st.st_ino)) {
     return unopenable("is no longer the file it was");
   }
-  std::unique_ptr<archive, ArchiveFree> reader(archive_read_new());
-  if (!reader) return unopenable("out of memory");
-  if (!enable_pack_formats(reader.get())) {
+  reader->archive_.reset(archive_read_new());
+  if (!reader->archive_) return unopenable("out of memory");
+  if (!enable_pack_formats(reader->archive_.get())) {
     return unopenable("libarchive lacks a built-in reader of the pack formats");
   }
   // Without a format that recognises the content (an empty file, a picture), the open fails:
   // the file is a plain one.
-  if (archive_read_open_fd(reader.get(), fd.get(), kBlockSize) != ARCHIVE_OK) {
+  if (archive_read_open_fd(reader->archive_.get(), fd, kBlockSize) != ARCHIVE_OK) {
     return {PackVerdict::kNotAPack, nullptr, {}};
   }
-  return {PackVerdict::kPack,
-          std::unique_ptr<PackReader>(new PackReader(std::move(fd), identity, std::move(reader))),
-          {}};
+  return {PackVerdict::kPack, std::move(reader), {}};
 }
 
 HeaderResult PackReader::next_header(PackHeader& header) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One pass over an art pack with libarchive: the pack's entries in their stored order, and
 // the data of the entry last reached, decompressed as it is asked for.
 #pragma once
@@ -11,8 +12,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "console/host/unique_fd.h"
 
 struct archive;
 struct archive_entry;
@@ -59,9 +58,9 @@ class PackReader {
   struct ArchiveFree {
     void operator()(archive* a) const;
   };
-  PackReader(UniqueFd fd, FileIdentity identity, std::unique_ptr<archive, ArchiveFree> reader);
+  explicit PackReader(int fd) : fd_(fd) {}
 
-  UniqueFd fd_;
+  int fd_;  // owned
   FileIdentity identity_;
   std::unique_ptr<archive, ArchiveFree> archive_;
 };

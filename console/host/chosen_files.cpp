@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/host/chosen_files.h"
 
 #include <sys/stat.h>
@@ -5,9 +6,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "console/dos_names.h"
-#include "console/dos_time.h"
-#include "console/host/short_names.h"
+#include "console/pc/dos_names.h"
+#include "console/pc/dos_time.h"
+#include "console/pc/short_names.h"
 
 namespace kib {
 namespace {
@@ -19,9 +20,7 @@ std::string base_name(const std::string& path) {
 
 std::string upper_case(std::string_view text) {
   std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : result) c = ascii_upper(c);
   return result;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS file and directory services over host files named one by one, as a command line names
 // them: the listing holds exactly those files, in the order given, each under a DOS name made
 // from its base name (unique over the list), and opening a listed name opens its file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/host/host_files.h"
 
 #include <fcntl.h>
@@ -9,10 +10,10 @@
 #include <cstring>
 #include <limits>
 
-#include "console/dos_names.h"
-#include "console/dos_time.h"
 #include "console/host/directory_listing.h"
 #include "console/host/dos_path.h"
+#include "console/pc/dos_names.h"
+#include "console/pc/dos_time.h"
 
 namespace kib {
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS file and directory services over the host's file system: read only, regular files only,
 // every entry known by an 8.3 name.
 //

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 // The machine kept in memory, for tests and tools: a page, a key queue that the test fills, a
 // virtual clock, a scripted mouse, the BIOS data of a colour VGA at 80 x 25, DOS memory, and
-// files served by a DosFiles of the test's choice (the host's by default).
+// files served by a DosFiles of the test's choice (an empty in-memory disk by default).
 //
 // A test scripts what happens while the program waits: `when_idle` steps run one at a time
 // each time the program has polled the keyboard a number of times in a row with nothing read
@@ -17,7 +18,8 @@
 #include <stdexcept>
 
 #include "console/console.h"
-#include "console/memory/memory_arena.h"
+#include "console/pc/memory_arena.h"
+#include "console/pc/pc_model.h"
 
 namespace kib {
 
@@ -40,7 +42,7 @@ class MemoryConsole final : public Screen,
                             public Mouse,
                             public BiosData {
  public:
-  // `files` serves the DOS file and directory services; null means the host's.
+  // `files` serves the DOS file and directory services; null means an empty in-memory disk.
   explicit MemoryConsole(MemoryConsoleOptions options = {},
                          std::unique_ptr<DosFiles> files = nullptr);
 
@@ -100,7 +102,7 @@ class MemoryConsole final : public Screen,
 
   // BiosData
   std::uint8_t data_byte(std::uint16_t offset) override { return bios_[offset]; }
-  std::uint8_t read_port(std::uint16_t port) override;
+  std::uint8_t read_port(std::uint16_t port) override { return status_port_.read(port); }
 
  protected:
   bool ask_key_waiting() override;
@@ -138,12 +140,12 @@ class MemoryConsole final : public Screen,
   std::uint32_t ticks_;
   bool midnight_ = false;
 
-  MouseStatus mouse_{0, 320, 96};
+  MouseStatus mouse_ = pc::kMouseAfterReset;
   int button_reads_left_ = 0;
   int pointer_hides_ = 0;
 
   std::uint8_t bios_[256]{};
-  std::uint8_t status_port_ = 0;
+  pc::StatusPort status_port_;
 };
 
 }  // namespace kib

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "console/memory/memory_disk.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "console/dos_names.h"
+#include "console/pc/dos_names.h"
 
 namespace kib {
 namespace {
@@ -12,10 +13,7 @@ bool same_name(const std::string& a, const char* b) {
   const std::size_t n = std::strlen(b);
   if (a.size() != n) return false;
   for (std::size_t i = 0; i < n; ++i) {
-    const auto upper = [](char c) {
-      return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-    };
-    if (upper(a[i]) != upper(b[i])) return false;
+    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
   }
   return true;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files and a directory that a test describes: names, attributes and contents in directory
 // order, each file optionally failing after a number of bytes.
 #pragma once

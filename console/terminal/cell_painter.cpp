@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "console/terminal/cell_painter.h"
 
-#include "console/terminal/cp437.h"
+#include "console/pc/cp437.h"
 
 namespace kib::terminal {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes cells to the terminal: the colour changes a cell needs, then its glyph.
 #pragma once
 

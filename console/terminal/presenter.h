@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shows the text page on the terminal: each frame sends only the cells that look different
 // from what the terminal shows, draws blinking cells in the phase it is given, and places or
 // hides the cursor. The page sits centred in a larger terminal; in a smaller one a notice of

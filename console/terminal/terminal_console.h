@@ -1,7 +1,7 @@
+// SPDX-License-Identifier: MIT
 // The machine on the terminal the user already has: the text page shown in it, keys and mouse
-// read from it, the clock from the system's, files from the file service it is given and
-// memory from an arena. Building one takes the terminal; finish() (or the end of the object) gives
-// it back.
+// read from it, the clock from the system's; the file and memory services are the caller's
+// choice. Building one takes the terminal; finish() (or the end of the object) gives it back.
 #pragma once
 
 #include <array>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/memory/memory_arena.h"
+#include "console/pc/pc_model.h"
 #include "console/terminal/colour.h"
 #include "console/terminal/input_decoder.h"
 #include "console/terminal/pacing.h"
@@ -28,11 +28,12 @@ class TerminalConsole final : public Screen,
                               public Mouse,
                               public BiosData {
  public:
-  // Takes the terminal: call only when terminal_unusable_reason() found none. `files` serves
-  // the DOS file and directory services and must outlive the console.
-  TerminalConsole(ColourDepth depth, DosFiles& files);
+  // Takes the terminal: call only when terminal_unusable_reason() found none.
+  // `files` and `memory` serve the DOS services and outlive the console; the console counts
+  // the reads `files` has served to tell drawing from waiting.
+  TerminalConsole(ColourDepth depth, DosFiles& files, DosMemory& memory);
 
-  Console console() { return {*this, *this, *this, files_, arena_, *this, *this}; }
+  Console console() { return {*this, *this, *this, files_, memory_, *this, *this}; }
 
   // Gives the terminal back and leaves the page's rows above the cursor (all of them when the
   // cursor is hidden) on the normal screen, with the terminal's cursor on the line below.
@@ -60,8 +61,8 @@ class TerminalConsole final : public Screen,
   void set_pointer(std::int16_t x, std::int16_t y) override { pointer_.place(x, y); }
 
   // BiosData
-  std::uint8_t data_byte(std::uint16_t offset) override;
-  std::uint8_t read_port(std::uint16_t port) override;
+  std::uint8_t data_byte(std::uint16_t offset) override { return pc::colour_vga_data_byte(offset); }
+  std::uint8_t read_port(std::uint16_t port) override { return status_port_.read(port); }
 
  protected:
   // While the program draws, the polls between two looks at the terminal are answered
@@ -90,7 +91,7 @@ class TerminalConsole final : public Screen,
   Presenter presenter_;
   ColourDepth depth_;
   DosFiles& files_;
-  MemoryArena arena_;
+  DosMemory& memory_;
   TextPage page_{};
   CursorPlace cursor_{};
 
@@ -103,7 +104,7 @@ class TerminalConsole final : public Screen,
   std::optional<MouseStatus> last_mouse_;
   TickClock clock_;
   Pacer pacer_;
-  std::uint8_t status_port_ = 0;
+  pc::StatusPort status_port_;
 };
 
 }  // namespace kib::terminal

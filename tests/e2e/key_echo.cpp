@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kib_key_echo: the terminal console alone, for the end-to-end tests. It shows every key word
 // it reads, in hexadecimal, and the mouse driver's state; ESC twice in a row ends it, and it
 // leaves its page on the screen as kibview does.
@@ -6,6 +7,7 @@
 #include <string>
 
 #include "console/host/host_files.h"
+#include "console/pc/memory_arena.h"
 #include "console/terminal/terminal_console.h"
 
 namespace {
@@ -34,8 +36,9 @@ int main() {
   const char* term = std::getenv("TERM");
   const char* colorterm = std::getenv("COLORTERM");
   kib::HostFiles files;
+  kib::MemoryArena memory;
   kib::terminal::TerminalConsole machine(
-      kib::terminal::colour_depth_for(term ? term : "", colorterm ? colorterm : ""), files);
+      kib::terminal::colour_depth_for(term ? term : "", colorterm ? colorterm : ""), files, memory);
   kib::TextPage& page = machine.page();
   write_text(page, 0, 0, "keys:", 0x1E);
   machine.reset();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kibview in a real terminal: tmux runs it at 80 x 25 and the pane must show, cell for cell,
 // the page the same program draws on the in-memory machine after the same keys, and, for a
 // viewed file, the picture kibrender gives for it.
@@ -11,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "console/host/host_files.h"
 #include "console/memory/memory_console.h"
+#include "console/pc/cp437.h"
 #include "console/terminal/colour.h"
-#include "console/terminal/cp437.h"
 #include "e2e_support.h"
 #include "shell/shell.h"
 #include "support/pack_writer.h"
@@ -28,7 +30,7 @@ struct Snapshot {};
 
 // The page the program shows once it has waited for each key in turn and waits again.
 TextPage page_after(const std::vector<KeyWord>& keys) {
-  MemoryConsole machine;
+  MemoryConsole machine({}, std::make_unique<HostFiles>());
   for (const KeyWord key : keys) machine.when_idle_press(key);
   TextPage seen{};
   machine.when_idle([&] {
@@ -46,7 +48,7 @@ TextPage page_after(const std::vector<KeyWord>& keys) {
 }
 
 Colour rgb_of(int pc_colour) {
-  const terminal::Rgb rgb = terminal::vga_rgb(pc_colour);
+  const Rgb rgb = vga_rgb(pc_colour);
   return {Colour::Kind::kRgb, rgb.r << 16 | rgb.g << 8 | rgb.b};
 }
 
@@ -54,8 +56,8 @@ Colour rgb_of(int pc_colour) {
 // either phase.
 bool cell_matches(const ScreenCell& cell, std::uint8_t code, std::uint8_t attr) {
   if (cell.background != rgb_of(terminal::background_of(attr))) return false;
-  const bool shown = cell.glyph == terminal::cp437_utf8(code) &&
-                     cell.foreground == rgb_of(terminal::foreground_of(attr));
+  const bool shown =
+      cell.glyph == cp437_utf8(code) && cell.foreground == rgb_of(terminal::foreground_of(attr));
   return shown || (terminal::blinks(attr) && cell.glyph == " ");
 }
 
@@ -73,8 +75,7 @@ bool shows_page(const Screen& screen, const std::uint8_t* page, int rows = kScre
 std::string describe(const std::uint8_t* page) {
   std::string out = "\n--- expected ---\n";
   for (int row = 0; row < kScreenRows; ++row) {
-    for (int col = 0; col < kScreenCols; ++col)
-      out += terminal::cp437_utf8(page[row * kRowBytes + col * 2]);
+    for (int col = 0; col < kScreenCols; ++col) out += cp437_utf8(page[row * kRowBytes + col * 2]);
     out += "|\n";
   }
   return out;
@@ -194,7 +195,7 @@ TEST_F(KibviewE2e, AViewedFileIsWhatKibrenderDraws) {
     ++blinking;
   }
   ASSERT_LT(blinking, kScreenRows * kScreenCols) << "the sample has blinking text";
-  const std::string glyph(terminal::cp437_utf8(page[blinking * 2]));
+  const std::string glyph(cp437_utf8(page[blinking * 2]));
   const int row = blinking / kScreenCols;
   const int col = blinking % kScreenCols;
   EXPECT_TRUE(pane.wait_for([&](const Screen& s) { return s.at(row, col).glyph == " "; }));

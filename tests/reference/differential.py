@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Differential test: kibrender against the independent model in kibref.py.
 
     differential.py KIBRENDER_PATH [--seed N] [--verbose]

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Independent model of the kibview drawing engine.
 
 Draws art files the way the viewer does after a start-up that got a

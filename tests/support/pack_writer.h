@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Art packs written with libarchive's writer, for tests and benchmarks.
 #pragma once
 

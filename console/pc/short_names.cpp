@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+#include "console/pc/short_names.h"
+
+#include <array>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "console/pc/dos_names.h"
+
+namespace kib {
+namespace {
+
+constexpr std::size_t kBaseChars = 8;
+constexpr std::size_t kExtChars = 3;
+constexpr unsigned kLastTail = 999'999;  // "~999999" leaves one character of the basis
+
+// Every byte that cannot stand in a DOS name: controls, space, DEL, bytes outside ASCII, and
+// the punctuation DOS reserves (the dot only separates the two parts).
+constexpr std::array<bool, 256> kForbidden = [] {
+  std::array<bool, 256> forbidden{};
+  for (std::size_t c = 0; c < forbidden.size(); ++c) forbidden[c] = c < 0x21 || c > 0x7E;
+  for (const char c : std::string_view("\"*+,./:;<=>?[\\]|")) {
+    forbidden[static_cast<unsigned char>(c)] = true;
+  }
+  return forbidden;
+}();
+
+bool is_forbidden(unsigned char c) {
+  return kForbidden[c];
+}
+
+std::string upper_case(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = ascii_upper(c);
+  return result;
+}
+
+bool is_field(std::string_view field, std::size_t width) {
+  if (field.empty() || field.size() > width) return false;
+  for (const char c : field) {
+    if (is_forbidden(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+// Turns host bytes into basis characters one at a time. A byte outside ASCII starts a "_";
+// the continuation bytes that follow it belong to the same character and add nothing.
+class BasisCharacters {
+ public:
+  std::optional<char> next(unsigned char c) {
+    const bool continues = c >= 0x80 && c < 0xC0 && after_high_;
+    after_high_ = c >= 0x80;
+    if (continues) return std::nullopt;
+    if (c == ' ' || c == '.') return std::nullopt;
+    if (is_forbidden(c)) return '_';
+    return ascii_upper(static_cast<char>(c));
+  }
+
+ private:
+  bool after_high_ = false;
+};
+
+void append_basis(std::string& field, std::size_t width, std::string_view part,
+                  BasisCharacters& characters) {
+  for (const char c : part) {
+    const std::optional<char> basis = characters.next(static_cast<unsigned char>(c));
+    if (basis && field.size() < width) field += *basis;
+  }
+}
+
+std::string with_tail(const ShortBasis& basis, unsigned n) {
+  const std::string digits = std::to_string(n);
+  std::string name = basis.base.substr(0, kBaseChars - 1 - digits.size());
+  name.append(1, '~').append(digits);
+  if (!basis.extension.empty()) name.append(1, '.').append(basis.extension);
+  return name;
+}
+
+}  // namespace
+
+bool is_short_name(std::string_view host_name) {
+  const std::size_t dot = host_name.find('.');
+  if (dot == std::string_view::npos) return is_field(host_name, kBaseChars);
+  return is_field(host_name.substr(0, dot), kBaseChars) &&
+         is_field(host_name.substr(dot + 1), kExtChars);
+}
+
+ShortBasis short_basis(std::string_view host_name) {
+  const std::size_t start = std::min(host_name.find_first_not_of('.'), host_name.size());
+  const std::string_view name = host_name.substr(start);
+  const std::size_t last_dot = std::min(name.rfind('.'), name.size());
+  BasisCharacters characters;
+  ShortBasis basis;
+  append_basis(basis.base, kBaseChars, name.substr(0, last_dot), characters);
+  if (last_dot < name.size()) {
+    append_basis(basis.extension, kExtChars, name.substr(last_dot + 1), characters);
+  }
+  if (basis.base.empty()) basis.base.push_back('_');
+  return basis;
+}
+
+std::vector<std::string> assign_dos_names(const std::vector<std::string>& sorted_host_names) {
+  std::vector<std::string> names(sorted_host_names.size());
+  std::unordered_set<std::string> taken;
+  taken.reserve(sorted_host_names.size());
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (!is_short_name(sorted_host_names[k])) continue;
+    std::string name = upper_case(sorted_host_names[k]);
+    if (taken.insert(name).second) names[k] = std::move(name);
+  }
+  // The last tail given for each basis: the next alias on that basis starts above it, so a
+  // thousand names on one basis cost a thousand look-ups, not half a million.
+  std::unordered_map<std::string, unsigned> last_tail;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (!names[k].empty()) continue;
+    const ShortBasis basis = short_basis(sorted_host_names[k]);
+    unsigned& tail = last_tail[basis.base + "." + basis.extension];
+    while (tail < kLastTail) {
+      std::string name = with_tail(basis, ++tail);
+      if (taken.insert(name).second) {
+        names[k] = std::move(name);
+        break;
+      }
+    }
+  }
+  return names;
+}
+
+}  // namespace kib

@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/pack_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status;
+  std::string out;
+};
+
+ToolRun run(const std::string& arguments) {
+  const std::string command = std::string(KIBRENDER_PATH) + " " + arguments + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ToolRun result{-1, {}};
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    result.out.append(buffer, n);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// The first `count` characters of row `row` of an 80-column BIN image.
+std::string row_chars(const std::string& bin, std::size_t row, std::size_t count) {
+  std::string text;
+  for (std::size_t c = 0; c < count; ++c) text.push_back(bin[row * 160 + c * 2]);
+  return text;
+}
+
+class Kibrender : public testing::Test {
+ protected:
+  Kibrender() : dir_(fs::temp_directory_path() / ("kibrender-" + std::to_string(getpid()))) {
+    fs::create_directories(dir_);
+  }
+  ~Kibrender() override { fs::remove_all(dir_); }
+
+  std::string file(const std::string& name, const std::string& content) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path.string();
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Kibrender, UsageAndHelp) {
+  EXPECT_EQ(run("").status, 2);
+  EXPECT_EQ(run("--bin").status, 2);
+  EXPECT_EQ(run("--png x").status, 2);
+  const ToolRun help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--bin"), std::string::npos);
+}
+
+TEST_F(Kibrender, AFileThatCannotBeOpenedIsABlankPage) {
+  const ToolRun r = run("--bin " + (dir_ / "missing.ans").string());
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(r.out.size(), 4000u);
+  for (std::size_t i = 0; i < r.out.size(); i += 2) {
+    ASSERT_EQ(r.out[i], ' ');
+    ASSERT_EQ(r.out[i + 1], '\x07');
+  }
+}
+
+TEST_F(Kibrender, BinHoldsTheStoredRowsOldestFirstThenThePage) {
+  std::string art;
+  for (int i = 1; i <= 27; ++i) art += "row" + std::to_string(i) + "\r\n";
+  const ToolRun r = run("--bin " + file("long.ans", art));
+  ASSERT_EQ(r.out.size(), 3 * 160 + 4000u);
+  EXPECT_EQ(row_chars(r.out, 0, 5), "row1 ");
+  EXPECT_EQ(r.out[1], '\x07');
+  EXPECT_EQ(row_chars(r.out, 1, 5), "row2 ");
+  EXPECT_EQ(row_chars(r.out, 2, 5), "row3 ");
+  EXPECT_EQ(row_chars(r.out, 3, 5), "row4 ");  // the page's row 0
+  EXPECT_EQ(row_chars(r.out, 3 + 23, 5), "row27");
+}
+
+TEST_F(Kibrender, BinHoldsAtMostTheRowsTheStoreKeeps) {
+  std::string art;
+  for (int i = 1; i <= 24 + 500; ++i) art += "row" + std::to_string(i) + "\r\n";
+  const ToolRun r = run("--bin " + file("longer.ans", art));
+  ASSERT_EQ(r.out.size(), 409 * 160 + 4000u);
+  EXPECT_EQ(row_chars(r.out, 0, 5), "row1 ");
+  EXPECT_EQ(row_chars(r.out, 408, 6), "row409");
+  EXPECT_EQ(row_chars(r.out, 409, 6), "row501");  // the page's row 0
+}
+
+TEST_F(Kibrender, StateDescribesTheLastFileWithColoursCarriedOver) {
+  const std::string first = file("first.ans", "\x1b[0;1;31;44m\x1b[3;4H\x1b[s");
+  const std::string second = file("second.ans", "\x1b[5mab");
+  const ToolRun r = run("--state " + first + " " + (dir_ / "missing").string() + " " + second);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "row=0 col=2 attr=156 pos=65535 used=0 fore=4 back=16 bright=8 blink=128 "
+            "saved_row=2 saved_col=3\n");
+}
+
+// An entry of a pack, by its path in the pack or by its DOS name, draws as the same bytes do
+// from disk; the pack is found however deep the entry lies.
+TEST_F(Kibrender, DrawsAPacksEntryNamedAfterThePack) {
+  std::string art;
+  for (int i = 1; i <= 30; ++i)
+    art += "\x1b[3" + std::to_string(i % 8) + "mrow" + std::to_string(i) + "\r\n";
+  const std::string plain = run("--bin " + file("plain.ans", art)).out;
+  const std::string pack = (dir_ / "art pack.zip").string();
+  kib::test::write_pack(
+      pack, kib::test::PackFormat::kZip,
+      {{"group/1996/the logo.ans", art, false, false}, {"other.ans", "other", false, false}});
+  for (const std::string entry : {"group/1996/the logo.ans", "THELOG~1.ANS", "thelog~1.ans"}) {
+    const ToolRun r = run("--bin '" + pack + "/" + entry + "'");
+    EXPECT_EQ(r.status, 0) << entry;
+    EXPECT_TRUE(r.out == plain) << entry;
+  }
+  const std::string blank = run("--bin " + (dir_ / "missing.ans").string()).out;
+  for (const std::string entry : {"group/1996", "no such entry", "plain.ans/x"}) {
+    const std::string where = entry == "plain.ans/x" ? (dir_ / entry).string() : pack + "/" + entry;
+    EXPECT_TRUE(run("--bin '" + where + "'").out == blank) << entry;
+  }
+}
+
+}  // namespace
