@@ -2,6 +2,7 @@
 // Whole sessions for each kind of PLACE on the command line: the plan the places make, then
 // the program on the in-memory machine with the files the plan serves.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,6 +151,11 @@ TEST_P(PackSession, ListsEveryEntryOnceAndDrawsEachAsFromDisk) {
       {"FILE_ID.DIZ", "the pack's description", false, false},
   };
   write_pack("pack.bin", GetParam(), members);
+  const int watch_fd = ::inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch_fd, 0);
+  ASSERT_GE(::inotify_add_watch(watch_fd, ".",
+                                IN_MODIFY | IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_TO),
+            0);
   PlacePlan plan = plan_places({"pack.bin"});
   ASSERT_TRUE(plan.files);
   EXPECT_TRUE(plan.messages.empty());
@@ -163,6 +169,9 @@ TEST_P(PackSession, ListsEveryEntryOnceAndDrawsEachAsFromDisk) {
   for (std::size_t k = 0; k < drawn_from.size(); ++k) {
     EXPECT_EQ(viewed.pages[k], page_drawn_from(drawn_from[k])) << viewed.listed[k];
   }
+  char events[4096];
+  EXPECT_LT(::read(watch_fd, events, sizeof events), 0) << "something was written beside the pack";
+  ::close(watch_fd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PackSession,
