@@ -37,6 +37,9 @@ void set_format(archive* a, PackFormat format) {
     case PackFormat::kSevenZip:
       check(a, archive_write_set_format_7zip(a));
       break;
+    case PackFormat::kIso9660:
+      check(a, archive_write_set_format_iso9660(a));
+      break;
   }
 }
 

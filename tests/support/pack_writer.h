@@ -15,7 +15,7 @@ struct PackMember {
   bool unsized = false;    // ZIP: the local header leaves the size to the data descriptor
 };
 
-enum class PackFormat { kZip, kTarGz, kTarXz, kSevenZip };
+enum class PackFormat { kZip, kTarGz, kTarXz, kSevenZip, kIso9660 };
 
 // Writes `members` in order to `file`; throws on failure.
 void write_pack(const std::string& file, PackFormat format, const std::vector<PackMember>& members);

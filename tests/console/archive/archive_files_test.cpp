@@ -207,8 +207,8 @@ TEST_P(ArchivePack, EntriesOpenTogetherReadApart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ArchivePack,
-                         ::testing::Values(PackFormat::kZip, PackFormat::kTarGz,
-                                           PackFormat::kSevenZip),
+                         ::testing::Values(PackFormat::kZip, PackFormat::kTarGz, PackFormat::kTarXz,
+                                           PackFormat::kSevenZip, PackFormat::kIso9660),
                          [](const auto& param_info) {
                            switch (param_info.param) {
                              case PackFormat::kZip:
@@ -219,6 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, ArchivePack,
                                return std::string("TarXz");
                              case PackFormat::kSevenZip:
                                return std::string("SevenZip");
+                             case PackFormat::kIso9660:
+                               return std::string("Iso9660");
                            }
                            return std::string();
                          });
