@@ -23,21 +23,37 @@ std::string kind_of_special(mode_t mode) {
   return "is not a regular file";
 }
 
-// The formats art packs come in, each with libarchive's own decompressors. A filter that
-// would run an external program answers ARCHIVE_WARN; such a reader is refused, as are the
-// "raw" and "empty" readers, which are never enabled.
+using Enable = int (*)(archive*);
+
+// Whether libarchive decompresses with its own code: a filter it would run as an external
+// program answers ARCHIVE_WARN when enabled.
+bool is_built_in(Enable filter) {
+  archive* probe = archive_read_new();
+  const int result = probe != nullptr ? filter(probe) : ARCHIVE_FATAL;
+  archive_read_free(probe);
+  return result == ARCHIVE_OK;
+}
+
+// The formats art packs come in, with those of libarchive's decompressors that are its own;
+// never the "raw" or "empty" readers, so that a plain or empty file is no pack.
 bool enable_pack_formats(archive* a) {
-  using Enable = int (*)(archive*);
-  constexpr Enable kEnables[] = {
-      archive_read_support_filter_gzip,    archive_read_support_filter_bzip2,
-      archive_read_support_filter_xz,      archive_read_support_filter_zstd,
+  constexpr Enable kFilters[] = {
+      archive_read_support_filter_gzip,
+      archive_read_support_filter_bzip2,
+      archive_read_support_filter_xz,
+      archive_read_support_filter_zstd,
+  };
+  constexpr Enable kFormats[] = {
       archive_read_support_format_zip,     archive_read_support_format_tar,
       archive_read_support_format_7zip,    archive_read_support_format_rar,
       archive_read_support_format_rar5,    archive_read_support_format_lha,
       archive_read_support_format_iso9660,
   };
-  for (const Enable enable : kEnables) {
-    if (enable(a) != ARCHIVE_OK) return false;
+  for (const Enable filter : kFilters) {
+    if (is_built_in(filter) && filter(a) != ARCHIVE_OK) return false;
+  }
+  for (const Enable format : kFormats) {
+    if (format(a) != ARCHIVE_OK) return false;
   }
   return true;
 }
@@ -72,7 +88,7 @@ PackReader::Opened PackReader::open(const std::string& path, const FileIdentity*
   reader->archive_.reset(archive_read_new());
   if (!reader->archive_) return unopenable("out of memory");
   if (!enable_pack_formats(reader->archive_.get())) {
-    return unopenable("libarchive lacks a built-in reader of the pack formats");
+    return unopenable("libarchive cannot read the pack formats");
   }
   // Without a format that recognises the content (an empty file, a picture), the open fails:
   // the file is a plain one.
