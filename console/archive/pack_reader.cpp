@@ -75,10 +75,14 @@ PackReader::~PackReader() {
 }
 
 PackReader::Opened PackReader::open(const std::string& path, const FileIdentity* expected) {
+  // Looked at before it is opened, so that a device or FIFO is not even opened; looked at
+  // again once open, in case the name changed hands in between.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return unopenable(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return unopenable(kind_of_special(st.st_mode));
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return unopenable(std::strerror(errno));
   std::unique_ptr<PackReader> reader(new PackReader(fd));
-  struct stat st {};
   if (::fstat(fd, &st) != 0) return unopenable(std::strerror(errno));
   if (!S_ISREG(st.st_mode)) return unopenable(kind_of_special(st.st_mode));
   reader->identity_ = FileIdentity{st.st_dev, st.st_ino};

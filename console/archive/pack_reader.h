@@ -37,9 +37,9 @@ enum class HeaderResult { kEntry, kUnreadable, kEnd };
 class PackReader {
  public:
   struct Opened;
-  // Opens `path` as a pack: a regular file (opened without blocking, so a FIFO or a device is
-  // refused, never waited on) in one of the formats art packs come in. When `expected` is
-  // given, the file must be that one.
+  // Opens `path` as a pack: a regular file (a FIFO or a device is refused without being opened,
+  // and the file is opened without blocking) in one of the formats art packs come in. When
+  // `expected` is given, the file must be that one.
   static Opened open(const std::string& path, const FileIdentity* expected = nullptr);
 
   ~PackReader();
