@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "shell/viewer.h"
 
+#include "sauce/sauce.h"
+
 namespace kib {
 namespace {
 
@@ -26,6 +28,15 @@ void open_view_file(Viewer& viewer) {
   } else {
     viewer.render.FileStatus = static_cast<std::int16_t>(error);
   }
+}
+
+// A file whose trailer asks for iCE colours is drawn, and viewed, with bit 7 as a bright
+// background; every other file with bit 7 blinking.
+void choose_bit7_for_view_file(Viewer& viewer) {
+  const SauceInfo* sauce =
+      viewer.ViewFile.open ? viewer.console.files.sauce_of(viewer.ViewFile.handle) : nullptr;
+  const bool ice = sauce != nullptr && sauce_wants_ice(sauce->record);
+  viewer.console.screen.set_bit7(ice ? Bit7::kBrightBackground : Bit7::kBlink);
 }
 
 // An ESC has been read: a sequence when "[" follows, else both bytes are drawn as characters.
@@ -68,6 +79,7 @@ DrawingEnd draw_file(Viewer& viewer) {
   viewer.console.screen.set_cursor(kHiddenCursorRow, 0);
   reset_for_new_file(rs);
   open_view_file(viewer);
+  choose_bit7_for_view_file(viewer);
   Keyboard& keyboard = viewer.console.keyboard;
   while (rs.FileStatus == file_status::kOk) {
     poll_key(keyboard, viewer.viewing.ViewKey, viewer.viewing.ExtendedKey);
@@ -99,6 +111,8 @@ void end_of_file_wait(Viewer& viewer) {
 
 void view_file(Viewer& viewer) {
   if (draw_file(viewer) == DrawingEnd::kEndOfFile) end_of_file_wait(viewer);
+  // The file list and the menu blink as the machine does.
+  viewer.console.screen.set_bit7(Bit7::kBlink);
 }
 
 void acquire_scrollback(RenderState& rs, const BlockRequest& request) {

@@ -32,8 +32,10 @@ enum class DrawingEnd { kEndOfFile, kStoppedByKey };
 // Views FileName; returns when the user has left the viewing.
 void view_file(Viewer& viewer);
 
-// The parts of a viewing: clear and reset, open FileName, draw it until its end or a key.
-// A key closes the file at once; at the end of the file it is still open.
+// The parts of a viewing: clear and reset, open FileName, set what bit 7 means for it (iCE
+// colours when its trailer asks for them), draw it until its end or a key. A key closes the
+// file at once; at the end of the file it is still open. view_file sets bit 7 blinking again
+// when the viewing ends.
 DrawingEnd draw_file(Viewer& viewer);
 // Closes the file, then waits for a key, reviewing on each Up-arrow.
 void end_of_file_wait(Viewer& viewer);

@@ -18,6 +18,9 @@
 //    the directory has changed since; a file deleted in between fails with "file not found".
 // Only regular files are opened, and never in a way that could block, write or create.
 //
+// Reading. A file whose last bytes are a SAUCE trailer ends where the trailer begins: it is
+// found at open from the file's last bytes, and the reads stop before its first byte.
+//
 // Paths in names and masks are relative to the current directory unless they start with a
 // separator; "\" and "/" both separate; a drive ("C:") is refused with "path not found".
 #pragma once
@@ -47,7 +50,7 @@ class HostFiles : public DosFiles {
   HostFiles& operator=(const HostFiles&) = delete;
 
   DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
-  const SauceInfo* sauce_of(std::uint16_t) const override { return nullptr; }
+  const SauceInfo* sauce_of(std::uint16_t handle) const override;
   DosError close(std::uint16_t handle) override;
 
   TransferArea& transfer_area() override { return transfer_area_; }
@@ -69,7 +72,8 @@ class HostFiles : public DosFiles {
     std::size_t next = 0;  // 0 is ".", 1 is "..", 2 + k the listing's entry k
   };
 
-  OpenFile* file_for(std::uint16_t handle);
+  OpenFile* file_for(std::uint16_t handle) const;
+  static void find_trailer(OpenFile& file, std::uint64_t size);
   static DosError read_through(OpenFile& file, std::uint8_t* buffer, std::uint16_t count,
                                std::uint16_t& got);
   DosError open_regular(const std::string& host_path, std::uint16_t& handle);

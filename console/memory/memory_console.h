@@ -70,6 +70,7 @@ class MemoryConsole final : public Screen,
   // --- What the test looks at ---
   std::uint8_t cursor_row() const { return cursor_row_; }
   std::uint8_t cursor_col() const { return cursor_col_; }
+  Bit7 bit7() const { return bit7_; }
   std::size_t keys_buffered() const { return keys_.size(); }
   std::size_t idle_steps_left() const { return idle_steps_.size(); }
   std::uint32_t ticks() const { return ticks_; }
@@ -84,6 +85,7 @@ class MemoryConsole final : public Screen,
   void scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) override;
   void scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) override;
   void set_cursor(std::uint8_t row, std::uint8_t col) override;
+  void set_bit7(Bit7 meaning) override { bit7_ = meaning; }
 
   // Keyboard
   KeyWord read_key() override;
@@ -129,6 +131,7 @@ class MemoryConsole final : public Screen,
   std::size_t page_start_ = 0;
   std::uint8_t cursor_row_ = 0;
   std::uint8_t cursor_col_ = 0;
+  Bit7 bit7_ = Bit7::kBlink;
 
   std::deque<KeyWord> keys_;
   std::deque<std::pair<std::uint64_t, KeyWord>> keys_after_reads_;

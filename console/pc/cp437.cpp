@@ -87,6 +87,8 @@ constexpr std::array<Utf8, 256> encode_all() {
 
 constexpr std::array<Utf8, 256> kUtf8 = encode_all();
 
+constexpr char32_t kNoBreakSpace = 0x00A0;
+
 }  // namespace
 
 char32_t cp437_code_point(std::uint8_t code) {
@@ -96,6 +98,15 @@ char32_t cp437_code_point(std::uint8_t code) {
 std::string_view cp437_utf8(std::uint8_t code) {
   const Utf8& glyph = kUtf8[code];
   return {glyph.bytes.data(), glyph.length};
+}
+
+std::string cp437_text(std::span<const std::uint8_t> bytes) {
+  std::string out;
+  for (const std::uint8_t code : bytes) {
+    const Utf8 c = code < 0x80 ? encode(code) : code == 0xFF ? encode(kNoBreakSpace) : kUtf8[code];
+    out.append(c.bytes.data(), c.length);
+  }
+  return out;
 }
 
 std::optional<std::uint8_t> cp437_from_code_point(char32_t c) {

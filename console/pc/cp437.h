@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace kib {
@@ -14,6 +16,11 @@ char32_t cp437_code_point(std::uint8_t code);
 
 // The same character as UTF-8 bytes, one to three of them.
 std::string_view cp437_utf8(std::uint8_t code);
+
+// Text such as a title or a name, in UTF-8, by the standard mapping of code page 437: 00h-7Fh
+// are ASCII with its control characters (00h is NUL), 80h-FEh the glyphs above, FFh a no-break
+// space (U+00A0).
+std::string cp437_text(std::span<const std::uint8_t> bytes);
 
 // The code whose glyph is `c`, for characters typed at the keyboard: printable ASCII as
 // itself, the glyphs of 80h-FEh by their code; none for control characters and for anything

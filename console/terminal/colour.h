@@ -36,5 +36,9 @@ inline int background_of(std::uint8_t attr) {
 inline bool blinks(std::uint8_t attr) {
   return (attr & 0x80) != 0;
 }
+// The background 0-15 of an attribute whose bit 7 selects a bright one (blinking off).
+inline int painted_background_of(std::uint8_t attr) {
+  return attr >> 4;
+}
 
 }  // namespace kib::terminal

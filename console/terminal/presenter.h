@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Shows the text page on the terminal: each frame sends only the cells that look different
-// from what the terminal shows, draws blinking cells in the phase it is given, and places or
-// hides the cursor. The page sits centred in a larger terminal; in a smaller one a notice of
-// the size needed takes its place until the terminal is large enough again.
+// from what the terminal shows, draws attribute bit 7 as the screen's mode says (blinking cells
+// in the phase it is given, or bright backgrounds), and places or hides the cursor. The page sits
+// centred in a larger terminal; in a smaller one a notice of the size needed takes its place until
+// the terminal is large enough again.
 #pragma once
 
 #include <array>
@@ -37,6 +38,10 @@ class Presenter {
   // What the terminal shows is unknown (it was handed to someone else): draw it all anew.
   void forget() { clean_ = false; }
 
+  // What bit 7 means in the frames from now on (blinking at first).
+  void set_bit7(Bit7 meaning) { bit7_ = meaning; }
+  Bit7 bit7() const { return bit7_; }
+
   // Appends the frame that makes the terminal show `page` with `cursor`, blinking cells
   // visible or not; nothing when it shows that already.
   void present(const TextPage& page, CursorPlace cursor, bool blink_visible, std::string& out);
@@ -44,12 +49,14 @@ class Presenter {
  private:
   bool page_fits() const;
 
+  // A cell as the terminal shows it: the glyph, and the attribute as painted (bits 4-7 the
+  // background), which is where the mode of bit 7 shows.
   struct Look {
-    std::uint8_t code;
-    std::uint8_t attr;  // blink resolved: bit 7 clear
+    std::uint16_t code;
+    std::uint8_t attr;
     bool operator==(const Look&) const = default;
   };
-  static constexpr Look kUnknown{0, 0xFF};
+  static constexpr Look kUnknown{0x100, 0};
 
   void present_notice(std::string& out);
   void clear(std::string& out);
@@ -63,6 +70,7 @@ class Presenter {
   bool clean_ = false;  // the screen has been cleared since the last size change or forget
   bool notice_shown_ = false;
   CellPainter painter_;
+  Bit7 bit7_ = Bit7::kBlink;
   std::array<Look, kScreenRows * kScreenCols> shown_{};
   // Where the terminal's cursor is (page coordinates) and whether it shows; unknown when unset.
   std::optional<int> at_row_;
@@ -73,6 +81,6 @@ class Presenter {
 // The picture left on the normal screen when the program ends: rows 0 to rows - 1 of the page
 // in their colours (blinking cells steady), each ending with attributes reset and a new line,
 // blank cells on black at a row's end left out.
-std::string exit_picture(const TextPage& page, int rows, ColourDepth depth);
+std::string exit_picture(const TextPage& page, int rows, Bit7 bit7, ColourDepth depth);
 
 }  // namespace kib::terminal

@@ -16,7 +16,7 @@ TerminalConsole::TerminalConsole(ColourDepth depth, DosFiles& files, DosMemory& 
 
 void TerminalConsole::finish() {
   const int rows = cursor_.visible() ? cursor_.row : kScreenRows;
-  session_.release(exit_picture(page_, rows, depth_));
+  session_.release(exit_picture(page_, rows, presenter_.bit7(), depth_));
 }
 
 // --- Screen ---

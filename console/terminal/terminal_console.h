@@ -44,6 +44,7 @@ class TerminalConsole final : public Screen,
   void scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) override;
   void scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) override;
   void set_cursor(std::uint8_t row, std::uint8_t col) override { cursor_ = {row, col}; }
+  void set_bit7(Bit7 meaning) override { presenter_.set_bit7(meaning); }
 
   // Keyboard
   KeyWord read_key() override;

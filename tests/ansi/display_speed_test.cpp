@@ -55,7 +55,7 @@ TEST(DisplaySpeed, EverySequenceWaitsAndPlainTextNever) {
     std::int16_t speed;
     std::uint32_t ticks_spent;
   };
-  // Three sequences (one of them unknown); each wait takes speed + 1 clock readings here.
+  // Three sequences (one of them private); each wait takes speed + 1 clock readings here.
   for (const SpeedCase c : {SpeedCase{0, 0}, SpeedCase{1, 6}, SpeedCase{2, 9}}) {
     test::Viewing v;
     v.rs().DisplaySpeed = c.speed;

@@ -32,7 +32,16 @@ TEST_P(EscapeSequences, ConsumeWhatTheyShouldAndDrawTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     Streams, EscapeSequences,
     testing::Values(
-        SequenceCase{"QuestionMarkEndsTheSequence", "\x1b[?7hX", "7hX", 0, 3},
+        // A private sequence runs through 20h-3Fh and ends, consumed, at the first byte
+        // outside; a "?" later in an ordinary one still ends it as a command byte would.
+        SequenceCase{"PrivateModeSequenceIsConsumedWhole", "\x1b[?33hX", "X", 0, 1},
+        SequenceCase{"PrivateSequenceWithParameters", "\x1b[=5;1hX", "X", 0, 1},
+        SequenceCase{"PrivateSequenceWithIntermediates", "\x1b[>1 $qX", "X", 0, 1},
+        SequenceCase{"PrivateSequenceCutByTheEnd", "AB\x1b[?7", "AB", 0, 2},
+        SequenceCase{"CarriageReturnEndsAPrivateSequence", "\x1b[?7\r\nA", "\nA", 0, 2},
+        SequenceCase{"EscEndsAPrivateSequence", "\x1b[<\x1b[0m", "[0m", 0, 3},
+        SequenceCase{"OrdinarySequenceBesideThem", "\x1b[33hX\x1b[33mY", "XY", 0, 2},
+        SequenceCase{"QuestionMarkAfterTheFirstByteEndsTheSequence", "\x1b[1?7hX", "7hX", 0, 3},
         SequenceCase{"SpaceBeforeTheCommandEndsIt", "\x1b[1;31 m", "m", 0, 1},
         SequenceCase{"EscInsideASequenceEndsIt", "\x1b[\x1b[0m", "[0m", 0, 3},
         SequenceCase{"CarriageReturnEndsItWithoutALineBreak", "\x1b[5\r\nA", "\nA", 0, 2},

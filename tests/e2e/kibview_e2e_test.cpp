@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/host/host_files.h"
@@ -19,6 +20,7 @@
 #include "e2e_support.h"
 #include "shell/shell.h"
 #include "support/pack_writer.h"
+#include "support/sauce_bytes.h"
 
 namespace kib::e2e {
 namespace {
@@ -201,6 +203,46 @@ TEST_F(KibviewE2e, AViewedFileIsWhatKibrenderDraws) {
   EXPECT_TRUE(pane.wait_for([&](const Screen& s) { return s.at(row, col).glyph == " "; }));
   EXPECT_TRUE(pane.wait_for([&](const Screen& s) { return s.at(row, col).glyph == glyph; }));
   EXPECT_FALSE(pane.screen().at(row, col).blink) << "never the terminal's own blink";
+}
+
+TEST_F(KibviewE2e, AnICEFileShowsBrightBackgroundsWithoutBlinkingAndTheNextFileBlinks) {
+  // Light grey on red with bit 7: bright red behind it under iCE colours, blinking otherwise.
+  const std::string art = "\x1b[0;5;41mXXXXXXXXXX\x1b[0m";
+  test::SauceFields ice;
+  ice.flags = 0x01;
+  std::ofstream(dir_.path() + "/ICE.ANS", std::ios::binary)
+      << art + "\x1a" + test::sauce_record(ice);
+  std::ofstream(dir_.path() + "/BLINK.ANS", std::ios::binary) << art;
+  TmuxSession pane(viewer(), 80, 25, dir_.path());
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("Look at some Kib! art"); }))
+      << dump(pane);
+  pane.send_keys("Enter");
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("ICE.ANS"); })) << dump(pane);
+  pane.send_keys("i Enter");
+  const auto bright = [](const Screen& s) {
+    return s.at(0, 0).glyph == "X" && s.at(0, 0).background == rgb_of(12) &&
+           s.at(0, 0).foreground == rgb_of(7) && s.text(0, 10, 10) == std::string(10, ' ');
+  };
+  ASSERT_TRUE(pane.wait_for(bright)) << dump(pane);
+  // Several blink phases go by and the cells stay as they are.
+  for (int look = 0; look < 10; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(110));
+    const Screen s = pane.screen();
+    ASSERT_TRUE(bright(s)) << "look " << look << dump(pane);
+    ASSERT_FALSE(s.at(0, 0).blink) << "never the terminal's own blink";
+  }
+  pane.send_keys("Escape");
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("BLINK.ANS"); })) << dump(pane);
+  pane.send_keys("b Enter");
+  const auto phase = [](const std::string& glyph) {
+    return [glyph](const Screen& s) {
+      return s.at(0, 0).glyph == glyph && s.at(0, 0).background == rgb_of(4) &&
+             s.text(0, 1, 9) == std::string(9, glyph[0]);
+    };
+  };
+  EXPECT_TRUE(pane.wait_for(phase(" "))) << dump(pane);
+  EXPECT_TRUE(pane.wait_for(phase("X"))) << dump(pane);
+  EXPECT_TRUE(pane.wait_for(phase(" "))) << dump(pane);
 }
 
 TEST_F(KibviewE2e, EscLeavesTheExitPictureAboveThePrompt) {

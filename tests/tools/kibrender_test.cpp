@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/pack_writer.h"
+#include "support/sauce_bytes.h"
 
 namespace {
 
@@ -60,6 +61,33 @@ TEST_F(Kibrender, UsageAndHelp) {
   const ToolRun help = run("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--bin"), std::string::npos);
+  EXPECT_NE(help.out.find("--sauce"), std::string::npos);
+  EXPECT_EQ(run("--sauce").status, 2);
+}
+
+TEST_F(Kibrender, TheTrailerIsNotDrawnAndICEColoursLeaveThePageAsItIs) {
+  kib::test::SauceFields ice;
+  ice.flags = 0x01;
+  const std::string art = "\x1b[0;5;47mX";
+  const ToolRun plain = run("--bin " + file("plain.ans", art));
+  const ToolRun trailed =
+      run("--bin " + file("ice.ans", art + "\x1a" + kib::test::sauce_record(ice)));
+  EXPECT_EQ(trailed.status, 0);
+  EXPECT_EQ(trailed.out, plain.out);
+  ASSERT_EQ(trailed.out.size(), 4000u);
+  EXPECT_EQ(trailed.out.substr(0, 4), "X\xf7 \x07");
+}
+
+TEST_F(Kibrender, SauceLinesAndTheExitCode) {
+  const std::string art = file("art.ans", "A\x1a" + kib::test::sauce_record({}));
+  const ToolRun found = run("--sauce " + art);
+  EXPECT_EQ(found.status, 0);
+  EXPECT_EQ(found.out.rfind("{\"file\": \"" + art + "\", \"title\": \"Title\", ", 0), 0u)
+      << found.out;
+  const ToolRun missing = run("--sauce " + art + " " + (dir_ / "missing.ans").string());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(std::count(missing.out.begin(), missing.out.end(), '\n'), 2);
+  EXPECT_NE(missing.out.find("\"error\": "), std::string::npos);
 }
 
 TEST_F(Kibrender, AFileThatCannotBeOpenedIsABlankPage) {

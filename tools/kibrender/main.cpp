@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // kibrender: draws art files through the viewer's own drawing code, on a page kept in memory,
-// and writes the picture (an 80-column BIN image) or the drawing state to standard output.
+// and writes the picture (an 80-column BIN image) or the drawing state to standard output; or
+// tells what the files' SAUCE trailers say.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,26 +13,34 @@
 #include "shell/viewer.h"
 #include "tools/kibrender/argument_files.h"
 #include "tools/kibrender/outputs.h"
+#include "tools/kibrender/sauce_output.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: kibrender --bin|--state FILE...";
+constexpr const char* kUsage = "usage: kibrender --bin|--state|--sauce FILE...";
 
 constexpr const char* kHelp =
     "kibrender draws ANSI art files the way kibview does, without a screen.\n"
     "\n"
     "usage: kibrender --bin FILE...\n"
     "       kibrender --state FILE...\n"
+    "       kibrender --sauce FILE...\n"
     "\n"
     "The files are drawn one after another on an 80 x 25 page kept in memory, as a user\n"
     "would view them in turn (colours and a saved cursor carry over from one to the next),\n"
-    "with a 65,535-byte scroll-back store, page pause off and display speed 0.\n"
+    "with a 65,535-byte scroll-back store, page pause off and display speed 0. A file ends\n"
+    "where its SAUCE trailer begins: the trailer is not drawn.\n"
     "\n"
     "  --bin    write the last file's whole picture as an 80-column BIN image (character and\n"
     "           attribute bytes): the rows kept in the scroll-back store, oldest first, then\n"
     "           the 25 rows of the page\n"
     "  --state  print the drawing state after the last file on one line:\n"
     "           row col attr pos used fore back bright blink saved_row saved_col\n"
+    "  --sauce  draw nothing; print one JSON object per file, one a line, with what its\n"
+    "           SAUCE record says: file, title, author, group, date, datatype, filetype,\n"
+    "           tinfo, flags, ice, font, comments; {\"file\": ..., \"sauce\": null} for a\n"
+    "           file without one, {\"file\": ..., \"error\": ...} for one that cannot be\n"
+    "           read (the exit code is then 1)\n"
     "  --help   show this text\n"
     "\n"
     "A FILE that is not on disk may name an entry of an art pack (ZIP, tar, tar.gz, 7z, RAR,\n"
@@ -84,12 +93,17 @@ int main(int argc, char** argv) {
     std::fputs(kHelp, stdout);
     return 0;
   }
-  const kibrender::Output* output = argc >= 2 ? output_named(argv[1]) : nullptr;
-  if (argc < 3 || output == nullptr) {
+  const std::string_view option = argc >= 2 ? argv[1] : "";
+  const kibrender::Output* output = output_named(option);
+  if (argc < 3 || (output == nullptr && option != "--sauce")) {
     std::fprintf(stderr, "%s\n", kUsage);
     return 2;
   }
   std::vector<std::string> paths(argv + 2, argv + argc);
+  if (option == "--sauce") {
+    kibrender::ArgumentFiles files(paths);
+    return kibrender::print_sauce(files, paths);
+  }
   const std::size_t file_count = paths.size();
   kib::MemoryConsole machine({}, std::make_unique<kibrender::ArgumentFiles>(paths));
   kib::Console console = machine.console();

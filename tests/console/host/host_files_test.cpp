@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "support/sauce_bytes.h"
+
 namespace kib {
 namespace {
 
@@ -408,6 +410,72 @@ TEST_F(HostFilesTest, AFileThatShrinksOrVanishesWhileReadEndsQuietly) {
   std::string rest;
   while (files_.read(vanishing, &byte, 1, got) == dos_error::kNone && got == 1) rest += byte;
   EXPECT_EQ(rest, "still here");
+}
+
+TEST_F(HostFilesTest, AFileEndsWhereItsTrailerBeginsAndTheHandleSaysWhatItHeld) {
+  // Longer than the read-ahead, so the reads stop at the trailer after a refill.
+  const std::string picture(100'000, 'p');
+  test::SauceFields fields;
+  fields.title = "Long picture";
+  fields.comment_lines = 1;
+  write("long.ans",
+        picture + "\x1a" + test::comment_block({"a remark"}) + test::sauce_record(fields));
+  write("plain.ans", "no trailer");
+  EXPECT_EQ(read_through(files_, "LONG.ANS").content, picture);
+  EXPECT_EQ(read_through(files_, "PLAIN.ANS").content, "no trailer");
+
+  std::uint16_t handle = 0;
+  ASSERT_EQ(files_.open("LONG.ANS", kReadAccess, handle), dos_error::kNone);
+  const SauceInfo* info = files_.sauce_of(handle);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(std::string(info->record.title.begin(), info->record.title.begin() + 12),
+            "Long picture");
+  ASSERT_EQ(info->comments.size(), 1u);
+  EXPECT_EQ(info->comments[0][0], 'a');
+  // Reads of many bytes end there too.
+  std::vector<std::uint8_t> buffer(60'000);
+  std::uint16_t got = 0;
+  std::size_t total = 0;
+  while (files_.read(handle, buffer.data(), 60'000, got) == dos_error::kNone && got > 0) {
+    total += got;
+  }
+  EXPECT_EQ(total, picture.size());
+  ASSERT_EQ(files_.close(handle), dos_error::kNone);
+  EXPECT_EQ(files_.sauce_of(handle), nullptr) << "a closed handle has no trailer";
+
+  ASSERT_EQ(files_.open("PLAIN.ANS", kReadAccess, handle), dos_error::kNone);
+  EXPECT_EQ(files_.sauce_of(handle), nullptr);
+  files_.close(handle);
+}
+
+TEST_F(HostFilesTest, TheTrailerOfAFileBeyondFourGigabytesIsFound) {
+  constexpr std::uint64_t kSize = (5ULL << 30) + 7;
+  test::SauceFields fields;
+  fields.title = "Far away";
+  const std::string record = test::sauce_record(fields);
+  {
+    const int fd = ::open("huge.ans", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    // Sparse: only the first bytes and the record take room.
+    if (::ftruncate(fd, static_cast<off_t>(kSize)) != 0) {
+      ::close(fd);
+      GTEST_SKIP() << "this file system holds no 5 GB file";
+    }
+    ASSERT_EQ(::pwrite(fd, "start", 5, 0), 5);
+    ASSERT_EQ(::pwrite(fd, record.data(), record.size(), static_cast<off_t>(kSize - record.size())),
+              static_cast<ssize_t>(record.size()));
+    ::close(fd);
+  }
+  std::uint16_t handle = 0;
+  ASSERT_EQ(files_.open("HUGE.ANS", kReadAccess, handle), dos_error::kNone);
+  const SauceInfo* info = files_.sauce_of(handle);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(std::string(info->record.title.begin(), info->record.title.begin() + 8), "Far away");
+  std::uint8_t first[5] = {};
+  std::uint16_t got = 0;
+  EXPECT_EQ(files_.read(handle, first, 5, got), dos_error::kNone);
+  EXPECT_EQ(std::string(first, first + got), "start");
+  files_.close(handle);
 }
 
 TEST_F(HostFilesTest, ListingAndReadingNeverWriteToTheDirectory) {

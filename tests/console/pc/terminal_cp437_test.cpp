@@ -28,6 +28,15 @@ TEST(TerminalCp437, GlyphsOfEachBlock) {
   }
 }
 
+TEST(TerminalCp437, TextTakesTheStandardMappingWithControlsAsThemselves) {
+  const std::uint8_t bytes[] = {0x00, 0x01, 0x1B, 'A', 0x7F, 0x80, 0xB0, 0xE1, 0xFF};
+  using namespace std::string_literals;
+  EXPECT_EQ(cp437_text(bytes),
+            "\0\x01\x1b"
+            "A\x7f"
+            "Ç░ß\u00a0"s);
+}
+
 // Decodes one UTF-8 character, or returns 0 when `bytes` is not exactly one.
 char32_t single_code_point(std::string_view bytes) {
   const auto b0 = static_cast<std::uint8_t>(bytes[0]);

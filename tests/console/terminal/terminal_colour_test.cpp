@@ -80,6 +80,11 @@ TEST(TerminalColour, SgrParameters) {
       {ColourDepth::k16, 14, false, "93"},
       {ColourDepth::k16, 6, true, "43"},
       {ColourDepth::k16, 0, true, "40"},
+      // The bright backgrounds that iCE colours use.
+      {ColourDepth::k16, 12, true, "101"},
+      {ColourDepth::k16, 15, true, "107"},
+      {ColourDepth::k256, 9, true, "48;5;63"},
+      {ColourDepth::kTrueColour, 14, true, "48;2;255;255;85"},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -105,8 +110,11 @@ TEST(TerminalColour, PainterSendsOnlyTheColoursThatChange) {
   painter.paint(out, 'B', 0x1E);
   EXPECT_EQ(out, "B");
   out.clear();
-  painter.paint(out, 'C', 0x9C);  // the same background, blink bit set: only the foreground
+  painter.paint(out, 'C', 0x1C);  // the same background: only the foreground
   EXPECT_EQ(out, "\x1b[91mC");
+  out.clear();
+  painter.paint(out, 'D', 0x9C);  // bit 7 as painted: the bright form of the background
+  EXPECT_EQ(out, "\x1b[104mD");
   out.clear();
   painter.paint(out, 0xDB, 0x4C);
   EXPECT_EQ(out, "\x1b[41m█");

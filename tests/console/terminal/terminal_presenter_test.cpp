@@ -130,6 +130,26 @@ TEST(TerminalPresenter, BlinkingCellsComeAndGoWithThePhase) {
   EXPECT_EQ(frame_of(presenter, page, kHidden, true), "");
 }
 
+TEST(TerminalPresenter, WithBlinkingOffBitSevenIsABrightBackgroundThatNeverBlinks) {
+  Presenter presenter(ColourDepth::kTrueColour, {25, 80});
+  test::ScreenModel screen(25, 80);
+  TextPage page = blank_page();
+  set_cell(page, 3, 3, 'B', 0xCE);  // yellow on red with bit 7
+  set_cell(page, 3, 4, 'S', 0x4E);  // yellow on red
+  screen.feed(frame_of(presenter, page, kHidden, true));
+  presenter.set_bit7(Bit7::kBrightBackground);
+  screen.feed(frame_of(presenter, page, kHidden, false));
+  EXPECT_EQ(screen.at(3, 3).glyph, "B") << "shown in either phase";
+  EXPECT_EQ(screen.at(3, 3).background, 12) << "bright red";
+  EXPECT_EQ(screen.at(3, 4).background, 4);
+  EXPECT_EQ(frame_of(presenter, page, kHidden, true), "") << "nothing changes with the phase";
+  presenter.set_bit7(Bit7::kBlink);
+  screen.feed(frame_of(presenter, page, kHidden, false));
+  EXPECT_EQ(screen.at(3, 3).glyph, " ") << "blinking again";
+  EXPECT_EQ(screen.at(3, 3).background, 4);
+  EXPECT_EQ(screen.faults, 0);
+}
+
 TEST(TerminalPresenter, CursorShownWhereTheProgramPutsIt) {
   Presenter presenter(ColourDepth::kTrueColour, {25, 80});
   test::ScreenModel screen(25, 80);
@@ -200,7 +220,8 @@ TEST(TerminalPresenter, ExitPictureLeavesTheRowsAboveTheCursor) {
   set_cell(page, 1, 0, 'h', 0x0F);
   set_cell(page, 22, 3, 'e', 0x70);
   set_cell(page, 23, 0, 'n', 0x07);  // below the cursor: not left behind
-  const std::string picture = exit_picture(page, 23, ColourDepth::kTrueColour);
+  set_cell(page, 2, 0, 'b', 0x8F);   // blinking: left steady
+  const std::string picture = exit_picture(page, 23, Bit7::kBlink, ColourDepth::kTrueColour);
   EXPECT_EQ(std::count(picture.begin(), picture.end(), '\n'), 23);
   EXPECT_EQ(picture.find('n'), std::string::npos);
   test::ScreenModel screen(25, 80);
@@ -209,6 +230,8 @@ TEST(TerminalPresenter, ExitPictureLeavesTheRowsAboveTheCursor) {
   EXPECT_EQ(screen.at(0, 9).glyph, "█");
   EXPECT_EQ(screen.at(0, 9).foreground, 12);
   EXPECT_EQ(screen.at(22, 3).background, 7);
+  EXPECT_EQ(screen.at(2, 0).glyph, "b");
+  EXPECT_EQ(screen.at(2, 0).background, 0);
   EXPECT_EQ(screen.at(1, 1).foreground, -1) << "black blanks at a row's end are left out";
   EXPECT_EQ(screen.cursor_row(), 23);
   EXPECT_EQ(screen.cursor_col(), 0);
