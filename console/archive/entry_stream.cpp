@@ -7,7 +7,11 @@
 namespace kib {
 namespace {
 
+// What a refill decompresses at most, and what the open reads ahead at most: art files are
+// nearly all smaller, so their trailers (and whether they want iCE colours) are known as soon
+// as they are open.
 constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kReadAtOpen = 1024 * 1024;
 
 }  // namespace
 
@@ -15,8 +19,8 @@ EntryStream::EntryStream(std::unique_ptr<PackReader> reader,
                          std::optional<std::uint64_t> declared_size)
     : reader_(std::move(reader)),
       declared_size_(declared_size),
-      buffer_(kChunk + kSauceMaxTrailerSize) {
-  fill_buffer();
+      buffer_(kReadAtOpen + kSauceMaxTrailerSize) {
+  fill_buffer(buffer_.size());
 }
 
 bool EntryStream::refill() {
@@ -26,15 +30,14 @@ bool EntryStream::refill() {
   filled_ -= next_;
   visible_end_ -= next_;
   next_ = 0;
-  fill_buffer();
+  fill_buffer(std::min(buffer_.size(), filled_ + kChunk));
   return next_ < visible_end_;
 }
 
-// Decompresses until the buffer is full or the entry ends.
-void EntryStream::fill_buffer() {
-  while (filled_ < buffer_.size() && !ended_ && !failed_) {
-    const std::ptrdiff_t got =
-        reader_->read_data(buffer_.data() + filled_, buffer_.size() - filled_);
+// Decompresses until the buffer holds `up_to` bytes or the entry ends.
+void EntryStream::fill_buffer(std::size_t up_to) {
+  while (filled_ < up_to && !ended_ && !failed_) {
+    const std::ptrdiff_t got = reader_->read_data(buffer_.data() + filled_, up_to - filled_);
     if (got < 0) {
       failed_ = true;
       visible_end_ = filled_;

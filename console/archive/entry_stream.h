@@ -6,7 +6,8 @@
 // belong to it (kSauceMaxTrailerSize) are held back until the entry's end is reached, and
 // then looked at. Where the header gives the entry's size, only the bytes that near the end
 // are held back; otherwise every byte waits until that many more have been decompressed.
-// An entry that fits the buffer is read whole at once, so its trailer is known from the start.
+// An entry of up to a megabyte is read whole when it is opened, so its trailer is known from
+// the start; a larger one's once its end has been read.
 #pragma once
 
 #include <cstddef>
@@ -43,7 +44,7 @@ class EntryStream {
   const SauceInfo* sauce() const { return sauce_ ? &*sauce_ : nullptr; }
 
  private:
-  void fill_buffer();
+  void fill_buffer(std::size_t up_to);
   void find_end();
   std::size_t held_back_from() const;
 

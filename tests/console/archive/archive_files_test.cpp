@@ -55,7 +55,7 @@ std::string big_picture(std::size_t size) {
   return bytes;
 }
 
-const std::string kBig = big_picture(300'000);
+const std::string kBig = big_picture(100'000);
 const std::string kSauced = "\x1b[1;31mred\x1b[0m";
 
 std::vector<PackMember> art_pack() {
@@ -297,6 +297,30 @@ TEST(ArchiveFiles, ATruncatedPackGivesWhatItStillHolds) {
         opened.files->close(handle);
       }
     }
+  }
+}
+
+// An entry larger than what an open reads ahead is decompressed as it is read; its trailer is
+// known once its end has been reached, and left out all the same.
+TEST(ArchiveFiles, AnEntryLargerThanTheReadBufferEndsAtItsTrailer) {
+  TempDir dir;
+  std::string picture;
+  for (int line = 0; picture.size() < 2'500'000; ++line) {
+    picture +=
+        "\x1b[" + std::to_string(30 + line % 8) + "m" + kBig.substr(line % 1000, 70) + "\r\n";
+  }
+  for (const PackFormat format : {PackFormat::kZip, PackFormat::kTarGz}) {
+    write_pack(dir.file("pack"), format,
+               {{"big/picture.ans", picture + sauce_trailer("At the very end"), false, false}});
+    ArchiveFiles::Opened opened = ArchiveFiles::open_pack(dir.file("pack"));
+    ASSERT_EQ(opened.verdict, PackVerdict::kPack) << opened.why;
+    std::uint16_t handle = 0;
+    ASSERT_EQ(opened.files->open("PICTURE.ANS", kReadAccess, handle), dos_error::kNone);
+    DosError error = dos_error::kNone;
+    EXPECT_TRUE(read_all(*opened.files, handle, 1, error) == picture);
+    EXPECT_EQ(error, dos_error::kNone);
+    EXPECT_NE(opened.files->sauce_of(handle), nullptr);
+    opened.files->close(handle);
   }
 }
 
