@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/pack_writer.h"
+#include "support/sauce_bytes.h"
 
 namespace kib {
 namespace {
@@ -35,13 +36,9 @@ class TempDir {
 
 // A SAUCE record with `title`, after the Ctrl-Z that ends the picture.
 std::string sauce_trailer(const std::string& title) {
-  std::string record(kSauceRecordSize, ' ');
-  record.replace(0, 7, "SAUCE00");
-  record.replace(7, title.size(), title);
-  record.replace(90, 4, std::string(4, '\0'));
-  record[94] = 1;
-  record[104] = 0;
-  return "\x1a" + record;
+  test::SauceFields fields;
+  fields.title = title;
+  return "\x1a" + test::sauce_record(fields);
 }
 
 // Bytes no two positions of which repeat soon, larger than the service's buffers.
