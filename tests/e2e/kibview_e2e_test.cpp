@@ -3,6 +3,7 @@
 // the page the same program draws on the in-memory machine after the same keys, and, for a
 // viewed file, the picture kibrender gives for it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -371,16 +372,22 @@ TEST_F(KibviewE2e, AFileIsDrawnAtOnceThenListedWithTheBarOnIt) {
   EXPECT_EQ(list->at(1, 33).background, rgb_of(0));
 }
 
-TEST_F(KibviewE2e, AMissingPlaceIsOneLineAndExitOneBeforeTheTerminalIsTaken) {
+TEST_F(KibviewE2e, AMissingPlaceOrAFifoIsOneLineAndExitOneBeforeTheTerminalIsTaken) {
+  ASSERT_EQ(::mkfifo((dir_.path() + "/pipe").c_str(), 0644), 0);
   TmuxSession pane(interactive_shell(), 80, 25, dir_.path());
   ASSERT_TRUE(pane.wait_for(shows_prompt)) << dump(pane);
   const std::string before = terminal_settings(pane);
-  pane.send_keys(shell_quote("clear; " + shell_quote(kKibview) + " no-such.zip; echo status=$?") +
-                 " Enter");
-  const auto screen = pane.wait_for([](const Screen& s) { return s.contains("status="); });
+  const std::string k = shell_quote(kKibview);
+  pane.send_keys(
+      shell_quote("clear; " + k + " no-such.zip; echo missing=$?; " + k + " pipe; echo fifo=$?") +
+      " Enter");
+  const auto screen = pane.wait_for([](const Screen& s) { return s.contains("fifo="); });
   ASSERT_TRUE(screen) << dump(pane);
-  EXPECT_EQ(screen->text(0, 0, 47), "kibview: no-such.zip: No such file or directory") << dump(pane);
-  EXPECT_EQ(screen->text(1, 0, 8), "status=1") << dump(pane);
+  EXPECT_EQ(screen->text(0, 0, 47), "kibview: no-such.zip: No such file or directory")
+      << dump(pane);
+  EXPECT_EQ(screen->text(1, 0, 9), "missing=1") << dump(pane);
+  EXPECT_EQ(screen->text(2, 0, 24), "kibview: pipe: is a FIFO") << dump(pane);
+  EXPECT_EQ(screen->text(3, 0, 6), "fifo=1") << dump(pane);
   EXPECT_EQ(pane.query("#{alternate_on}"), "0");
   EXPECT_EQ(terminal_settings(pane), before);
 }
