@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -103,6 +104,9 @@ PackReader::Opened PackReader::open(const std::string& path, const FileIdentity*
 }
 
 HeaderResult PackReader::next_header(PackHeader& header) {
+  block_ = nullptr;
+  block_left_ = 0;
+  block_offset_ = offset_ = 0;
   archive_entry* entry = nullptr;
   const int result = archive_read_next_header(archive_.get(), &entry);
   if (result == ARCHIVE_EOF || result == ARCHIVE_FATAL) return HeaderResult::kEnd;
@@ -121,8 +125,31 @@ HeaderResult PackReader::next_header(PackHeader& header) {
 }
 
 std::ptrdiff_t PackReader::read_data(std::uint8_t* buffer, std::size_t count) {
-  const la_ssize_t got = archive_read_data(archive_.get(), buffer, count);
-  return got < 0 ? -1 : static_cast<std::ptrdiff_t>(got);
+  while (block_left_ == 0 && offset_ >= block_offset_) {
+    const void* block = nullptr;
+    std::size_t size = 0;
+    la_int64_t offset = 0;
+    const int result = archive_read_data_block(archive_.get(), &block, &size, &offset);
+    if (result == ARCHIVE_EOF) return 0;
+    if (result != ARCHIVE_OK && result != ARCHIVE_WARN) return -1;
+    block_ = static_cast<const std::uint8_t*>(block);
+    block_left_ = size;
+    block_offset_ = std::max<std::int64_t>(offset, offset_);
+  }
+  if (offset_ < block_offset_) {
+    const auto zeros = static_cast<std::size_t>(
+        std::min<std::int64_t>(block_offset_ - offset_, static_cast<std::int64_t>(count)));
+    std::memset(buffer, 0, zeros);
+    offset_ += static_cast<std::int64_t>(zeros);
+    return static_cast<std::ptrdiff_t>(zeros);
+  }
+  const std::size_t take = std::min(count, block_left_);
+  std::memcpy(buffer, block_, take);
+  block_ += take;
+  block_left_ -= take;
+  offset_ += static_cast<std::int64_t>(take);
+  block_offset_ = offset_;
+  return static_cast<std::ptrdiff_t>(take);
 }
 
 }  // namespace kib

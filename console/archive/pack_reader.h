@@ -51,7 +51,9 @@ class PackReader {
   // Steps to the next header. kUnreadable: a header was there but its entry cannot be used;
   // kEnd: the pack ends here, or is damaged beyond it.
   HeaderResult next_header(PackHeader& header);
-  // Up to `count` bytes of the entry last reached: 0 at its end, negative when it fails.
+  // Up to `count` bytes of the entry last reached, at most one block of the decompressor's at
+  // a time, so that the bytes before a failure are all delivered: 0 at its end, negative when
+  // it fails.
   std::ptrdiff_t read_data(std::uint8_t* buffer, std::size_t count);
 
  private:
@@ -63,6 +65,12 @@ class PackReader {
   int fd_;  // owned
   FileIdentity identity_;
   std::unique_ptr<archive, ArchiveFree> archive_;
+  // What is left of the decompressor's last block, and the entry's offset reached so far; a
+  // block further on (a sparse file's hole) is preceded by zeros.
+  const std::uint8_t* block_ = nullptr;
+  std::size_t block_left_ = 0;
+  std::int64_t block_offset_ = 0;
+  std::int64_t offset_ = 0;
 };
 
 // How opening a file as a pack went.

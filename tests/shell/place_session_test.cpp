@@ -177,6 +177,24 @@ TEST_P(PackSession, ListsEveryEntryOnceAndDrawsEachAsFromDisk) {
 INSTANTIATE_TEST_SUITE_P(Formats, PackSession,
                          ::testing::Values(PackFormat::kZip, PackFormat::kTarGz));
 
+// Cut short inside its first entry, a pack lists that entry; its drawing ends where the pack
+// does, in the end-of-file wait, and the list comes back.
+TEST(PlaceSession, AnEntryCutShortEndsItsDrawingAsAFailedRead) {
+  InDirectory here;
+  std::string art = "\x1b[1;33mthe top line\x1b[0m\r\n";
+  while (art.size() < 200'000) art += std::string(79, '\xB1') + "\r\n";
+  write_pack("cut.zip", PackFormat::kZip,
+             {{"long.ans", art, true, false}, {"next.ans", "next", false, false}});
+  fs::resize_file("cut.zip", 100'000);
+  PlacePlan plan = plan_places({"cut.zip"});
+  ASSERT_TRUE(plan.files) << (plan.messages.empty() ? "" : plan.messages.front());
+  PlannedSession session(std::move(plan));
+  const Viewed viewed = view_every_listed_file(session, 1);
+  EXPECT_EQ(viewed.listed, (std::vector<std::string>{"LONG.ANS"}));
+  ASSERT_EQ(viewed.pages.size(), 1u);
+  EXPECT_EQ(test::row_text(viewed.pages[0], 23, 0, 3), "\xB1\xB1\xB1") << "it drew what it read";
+}
+
 TEST(PlaceSession, ADirectoryListsItsFilesAsTheCurrentOneWould) {
   InDirectory here;
   fs::create_directories("art/sub");
