@@ -63,16 +63,34 @@ PackReader::Opened unopenable(std::string why) {
   return {PackVerdict::kUnopenable, nullptr, std::move(why)};
 }
 
+// Makes `locale` this thread's while it lives (nothing when it is null).
+class ThreadLocale {
+ public:
+  explicit ThreadLocale(locale_t locale) : previous_(locale ? ::uselocale(locale) : nullptr) {}
+  ~ThreadLocale() {
+    if (previous_) ::uselocale(previous_);
+  }
+  ThreadLocale(const ThreadLocale&) = delete;
+  ThreadLocale& operator=(const ThreadLocale&) = delete;
+
+ private:
+  locale_t previous_;
+};
+
 }  // namespace
 
 void PackReader::ArchiveFree::operator()(archive* a) const {
   archive_read_free(a);
 }
 
+PackReader::PackReader(int fd)
+    : fd_(fd), utf8_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {}
+
 // The reader goes before the descriptor it reads.
 PackReader::~PackReader() {
   archive_.reset();
   ::close(fd_);
+  if (utf8_) ::freelocale(utf8_);
 }
 
 PackReader::Opened PackReader::open(const std::string& path, const FileIdentity* expected) {
@@ -107,6 +125,7 @@ HeaderResult PackReader::next_header(PackHeader& header) {
   block_ = nullptr;
   block_left_ = 0;
   block_offset_ = offset_ = 0;
+  const ThreadLocale names_as_utf8(utf8_);
   archive_entry* entry = nullptr;
   const int result = archive_read_next_header(archive_.get(), &entry);
   if (result == ARCHIVE_EOF || result == ARCHIVE_FATAL) return HeaderResult::kEnd;

@@ -3,6 +3,7 @@
 // the data of the entry last reached, decompressed as it is asked for.
 #pragma once
 
+#include <locale.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -60,9 +61,13 @@ class PackReader {
   struct ArchiveFree {
     void operator()(archive* a) const;
   };
-  explicit PackReader(int fd) : fd_(fd) {}
+  explicit PackReader(int fd);
 
   int fd_;  // owned
+  // Names are read under a UTF-8 character type, whatever the process's locale, so that
+  // libarchive turns every stored name into bytes instead of failing on the ones that are
+  // not ASCII; null when the system has no such locale.
+  locale_t utf8_;
   FileIdentity identity_;
   std::unique_ptr<archive, ArchiveFree> archive_;
   // What is left of the decompressor's last block, and the entry's offset reached so far; a

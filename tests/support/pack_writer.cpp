@@ -57,7 +57,13 @@ void write_pack(const std::string& file, PackFormat format,
                              : archive_write_zip_set_compression_deflate(a));
     }
     std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
-    archive_entry_set_pathname(entry.get(), member.path.c_str());
+    // ZIP marks a name as UTF-8 only when it is given as such; the other writers take the
+    // bytes as they are.
+    if (format == PackFormat::kZip) {
+      archive_entry_set_pathname_utf8(entry.get(), member.path.c_str());
+    } else {
+      archive_entry_set_pathname(entry.get(), member.path.c_str());
+    }
     archive_entry_set_filetype(entry.get(), member.directory ? AE_IFDIR : AE_IFREG);
     archive_entry_set_perm(entry.get(), member.directory ? 0755 : 0644);
     if (!member.unsized) {

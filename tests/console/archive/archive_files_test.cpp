@@ -4,6 +4,7 @@
 #include "console/archive/archive_files.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -221,6 +222,25 @@ INSTANTIATE_TEST_SUITE_P(Formats, ArchivePack,
                            }
                            return std::string();
                          });
+
+// Whatever the process's locale, a name that is not ASCII is read as its bytes, and listed
+// under an alias.
+TEST(ArchiveFiles, NamesOutsideAsciiAreListed) {
+  TempDir dir;
+  // Written as a UTF-8 system writes it: the ZIP marks the name as UTF-8.
+  const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  ASSERT_NE(utf8, static_cast<locale_t>(nullptr));
+  for (const PackFormat format : {PackFormat::kZip, PackFormat::kTarGz}) {
+    const locale_t previous = ::uselocale(utf8);
+    write_pack(dir.file("pack"), format, {{"caf\xC3\xA9 au lait.ans", "au lait", false, false}});
+    ::uselocale(previous);
+    ArchiveFiles::Opened opened = ArchiveFiles::open_pack(dir.file("pack"));
+    ASSERT_EQ(opened.verdict, PackVerdict::kPack) << opened.why;
+    EXPECT_EQ(listed_names(*opened.files), std::vector<std::string>{"CAF_AU~1.ANS"});
+    EXPECT_EQ(read_entry(*opened.files, "caf\xC3\xA9 au lait.ans"), "au lait");
+  }
+  ::freelocale(utf8);
+}
 
 TEST(ArchiveFiles, PlainFilesAndEmptyFilesAreNotPacks) {
   TempDir dir;
