@@ -9,10 +9,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,60 @@ void BM_ReadEntryInBlocks_Service(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBigEntryBytes));
 }
 
+// Folds every byte of `bytes` into `seen`, eight at a time: the reader's own work kept small,
+// so that what is measured is the service that hands the bytes out.
+std::uint64_t fold(std::span<const std::uint8_t> bytes, std::uint64_t seen) {
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, 8);
+    seen ^= word;
+  }
+  for (; at < bytes.size(); ++at) seen ^= bytes[at];
+  return seen;
+}
+
+// Every byte of the file as the byte loop takes them: through the read-ahead's span while it
+// lasts, with a one-byte read request when it is empty.
+void read_through_spans(benchmark::State& state, kib::DosFiles& files, const std::string& name) {
+  std::uint16_t handle = 0;
+  if (files.open(name.c_str(), kib::kReadAccess, handle) != kib::dos_error::kNone) {
+    state.SkipWithError("cannot open");
+    return;
+  }
+  std::uint64_t sum = 0;
+  std::size_t size = 0;
+  for (;;) {
+    const std::span<const std::uint8_t> ahead = files.read_ahead_span(handle);
+    if (!ahead.empty()) {
+      sum = fold(ahead, sum);
+      size += ahead.size();
+      files.take_read_ahead(ahead.size());
+      continue;
+    }
+    std::uint8_t byte = 0;
+    std::uint16_t got = 0;
+    if (files.read(handle, &byte, 1, got) != kib::dos_error::kNone || got == 0) break;
+    sum += byte;
+    ++size;
+  }
+  files.close(handle);
+  benchmark::DoNotOptimize(sum);
+  if (size != kBigEntryBytes) state.SkipWithError("not every byte was read");
+}
+
+void BM_ReadEntrySpans_Service(benchmark::State& state) {
+  const auto files = open_pack(fixture->big_pack());
+  for (auto _ : state) read_through_spans(state, *files, "BIG.ANS");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBigEntryBytes));
+}
+
+void BM_ReadEntrySpans_Disk(benchmark::State& state) {
+  kib::HostFiles files;
+  for (auto _ : state) read_through_spans(state, files, fixture->big_file());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBigEntryBytes));
+}
+
 void BM_ReadEntry_Service(benchmark::State& state) {
   const auto files = open_pack(fixture->big_pack());
   for (auto _ : state) read_every_byte(state, *files, "BIG.ANS");
@@ -239,6 +295,8 @@ BENCHMARK(BM_FileList_Pack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileList_Disk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEntry_Service)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEntryInBlocks_Service)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEntrySpans_Service)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEntrySpans_Disk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEntry_Libarchive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEntry_Disk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawEntry_Pack)->Unit(benchmark::kMillisecond);
@@ -258,6 +316,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     ratio("file list, pack / disk", "BM_FileList_Pack", "BM_FileList_Disk");
+    ratio("20 MB entry as the byte loop reads it, service / libarchive alone (goal <= 1.2)",
+          "BM_ReadEntrySpans_Service", "BM_ReadEntry_Libarchive");
     ratio("20 MB entry in one-byte reads, service / libarchive alone", "BM_ReadEntry_Service",
           "BM_ReadEntry_Libarchive");
     ratio("20 MB entry in 16 KB reads, service / libarchive alone", "BM_ReadEntryInBlocks_Service",
@@ -275,7 +335,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (cpu_.count(a) == 0 || cpu_.count(b) == 0 || cpu_[b] == 0) return;
     if (!less.empty() && cpu_.count(less) == 0) return;
     const double minus = less.empty() ? 0 : cpu_[less];
-    std::printf("%-62s %6.2f\n", what, (cpu_[a] - minus) / cpu_[b]);
+    std::printf("%-78s %6.2f\n", what, (cpu_[a] - minus) / cpu_[b]);
   }
   std::map<std::string, double> cpu_;
 };
