@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "shell/shell.h"
 #include "support/pack_writer.h"
 #include "support/page_text.h"
+#include "support/sauce_bytes.h"
 #include "support/viewing.h"
 
 namespace kib {
@@ -193,6 +195,29 @@ TEST(PlaceSession, AnEntryCutShortEndsItsDrawingAsAFailedRead) {
   EXPECT_EQ(viewed.listed, (std::vector<std::string>{"LONG.ANS"}));
   ASSERT_EQ(viewed.pages.size(), 1u);
   EXPECT_EQ(test::row_text(viewed.pages[0], 23, 0, 3), "\xB1\xB1\xB1") << "it drew what it read";
+}
+
+// A pack's entry whose trailer asks for iCE colours is drawn with bit 7 as a bright
+// background, as the same file on disk is.
+TEST(PlaceSession, AnEntryAskingForIceColoursGetsThem) {
+  InDirectory here;
+  test::SauceFields ice;
+  ice.flags = 1;
+  write_pack("pack.tgz", PackFormat::kTarGz,
+             {{"art/ice.ans", "\x1b[5;41mbright\x1a" + test::sauce_record(ice), false, false}});
+  PlannedSession session(plan_places({"pack.tgz"}));
+  MemoryConsole& machine = session.machine();
+  std::optional<Bit7> drawn_with;
+  machine.when_idle_press(keys::kEnter);
+  machine.when_idle_press(keys::kEnter);
+  machine.when_idle([&] {
+    drawn_with = machine.bit7();
+    machine.press(keys::kEscape);
+  });
+  machine.when_idle_press(keys::kEscape);
+  machine.when_idle_press(keys::kEscape);
+  EXPECT_EQ(session.run(), 0);
+  EXPECT_EQ(drawn_with, Bit7::kBrightBackground);
 }
 
 TEST(PlaceSession, ADirectoryListsItsFilesAsTheCurrentOneWould) {
