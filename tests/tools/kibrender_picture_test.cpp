@@ -16,6 +16,7 @@
 
 #include "console/pc/cp437.h"
 #include "console/pc/sgr_colours.h"
+#include "support/pack_writer.h"
 #include "support/sauce_bytes.h"
 
 namespace {
@@ -444,6 +445,48 @@ TEST_F(KibrenderPicture, OutdirConvertsEveryFileAndReportsTheBrokenOnes) {
   const ToolRun text = run("--utf8 --outdir " + out.string() + " " + first);
   EXPECT_EQ(text.status, 0);
   EXPECT_TRUE(fs::exists(out / "ART.ANS.txt"));
+}
+
+// Colour art that deflate cannot shrink much, so that a damaged byte lies inside its data.
+std::string noisy_art(std::uint32_t seed, std::size_t bytes) {
+  std::string art;
+  while (art.size() < bytes) {
+    seed = seed * 1664525 + 1013904223;
+    art += "\x1b[" + std::to_string(30 + (seed >> 8) % 8) + "m";
+    art += static_cast<char>(0xB0 + (seed >> 16) % 4);
+    art += static_cast<char>('A' + (seed >> 20) % 26);
+  }
+  return art;
+}
+
+TEST_F(KibrenderPicture, OutdirConvertsEveryEntryOfAPackAndReportsTheBrokenOne) {
+  const std::string pack = (dir_ / "ART.ZIP").string();
+  const std::string broken = noisy_art(2, 60'000);
+  kib::test::write_pack(pack, kib::test::PackFormat::kZip,
+                        {{"one.ans", "\x1b[31mone", false, false},
+                         {"group/two.ans", broken, false, false},
+                         {"group/sub/three.ans", "three\r\nrows", false, false}});
+  std::string bytes;
+  {
+    std::ifstream in(pack, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::size_t data = bytes.find("group/two.ans") + 5000;
+  ASSERT_LT(data, bytes.size());
+  for (std::size_t k = 0; k < 64; ++k) bytes[data + k] = static_cast<char>(~bytes[data + k]);
+  std::ofstream(pack, std::ios::binary) << bytes;
+  const fs::path out = dir_ / "out";
+  const ToolRun r = run("--png --font " + font_ + " --outdir " + out.string() + " " + pack + " " +
+                        file("one.ans", "plain"));
+  EXPECT_EQ(r.status, 1);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"ART_group_sub_three.ans.png", "ART_one.ans.png",
+                                             "one.ans.png"}));
+  std::ifstream in(out / "ART_group_sub_three.ans.png", std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(decode_png(png).height, 32u);
 }
 
 TEST_F(KibrenderPicture, FontsThatAreNotEightBySixteenAreRefused) {

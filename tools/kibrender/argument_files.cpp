@@ -1,14 +1,147 @@
 // SPDX-License-Identifier: MIT
 #include "tools/kibrender/argument_files.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+
+#include "console/archive/archive_files.h"
+#include "console/host/host_files.h"
 
 namespace kibrender {
+namespace {
 
-kib::DosError ArgumentFiles::open(const char* name, std::uint8_t access, std::uint16_t& handle) {
+constexpr std::uint16_t kFirstHandle = 5;
+constexpr std::size_t kMaxOpenFiles = 15;
+constexpr std::uint16_t kStaging = 32 * 1024;
+
+enum class OnDisk { kRegular, kOther, kMissing };
+
+OnDisk on_disk(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return OnDisk::kMissing;
+  return S_ISREG(st.st_mode) ? OnDisk::kRegular : OnDisk::kOther;
+}
+
+}  // namespace
+
+// A file open in the service that serves it, its bytes passed on through a buffer of our own
+// so that the one-byte reads stay as cheap as that service's.
+struct ArgumentFiles::OpenFile {
+  DosFiles* files = nullptr;
+  std::uint16_t handle = 0;
+  std::array<std::uint8_t, kStaging> buffer{};
+  std::size_t next = 0;
+  std::size_t filled = 0;
+};
+
+ArgumentFiles::ArgumentFiles(const std::vector<std::string>& arguments)
+    : host_(std::make_unique<kib::HostFiles>()) {
+  for (const std::string& argument : arguments) sources_.push_back(source_of(argument));
+}
+
+ArgumentFiles::~ArgumentFiles() = default;
+
+ArgumentFiles::Source ArgumentFiles::source_of(const std::string& argument) {
+  if (on_disk(argument) != OnDisk::kMissing) return {host_.get(), argument};
+  for (std::size_t slash = argument.rfind('/'); slash != std::string::npos && slash > 0;
+       slash = argument.rfind('/', slash - 1)) {
+    const std::string pack = argument.substr(0, slash);
+    switch (on_disk(pack)) {
+      case OnDisk::kRegular:
+        return {pack_at(pack), argument.substr(slash + 1)};
+      case OnDisk::kOther:
+        return {};
+      case OnDisk::kMissing:
+        break;
+    }
+  }
+  return {};
+}
+
+// Each pack is read once, however many of its entries are drawn.
+DosFiles* ArgumentFiles::pack_at(const std::string& path) {
+  const auto known = std::find_if(packs_.begin(), packs_.end(),
+                                  [&](const auto& pack) { return pack.first == path; });
+  if (known != packs_.end()) return known->second.get();
+  kib::ArchiveFiles::Opened opened = kib::ArchiveFiles::open_pack(path);
+  if (!opened.files) return nullptr;
+  packs_.emplace_back(path, std::move(opened.files));
+  return packs_.back().second.get();
+}
+
+DosError ArgumentFiles::open(const char* name, std::uint8_t access, std::uint16_t& handle) {
   const std::size_t index = std::strtoul(name, nullptr, 10);
-  if (index >= paths_.size()) return kib::dos_error::kFileNotFound;
-  return HostFiles::open(paths_[index].c_str(), access, handle);
+  if (index >= sources_.size() || sources_[index].files == nullptr) {
+    return dos_error::kFileNotFound;
+  }
+  const auto free_slot = std::find(files_.begin(), files_.end(), nullptr);
+  if (free_slot == files_.end() && files_.size() == kMaxOpenFiles) {
+    return dos_error::kTooManyOpenFiles;
+  }
+  auto file = std::make_unique<OpenFile>();
+  file->files = sources_[index].files;
+  const DosError error = file->files->open(sources_[index].name.c_str(), access, file->handle);
+  if (error != dos_error::kNone) return error;
+  const std::size_t slot = static_cast<std::size_t>(free_slot - files_.begin());
+  if (free_slot == files_.end()) {
+    files_.push_back(std::move(file));
+  } else {
+    *free_slot = std::move(file);
+  }
+  handle = static_cast<std::uint16_t>(kFirstHandle + slot);
+  return dos_error::kNone;
+}
+
+ArgumentFiles::OpenFile* ArgumentFiles::file_for(std::uint16_t handle) const {
+  if (handle < kFirstHandle) return nullptr;
+  const std::size_t slot = handle - kFirstHandle;
+  return slot < files_.size() ? files_[slot].get() : nullptr;
+}
+
+const SauceInfo* ArgumentFiles::sauce_of(std::uint16_t handle) const {
+  const OpenFile* file = file_for(handle);
+  return file != nullptr ? file->files->sauce_of(file->handle) : nullptr;
+}
+
+DosError ArgumentFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer,
+                                      std::uint16_t count, std::uint16_t& got) {
+  got = 0;
+  count_uncached_read();
+  OpenFile* file = file_for(handle);
+  if (file == nullptr) return dos_error::kInvalidHandle;
+  if (const std::uint8_t* stopped = reclaim_read_ahead(handle)) {
+    file->next = static_cast<std::size_t>(stopped - file->buffer.data());
+  }
+  DosError error = dos_error::kNone;
+  while (got < count) {
+    if (file->next == file->filled) {
+      std::uint16_t filled = 0;
+      error = file->files->read(file->handle, file->buffer.data(), kStaging, filled);
+      file->next = 0;
+      file->filled = filled;
+      if (filled == 0) break;
+    }
+    const std::size_t take = std::min<std::size_t>(count - got, file->filled - file->next);
+    std::memcpy(buffer + got, file->buffer.data() + file->next, take);
+    file->next += take;
+    got = static_cast<std::uint16_t>(got + take);
+  }
+  if (file->next < file->filled) {
+    offer_read_ahead(handle, file->buffer.data() + file->next, file->buffer.data() + file->filled);
+  }
+  return got > 0 ? dos_error::kNone : error;
+}
+
+DosError ArgumentFiles::close(std::uint16_t handle) {
+  OpenFile* file = file_for(handle);
+  if (file == nullptr) return dos_error::kInvalidHandle;
+  reclaim_read_ahead(handle);
+  file->files->close(file->handle);
+  files_[handle - kFirstHandle].reset();
+  return dos_error::kNone;
 }
 
 }  // namespace kibrender

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "console/archive/archive_files.h"
 #include "tools/kibrender/argument_files.h"
 #include "tools/kibrender/drawn_picture.h"
 #include "tools/kibrender/picture_outputs.h"
@@ -23,24 +25,50 @@ namespace fs = std::filesystem;
 
 // One picture to make: where its bytes come from and the name of its output.
 struct Conversion {
-  std::string source;  // the file as given, for messages
-  std::string output;  // the output's name in the folder
+  std::string source;   // the file as given, or PACK/ENTRY, for messages and for drawing
+  std::string output;   // the output's name in the folder
+  std::string failure;  // why there is nothing to draw, when there is not
 };
 
 std::string suffix_of(PictureFormat format) {
   return format == PictureFormat::kPng ? ".png" : ".txt";
 }
 
-// NAME.EXT.png for NAME.EXT; a name taken before in this run gets ~1, ~2 ... before the suffix.
+// The outputs a FILE gives, before their suffix: a file its name with its extension (NAME.EXT);
+// a pack each of its entries, named after the pack's name without its extension and the
+// entry's path with "/" as "_" (ART.ZIP's group/logo.ans is ART_group_logo.ans).
+std::vector<Conversion> conversions_of(const std::string& file) {
+  kib::ArchiveFiles::Opened pack = kib::ArchiveFiles::open_pack(file);
+  if (pack.verdict == kib::PackVerdict::kNotAPack) {
+    return {{file, fs::path(file).filename().string(), {}}};
+  }
+  if (!pack.files) return {{file, {}, pack.why}};
+  std::vector<Conversion> entries;
+  const std::string stem = fs::path(file).stem().string();
+  for (const kib::PackEntry& entry : pack.files->entries()) {
+    std::string flat = entry.path;
+    std::replace(flat.begin(), flat.end(), '/', '_');
+    entries.push_back({file + "/" + entry.path, stem + "_" + flat, {}});
+  }
+  return entries;
+}
+
+// Every conversion of the run; a name taken before in it gets ~1, ~2 ... before the suffix.
 std::vector<Conversion> plan(const PictureOptions& options) {
   std::vector<Conversion> conversions;
   std::set<std::string> taken;
   const std::string suffix = suffix_of(options.format);
   for (const std::string& file : options.files) {
-    const std::string base = fs::path(file).filename().string();
-    std::string name = base + suffix;
-    for (int n = 1; !taken.insert(name).second; ++n) name = base + "~" + std::to_string(n) + suffix;
-    conversions.push_back({file, name});
+    for (Conversion& conversion : conversions_of(file)) {
+      if (conversion.failure.empty()) {
+        const std::string base = conversion.output;
+        conversion.output = base + suffix;
+        for (int n = 1; !taken.insert(conversion.output).second; ++n) {
+          conversion.output = base + "~" + std::to_string(n) + suffix;
+        }
+      }
+      conversions.push_back(std::move(conversion));
+    }
   }
   return conversions;
 }
@@ -111,6 +139,11 @@ bool write_whole(const fs::path& folder, const Conversion& conversion, const kib
 
 void convert(const fs::path& folder, const Conversion& conversion, const PictureOptions& options,
              const kib::Font* font, Progress& progress) {
+  if (!conversion.failure.empty()) {
+    progress.report_failure(conversion.source + ": " + conversion.failure);
+    progress.one_done();
+    return;
+  }
   const DrawnPicture drawn =
       draw_picture(std::make_unique<ArgumentFiles>(std::vector{conversion.source}), 1, options.ice);
   if (!drawn.drawn_to_end) {

@@ -68,6 +68,14 @@ constexpr const char* kHelp =
     "  --scale N       (--png) each pixel N x N times, 1 to 4\n"
     "  --colors N      (--utf8) 16 or 256 colours instead of 24-bit colour\n"
     "\n"
+    "A FILE that is not on disk may name an entry of an art pack (ZIP, tar, tar.gz, 7z, RAR,\n"
+    "LHA, ...): PACK/ENTRY, where PACK is the longest leading part of FILE that is a file, and\n"
+    "ENTRY the entry's path inside the pack or the DOS name kibview lists it by, as in\n"
+    "  kibrender --bin art.zip/group/logo.ans     kibrender --bin art.zip/LOGO.ANS\n"
+    "The entry is read from the pack as it is drawn; nothing is unpacked to disk.\n"
+    "\n"
+    "With --outdir, a PACK itself converts each of its entries.\n"
+    "\n"
     "A file that cannot be opened is drawn as kibview draws it: as nothing. --bin and --png\n"
     "do not write to a terminal.\n";
 
@@ -122,7 +130,7 @@ int main(int argc, char** argv) {
     return kibrender::print_sauce(files, paths);
   }
   const std::size_t file_count = paths.size();
-  kib::MemoryConsole machine({}, std::make_unique<kibrender::ArgumentFiles>(std::move(paths)));
+  kib::MemoryConsole machine({}, std::make_unique<kibrender::ArgumentFiles>(paths));
   kib::Console console = machine.console();
   kib::ViewerState fields;
   auto viewer = std::make_unique<kib::Viewer>(console, fields);
