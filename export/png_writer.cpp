@@ -18,10 +18,12 @@ constexpr std::uint8_t kIndexedColour = 3;
 constexpr std::uint8_t kFilterNone = 0;
 constexpr std::size_t kIdatBytes = 1 << 16;
 
-// The match search that suits text-mode pictures, chosen by measuring art files (see the
-// benchmark in bench/): zlib's level 6 with a hash chain of 160 instead of 128 finds the
-// scanline above, or the one a text row up, often enough to stay under the peer converter's
-// sizes at about level 6's speed.
+// The match search, chosen by measuring art files (bench/compare_converters.py): in a text
+// picture the scanline above repeats most of a scanline, but zlib's hash chain reaches it only
+// past the many repeats within the scanline itself. Level 6 with a chain of 160 instead of 128
+// finds it often enough to write about 5% fewer bytes than the peer converter; at 128 it writes
+// as many. libdeflate's level 7, a little faster, writes 5% more, and needs the whole image in
+// memory where zlib takes a scanline at a time.
 constexpr int kLevel = 6;
 constexpr int kGoodLength = 8;
 constexpr int kMaxLazy = 16;
