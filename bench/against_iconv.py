@@ -133,9 +133,11 @@ def main():
     parser.add_argument("--callgrind", action="store_true")
     options = parser.parse_args()
     build, rounds = options.build, options.rounds
-    kibrender = os.path.join(build, "tools", "kibrender", "kibrender")
-    if not os.access(kibrender, os.X_OK):
-        sys.exit(f"no {kibrender}: build first")
+    kibrender = next((p for p in (os.path.join(build, "kibrender"),
+                                  os.path.join(build, "tools", "kibrender", "kibrender"))
+                      if os.access(p, os.X_OK)), None)
+    if kibrender is None:
+        sys.exit(f"no kibrender in {build}: build first")
 
     with tempfile.TemporaryDirectory() as work:
         def written(name, data):

@@ -4,8 +4,8 @@
 its contents with dpkg-deb, and runs the kibview it holds.
 
 usage: deb_test.py BUILD_DIR VERSION STATIC_RUNTIME
-With STATIC_RUNTIME 1 the C++ runtime is linked into the programs, and the package does not
-depend on libstdc++6.
+With STATIC_RUNTIME 1 the C++ runtime and libarchive are linked into the programs, and the
+package depends on neither libstdc++6 nor libarchive13.
 Exits 77 (skipped) when dpkg-deb or cpack is not on this machine.
 """
 import glob
@@ -50,9 +50,13 @@ def main():
             if field(deb, name) != value:
                 faults.append(f"{name}: {field(deb, name)!r}, expected {value!r}")
         depends = field(deb, "Depends")
-        for library in ("libc6",) if static_runtime else ("libc6", "libstdc++6"):
+        linked_in = ("libstdc++6", "libarchive13")
+        for library in ("libc6",) if static_runtime else ("libc6",) + linked_in:
             if library not in depends:
                 faults.append(f"Depends lacks {library}: {depends!r}")
+        for library in linked_in if static_runtime else ():
+            if library in depends:
+                faults.append(f"Depends has {library}, which is linked in: {depends!r}")
 
         listing = subprocess.run(["dpkg-deb", "-c", deb], check=True, capture_output=True,
                                  text=True).stdout

@@ -32,7 +32,7 @@ OnDisk on_disk(const std::string& path) {
 struct ArgumentFiles::OpenFile {
   DosFiles* files = nullptr;
   std::uint16_t handle = 0;
-  std::array<std::uint8_t, kStaging> buffer{};
+  std::array<std::uint8_t, kStaging> buffer;  // filled by reads only: never cleared
   std::size_t next = 0;
   std::size_t filled = 0;
 };
@@ -81,7 +81,7 @@ DosError ArgumentFiles::open(const char* name, std::uint8_t access, std::uint16_
   if (free_slot == files_.end() && files_.size() == kMaxOpenFiles) {
     return dos_error::kTooManyOpenFiles;
   }
-  auto file = std::make_unique<OpenFile>();
+  auto file = std::make_unique_for_overwrite<OpenFile>();
   file->files = sources_[index].files;
   const DosError error = file->files->open(sources_[index].name.c_str(), access, file->handle);
   if (error != dos_error::kNone) return error;
