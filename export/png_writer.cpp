@@ -20,14 +20,16 @@ constexpr std::size_t kIdatBytes = 1 << 16;
 
 // The match search, chosen by measuring art files (bench/compare_converters.py): in a text
 // picture the scanline above repeats most of a scanline, but zlib's hash chain reaches it only
-// past the many repeats within the scanline itself. Level 6 with a chain of 160 instead of 128
-// finds it often enough to write about 5% fewer bytes than the peer converter; at 128 it writes
-// as many. libdeflate's level 7, a little faster, writes 5% more, and needs the whole image in
-// memory where zlib takes a scanline at a time.
-constexpr int kLevel = 6;
-constexpr int kGoodLength = 8;
-constexpr int kMaxLazy = 16;
-constexpr int kNiceLength = 128;
+// past the many repeats within the scanline itself, so the chain must be long (160: at 128 the
+// pictures are 5% bigger, at 200 4% smaller and 7% slower). Levels 1-3 take the first match
+// found with no lazy second look; with every matched string still hashed (kMaxInsert 258) and
+// the search stopping only at a full match, that finds as many long matches as level 6 did with
+// the same chain, for 25% less time. libdeflate's level 7, a little faster, writes 5% more, and
+// needs the whole image in memory where zlib takes a scanline at a time.
+constexpr int kLevel = 3;
+constexpr int kGoodLength = 8;  // unused by levels 1-3: they make no second look
+constexpr int kMaxInsert = 258;
+constexpr int kNiceLength = 258;
 constexpr int kMaxChain = 160;
 
 class ChunkWriter {
@@ -87,7 +89,7 @@ class ImageData {
  public:
   explicit ImageData(ChunkWriter& png) : png_(png), out_(kIdatBytes) {
     deflateInit2(&stream_, kLevel, Z_DEFLATED, MAX_WBITS, MAX_MEM_LEVEL - 1, Z_DEFAULT_STRATEGY);
-    deflateTune(&stream_, kGoodLength, kMaxLazy, kNiceLength, kMaxChain);
+    deflateTune(&stream_, kGoodLength, kMaxInsert, kNiceLength, kMaxChain);
     next_chunk();
   }
   ~ImageData() { deflateEnd(&stream_); }
