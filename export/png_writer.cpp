@@ -20,17 +20,19 @@ constexpr std::size_t kIdatBytes = 1 << 16;
 
 // The match search, chosen by measuring art files (bench/compare_converters.py): in a text
 // picture the scanline above repeats most of a scanline, but zlib's hash chain reaches it only
-// past the many repeats within the scanline itself, so the chain must be long (160: at 128 the
-// pictures are 5% bigger, at 200 4% smaller and 7% slower). Levels 1-3 take the first match
-// found with no lazy second look; with every matched string still hashed (kMaxInsert 258) and
-// the search stopping only at a full match, that finds as many long matches as level 6 did with
-// the same chain, for 25% less time. libdeflate's level 7, a little faster, writes 5% more, and
-// needs the whole image in memory where zlib takes a scanline at a time.
+// past the many repeats within the scanline itself, so the chain must be long. Levels 1-3 take
+// the first match found with no lazy second look; with every matched string still hashed
+// (kMaxInsert 258: at 128 the pictures are 10% bigger), a chain of 240 and the search ending at
+// a match of 64, that finds as many long matches as level 6 did with a chain of 160, for about
+// 25% less time. A shorter chain or nice length costs bytes fast (chain 160: 3% bigger; nice
+// 48 at chain 200: 6%); memLevel and the window size change little. libdeflate's level 7, a little
+// faster, writes 5% more, and needs the whole image in memory where zlib takes a scanline at a
+// time.
 constexpr int kLevel = 3;
 constexpr int kGoodLength = 8;  // unused by levels 1-3: they make no second look
 constexpr int kMaxInsert = 258;
-constexpr int kNiceLength = 258;
-constexpr int kMaxChain = 160;
+constexpr int kNiceLength = 64;
+constexpr int kMaxChain = 240;
 
 class ChunkWriter {
  public:
