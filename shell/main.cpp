@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "console/pc/printable_text.h"
 #include "console/terminal/colour.h"
 #include "console/terminal/terminal_console.h"
 #include "console/terminal/terminal_session.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     std::printf("kibview %s\n", KIB_VERSION);
     return 0;
   }
-  std::fprintf(stderr, "kibview: takes no arguments, got '%s' (see kibview --help)\n", argv[1]);
+  std::fprintf(stderr, "kibview: takes no arguments, got '%s' (see kibview --help)\n",
+               kib::printable_text(argument).c_str());
   return 2;
 }

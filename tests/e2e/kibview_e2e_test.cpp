@@ -280,5 +280,18 @@ TEST(KibviewCommandLine, HelpVersionAndAnythingElse) {
   }
 }
 
+TEST(KibviewCommandLine, AHostileArgumentIsRepeatedEscaped) {
+  // A title change, a clipboard write and a C1 CSI in UTF-8, as a file name could hold them.
+  const std::string hostile =
+      "\x1b]0;owned\x07\x1b]52;c;aGk=\x07\xc2\x9b"
+      "2J.ans";
+  const CommandResult r = run_command(shell_quote(kKibview) + " " + shell_quote(hostile));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.output.find("\\e]0;owned\\x07\\e]52;c;aGk=\\x07\\u009b2J.ans"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find_first_of("\x1b\x07"), std::string::npos);
+  EXPECT_EQ(r.output.find("\xc2\x9b"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kib::e2e
