@@ -1,5 +1,9 @@
 // kibrender: draws art files through the viewer's own drawing code, on a page kept in memory,
 // and writes the picture (an 80-column BIN image) or the drawing state to standard output.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,6 +13,7 @@
 
 #include "console/host/host_files.h"
 #include "console/memory/memory_console.h"
+#include "console/pc/printable_text.h"
 #include "shell/shell.h"
 #include "shell/viewer.h"
 
@@ -33,25 +38,61 @@ constexpr const char* kHelp =
     "           row col attr pos used fore back bright blink saved_row saved_col\n"
     "  --help   show this text\n"
     "\n"
-    "A file that cannot be opened is drawn as kibview draws it: as nothing.\n";
+    "A file that cannot be opened or read is drawn as kibview draws it, as nothing (or as far\n"
+    "as it was read), and named on standard error. The exit status is 0 when every file was\n"
+    "drawn and the picture written, 1 otherwise, and 2 for a wrong command line.\n";
 
 // Serves the viewer's file name "n" (a decimal index) from the n-th host path given on the
-// command line, so paths of any length and form reach the drawing unchanged.
+// command line, opened as it is (no directory is listed to find it), so paths of any length
+// and form reach the drawing unchanged. Remembers, for each path, why it could not be drawn
+// in full.
 class ArgumentFiles final : public kib::HostFiles {
  public:
-  explicit ArgumentFiles(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+  explicit ArgumentFiles(std::vector<std::string> paths)
+      : paths_(std::move(paths)), problems_(paths_.size()) {}
 
   kib::DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override {
     const std::size_t index = std::strtoul(name, nullptr, 10);
     if (index >= paths_.size()) return kib::dos_error::kFileNotFound;
-    return HostFiles::open(paths_[index].c_str(), access, handle);
+    if (access != kib::kReadAccess) return kib::dos_error::kInvalidAccess;
+    const kib::DosError error = open_regular(paths_[index], handle);
+    if (error != kib::dos_error::kNone) {
+      problems_[index] = why_unopenable(paths_[index]);
+    } else {
+      open_index_ = index;
+    }
+    return error;
+  }
+
+  // For each path, what went wrong with it, or an empty text.
+  const std::vector<std::string>& problems() const { return problems_; }
+  const std::vector<std::string>& paths() const { return paths_; }
+
+ protected:
+  kib::DosError read_uncached(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
+                              std::uint16_t& got) override {
+    const kib::DosError error = HostFiles::read_uncached(handle, buffer, count, got);
+    if (error == kib::dos_error::kReadFault && problems_[open_index_].empty()) {
+      problems_[open_index_] = std::string("cannot be read: ") + std::strerror(errno);
+    }
+    return error;
   }
 
  private:
+  static std::string why_unopenable(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    if (::access(path.c_str(), R_OK) != 0) return std::strerror(errno);
+    return "cannot be opened";
+  }
+
   std::vector<std::string> paths_;
+  std::vector<std::string> problems_;
+  std::size_t open_index_ = 0;  // the path of the file open now (one at a time)
 };
 
-void write_bin(kib::Program& program) {
+bool write_bin(kib::Program& program) {
   const kib::RenderState& rs = program.render;
   const std::span<std::uint8_t> block = program.console.memory.block(rs.ScrollbackBuffer);
   std::vector<std::uint8_t> image;
@@ -62,17 +103,29 @@ void write_bin(kib::Program& program) {
     for (int j = 0; j < kib::kRowBytes; ++j) image.push_back(block[record_top - j]);
   }
   image.insert(image.end(), program.page().begin(), program.page().end());
-  std::fwrite(image.data(), 1, image.size(), stdout);
+  return std::fwrite(image.data(), 1, image.size(), stdout) == image.size();
 }
 
-void write_state(const kib::Program& program) {
+bool write_state(const kib::Program& program) {
   const kib::RenderState& rs = program.render;
   const kib::EscapeState& es = program.escape;
-  std::printf(
-      "row=%d col=%d attr=%d pos=%d used=%d fore=%d back=%d bright=%d blink=%d saved_row=%d "
-      "saved_col=%d\n",
-      rs.CursorRow, rs.CursorCol, rs.TextAttr & 0xFF, rs.ScrollbackPos, rs.ScrollbackUsed,
-      es.AttrFore, es.AttrBack, es.AttrBright, es.AttrBlink, es.SavedRow, es.SavedCol);
+  return std::printf(
+             "row=%d col=%d attr=%d pos=%d used=%d fore=%d back=%d bright=%d blink=%d saved_row=%d "
+             "saved_col=%d\n",
+             rs.CursorRow, rs.CursorCol, rs.TextAttr & 0xFF, rs.ScrollbackPos, rs.ScrollbackUsed,
+             es.AttrFore, es.AttrBack, es.AttrBright, es.AttrBlink, es.SavedRow, es.SavedCol) > 0;
+}
+
+// Every file that could not be drawn in full, one line each; true when there were none.
+bool report_problems(const ArgumentFiles& files) {
+  bool all_drawn = true;
+  for (std::size_t k = 0; k < files.paths().size(); ++k) {
+    if (files.problems()[k].empty()) continue;
+    all_drawn = false;
+    std::fprintf(stderr, "kibrender: %s: %s\n", kib::printable_text(files.paths()[k]).c_str(),
+                 files.problems()[k].c_str());
+  }
+  return all_drawn;
 }
 
 }  // namespace
@@ -87,21 +140,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", kUsage);
     return 2;
   }
-  std::vector<std::string> paths(argv + 2, argv + argc);
-  const std::size_t file_count = paths.size();
-  kib::MemoryConsole machine({}, std::make_unique<ArgumentFiles>(std::move(paths)));
+  auto owned_files =
+      std::make_unique<ArgumentFiles>(std::vector<std::string>(argv + 2, argv + argc));
+  const ArgumentFiles& files = *owned_files;
+  kib::MemoryConsole machine({}, std::move(owned_files));
   kib::Console console = machine.console();
   auto program = std::make_unique<kib::Program>(console);
   kib::acquire_scrollback(*program);
-  for (std::size_t index = 0; index < file_count; ++index) {
+  for (std::size_t index = 0; index < files.paths().size(); ++index) {
     kib::set_text(program->shell.FileName, std::to_string(index));
     kib::draw_file(*program);
     kib::close_view_file(*program);
   }
-  if (mode == "--bin") {
-    write_bin(*program);
-  } else {
-    write_state(*program);
+  const bool written = (mode == "--bin" ? write_bin(*program) : write_state(*program)) &&
+                       std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  const bool all_drawn = report_problems(files);
+  if (!written) {
+    std::fprintf(stderr, "kibrender: cannot write the picture: %s\n", std::strerror(errno));
   }
-  return 0;
+  return written && all_drawn ? 0 : 1;
 }

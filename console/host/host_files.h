@@ -54,6 +54,8 @@ class HostFiles : public DosFiles {
   DosError find_next() override;
 
  protected:
+  // Opens `host_path` as it is, without looking for it under a DOS name.
+  DosError open_regular(const std::string& host_path, std::uint16_t& handle);
   DosError read_uncached(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
                          std::uint16_t& got) override;
 
@@ -71,7 +73,6 @@ class HostFiles : public DosFiles {
   OpenFile* file_for(std::uint16_t handle);
   static DosError read_through(OpenFile& file, std::uint8_t* buffer, std::uint16_t count,
                                std::uint16_t& got);
-  DosError open_regular(const std::string& host_path, std::uint16_t& handle);
 
   DosError resolve_file(std::string_view name, std::string& host_path);
   DosError resolve_directories(const DosPath& path, std::string& host_directory);
