@@ -74,11 +74,10 @@ KeyWord TerminalConsole::take_key() {
 ClockReading TerminalConsole::read_clock() {
   look_if_due();
   if (found_nothing()) {
-    const auto now = local_moment_now();
-    rest(static_cast<int>(std::min<std::int64_t>(kRestLimitMilliseconds,
-                                                 milliseconds_to_next_tick(now.milliseconds))));
+    rest(static_cast<int>(std::min<std::int64_t>(
+        kRestLimitMilliseconds, milliseconds_to_next_tick(clock_.milliseconds_of_day()))));
   }
-  return clock_.read(local_moment_now());
+  return clock_.read();
 }
 
 // --- Mouse ---

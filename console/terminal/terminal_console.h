@@ -101,7 +101,8 @@ class TerminalConsole final : public Screen,
   TypeAhead type_ahead_;
   Pointer pointer_;
   std::optional<MouseStatus> last_mouse_;
-  TickClock clock_;
+  SystemTime system_time_;
+  TickClock clock_{system_time_};
   Pacer pacer_;
   std::uint8_t status_port_ = 0;
 };
