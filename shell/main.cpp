@@ -40,6 +40,8 @@ int run_viewer() {
     const int code = kib::run_program(*program);
     machine.finish();
     return code;
+  } catch (const kib::terminal::TerminalGone&) {
+    return kib::terminal::kTerminalGoneStatus;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "kibview: %s\n", error.what());
     return 1;
