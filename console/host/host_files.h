@@ -4,8 +4,9 @@
 // Names. A directory's entries get their DOS names from the sorted set of its host names (see
 // assign_dos_names): valid 8.3 names in upper case, aliases such as LONGFI~1.ANS for the rest.
 //
-// Searching. find_first reads the directory afresh, every time, and find_next walks that
-// listing: "." and ".." first, then the entries in host-name byte order. The search's state
+// Searching. find_first takes the directory's listing, read afresh unless the directory is
+// unchanged since the last reading (see DirectoryListing::still_current), and find_next walks
+// that listing: "." and ".." first, then the entries in host-name byte order. The search's state
 // is this object's own, not the transfer area's reserved bytes: the program runs one search at
 // a time, and a find_first ends the one before it.
 //
@@ -78,6 +79,8 @@ class HostFiles : public DosFiles {
   DosError resolve_directories(const DosPath& path, std::string& host_directory);
   std::string host_name_in(const std::string& host_directory, const std::string& name);
   std::shared_ptr<const DirectoryListing> listing_of(const std::string& host_directory);
+  // The directory's listing: the one read last when the directory has not changed since.
+  std::shared_ptr<const DirectoryListing> current_listing(int directory_fd);
 
   bool offer_dot_entry(std::size_t which);
   bool offer(const ListedEntry& entry);
@@ -87,6 +90,7 @@ class HostFiles : public DosFiles {
   std::vector<std::unique_ptr<OpenFile>> files_;
   TransferArea transfer_area_;
   Search search_;
+  std::shared_ptr<const DirectoryListing> last_read_;
 };
 
 }  // namespace kib
