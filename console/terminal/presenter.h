@@ -71,7 +71,11 @@ class Presenter {
 
 // The picture left on the normal screen when the program ends: rows 0 to rows - 1 of the page
 // in their colours (blinking cells steady), each ending with attributes reset and a new line,
-// blank cells on black at a row's end left out.
-std::string exit_picture(const TextPage& page, int rows, ColourDepth depth);
+// blank cells on black at a row's end left out. Made to fit `terminal`, so that no row wraps:
+// each row clipped to its width, and only the last rows that fit above the prompt's line; in
+// a terminal narrower than kExitPictureMinColumns, where too little of it would be left to
+// read, nothing at all.
+inline constexpr int kExitPictureMinColumns = 57;
+std::string exit_picture(const TextPage& page, int rows, ColourDepth depth, TerminalSize terminal);
 
 }  // namespace kib::terminal

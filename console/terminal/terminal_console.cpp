@@ -19,7 +19,7 @@ TerminalConsole::TerminalConsole(ColourDepth depth)
 
 void TerminalConsole::finish() {
   const int rows = cursor_.visible() ? cursor_.row : kScreenRows;
-  session_.release(exit_picture(page_, rows, depth_));
+  session_.release(exit_picture(page_, rows, depth_, session_.size()));
 }
 
 // --- Screen ---
