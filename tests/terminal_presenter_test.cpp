@@ -92,6 +92,20 @@ TEST(TerminalPresenter, OnlyChangedCellsAreSent) {
   EXPECT_LT(frame.size(), 80u);
 }
 
+TEST(TerminalPresenter, ForgottenCellsArePaintedEveryOneWithoutClearing) {
+  Presenter presenter(ColourDepth::kTrueColour, {25, 80});
+  TextPage page = blank_page();
+  for (int col = 0; col < kScreenCols; ++col) set_cell(page, 3, col, 0xDB, 0x1E);
+  frame_of(presenter, page);
+  presenter.forget_cells();
+  const std::string frame = frame_of(presenter, page);
+  EXPECT_EQ(frame.find("\x1b[2J"), std::string::npos);
+  test::ScreenModel screen(25, 80);
+  screen.feed(frame);
+  expect_shows(screen, page);
+  EXPECT_EQ(frame_of(presenter, page), "") << "then only changes again";
+}
+
 TEST(TerminalPresenter, RandomChangesFrameAfterFrame) {
   Presenter presenter(ColourDepth::kTrueColour, {25, 80});
   test::ScreenModel screen(25, 80);

@@ -35,6 +35,10 @@ class Presenter {
   void resize(TerminalSize size);
   // What the terminal shows is unknown (it was handed to someone else): draw it all anew.
   void forget() { clean_ = false; }
+  // The cells shown are not to be trusted: the next frame paints every one of them, without
+  // clearing first. Some fonts draw line and block glyphs a pixel beyond their cell; painting
+  // only the cells that changed leaves such traces of the previous picture between them.
+  void forget_cells() { shown_.fill(kUnknown); }
 
   // Appends the frame that makes the terminal show `page` with `cursor`, blinking cells
   // visible or not; nothing when it shows that already.

@@ -24,12 +24,16 @@ void TerminalConsole::finish() {
 
 // --- Screen ---
 
+// A whole page scrolled or cleared is a new picture (a viewing starts, review brings back a
+// row): it is painted whole.
 void TerminalConsole::scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) {
   scroll_window(page_, lines, window, fill, ScrollDirection::kUp);
+  if (window == kWholePage) presenter_.forget_cells();
 }
 
 void TerminalConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) {
   scroll_window(page_, lines, window, fill, ScrollDirection::kDown);
+  if (window == kWholePage) presenter_.forget_cells();
 }
 
 // --- Keyboard ---
