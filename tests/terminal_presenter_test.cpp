@@ -96,11 +96,17 @@ TEST(TerminalPresenter, ForgottenCellsArePaintedEveryOneWithoutClearing) {
   Presenter presenter(ColourDepth::kTrueColour, {25, 80});
   TextPage page = blank_page();
   for (int col = 0; col < kScreenCols; ++col) set_cell(page, 3, col, 0xDB, 0x1E);
-  frame_of(presenter, page);
+  test::ScreenModel screen(25, 80);
+  screen.feed(frame_of(presenter, page));
   presenter.forget_cells();
   const std::string frame = frame_of(presenter, page);
   EXPECT_EQ(frame.find("\x1b[2J"), std::string::npos);
-  test::ScreenModel screen(25, 80);
+  std::size_t blocks = 0;
+  for (std::size_t at = frame.find("█"); at != std::string::npos; at = frame.find("█", at + 1)) {
+    ++blocks;
+  }
+  EXPECT_EQ(blocks, 80u);
+  EXPECT_GE(static_cast<std::size_t>(std::count(frame.begin(), frame.end(), ' ')), 1920u);
   screen.feed(frame);
   expect_shows(screen, page);
   EXPECT_EQ(frame_of(presenter, page), "") << "then only changes again";
