@@ -1,5 +1,7 @@
 #include "console/memory/memory_console.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <cstring>
 
 #include "console/host/host_files.h"
@@ -19,6 +21,7 @@ MemoryConsole::MemoryConsole(MemoryConsoleOptions options, std::unique_ptr<DosFi
       arena_(options.memory_end_paragraph),
       video_(new std::uint8_t[kVideoBytes]),
       ticks_(options.start_ticks) {
+  guard_page();
   TextPage& first = page();
   for (int cell = 0; cell < kPageBytes; cell += 2) {
     first[cell] = ' ';
@@ -61,15 +64,29 @@ bool MemoryConsole::slide_page_up(std::uint8_t lines, Window window, std::uint8_
                           window.right >= kScreenCols - 1;
   if (!whole_page || lines == 0 || lines >= kScreenRows) return false;
   const std::size_t shift = std::size_t{lines} * kRowBytes;
+  ASAN_UNPOISON_MEMORY_REGION(video_.get(), kVideoBytes);
   if (page_start_ + shift + kPageBytes > kVideoBytes) {
     std::memmove(video_.get(), video_.get() + page_start_, kPageBytes);
     page_start_ = 0;
   }
   page_start_ += shift;
+  guard_page();
   const Window gained{static_cast<std::uint8_t>(kScreenRows - lines), 0, kScreenRows - 1,
                       kScreenCols - 1};
   scroll_window(page(), 0, gained, fill, ScrollDirection::kUp);  // count 0 blanks it
   return true;
+}
+
+// In builds with AddressSanitizer every byte of video memory but the page's 4,000 is poisoned,
+// so a write outside the page is caught where it happens instead of landing in the room the
+// page slides into. Elsewhere this does nothing.
+void MemoryConsole::guard_page() {
+  ASAN_POISON_MEMORY_REGION(video_.get(), kVideoBytes);
+  ASAN_UNPOISON_MEMORY_REGION(video_.get() + page_start_, kPageBytes);
+}
+
+MemoryConsole::~MemoryConsole() {
+  ASAN_UNPOISON_MEMORY_REGION(video_.get(), kVideoBytes);
 }
 
 void MemoryConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) {

@@ -44,6 +44,10 @@ class MemoryConsole final : public Screen,
   explicit MemoryConsole(MemoryConsoleOptions options = {},
                          std::unique_ptr<DosFiles> files = nullptr);
 
+  ~MemoryConsole() override;
+  MemoryConsole(const MemoryConsole&) = delete;
+  MemoryConsole& operator=(const MemoryConsole&) = delete;
+
   Console console() { return {*this, *this, *this, *files_, arena_, *this, *this}; }
   DosFiles& files() { return *files_; }
   MemoryArena& arena() { return arena_; }
@@ -112,6 +116,7 @@ class MemoryConsole final : public Screen,
   static constexpr int kPollsBeforeIdle = 64;
 
   bool slide_page_up(std::uint8_t lines, Window window, std::uint8_t fill);
+  void guard_page();
   void run_idle_step();
   bool input_waiting();
   void deliver_keys_due();
