@@ -124,11 +124,12 @@ KeyWord MemoryConsole::take_key() {
   return key;
 }
 
-// Asked only after many empty polls in a row, or while input is pending. When no file was
-// read since the last time, the program is waiting, and the script goes on.
+// Asked only after many empty polls in a row, or at every poll while input is pending. When
+// no file was read since the last time, the program is waiting, and the script goes on: keys
+// due after more reads than the program makes do not hold it up.
 bool MemoryConsole::ask_key_waiting() {
-  if (input_pending_) return input_waiting();
-  answer_no_key_for(kPollsBeforeIdle);
+  if (input_pending_ && input_waiting()) return true;
+  if (!input_pending_) answer_no_key_for(kPollsBeforeIdle);
   const std::uint64_t reads = files_->reads_served();
   if (reads != reads_at_last_check_) {
     reads_at_last_check_ = reads;
