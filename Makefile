@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The front door: make run, make test. Everything builds under build/ with CMake.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
@@ -6,7 +7,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-sanitize fuzz bench install deps clean
+.PHONY: all build run test test-sanitize fuzz bench install deb deps clean
 
 all: build
 
@@ -63,6 +64,10 @@ bench: build
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+
+# The Debian package, as $(BUILD)/kibview_<version>_<arch>.deb.
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

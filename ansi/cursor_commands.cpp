@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ansi/escape.h"
 #include "render/wrap16.h"
 

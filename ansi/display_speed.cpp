@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ansi/escape.h"
 
 namespace kib {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ANSI escape interpreter: ESC "[" parameters ";" ... command byte, read straight from the
 // viewed file, with the colour, cursor and erase commands and the display-speed wait.
 #pragma once
@@ -29,7 +30,8 @@ struct EscapeContext : RenderContext {
 };
 
 // Reads the rest of a sequence after ESC "[" (EscParamCount 0), performs its command, clears
-// the parameters and waits DisplaySpeed ticks.
+// the parameters and waits DisplaySpeed ticks. A private sequence (ESC "[" then "<", "=", ">"
+// or "?") runs to the first byte outside 20h-3Fh and performs nothing.
 void parse_escape(EscapeContext& ctx);
 // Reads one byte: its value 0-9 when it is a decimal digit, else -1 with the byte in CurChar.
 int read_esc_digit(EscapeContext& ctx);

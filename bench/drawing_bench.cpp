@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing throughput: files drawn through the viewer's byte loop on the in-memory machine.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file list over a directory of 10,000 files: both search passes as the list makes them
 // (count everything, then store up to 5,461 names), and the open of an alias afterwards. Then
 // the whole file list over 100,000 scanner-style names that share their first characters,
@@ -168,7 +169,7 @@ void file_list_opens(benchmark::State& state, const Directory& directory) {
   kib::Text name{};
   kib::KeyWord key = 0;
   for (auto _ : state) {
-    kib::MemoryConsole machine;  // the host's files
+    kib::MemoryConsole machine({}, std::make_unique<kib::HostFiles>());
     kib::Console console = machine.console();
     auto program = std::make_unique<kib::Program>(console);
     kib::PickContext picks = program->pick_context();

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures kibview in a real terminal (tmux at 80 x 25), without timing any test:
 #   idle    the share of one core the process uses at the main menu over 10 s
 #   keys    how long a key at the main menu takes to move the bar on the screen

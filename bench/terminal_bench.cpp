@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal console's own costs: building frames from the page and decoding what the
 // terminal sends.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BIOS data area (segment 0040h) and the colour adapter's status port.
 #pragma once
 
@@ -13,6 +14,7 @@ inline constexpr std::uint16_t kAdapterInfo = 0x87;
 }  // namespace bios_data
 
 inline constexpr std::uint16_t kColourStatusPort = 0x3DA;
+inline constexpr std::uint8_t kRetraceBit = 0x01;  // set while the beam is in a retrace
 
 class BiosData {
  public:

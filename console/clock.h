@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BIOS tick clock (INT 1Ah 00h).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole machine as the program sees it: one reference per service.
 #pragma once
 

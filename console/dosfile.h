@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS file and directory-search services (INT 21h 3Dh, 3Eh, 3Fh, 2Fh, 4Eh, 4Fh).
 #pragma once
 

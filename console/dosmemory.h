@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS memory-block services (INT 21h 48h, 49h, 4Ah, 62h), counted in 16-byte paragraphs.
 #pragma once
 

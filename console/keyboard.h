@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BIOS keyboard services (INT 16h) and the program's non-waiting key poll.
 #pragma once
 
@@ -17,6 +18,9 @@ constexpr std::uint8_t ascii_of(KeyWord key) {
 constexpr std::uint8_t scan_of(KeyWord key) {
   return key >> 8;
 }
+
+// The ASCII code the enhanced services give the grey keys (the cursor block, Insert, Delete).
+inline constexpr std::uint8_t kGreyKeyPrefix = 0xE0;
 
 namespace scan {
 inline constexpr std::uint8_t kHome = 71;

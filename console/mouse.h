@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: MIT
 // The mouse driver (INT 33h 0, 2, 3, 4). Positions are in driver units, 8 per text cell.
 #pragma once
 
 #include <cstdint>
 
 namespace kib {
+
+inline constexpr int kMouseUnitsPerCell = 8;
 
 namespace mouse_button {
 inline constexpr std::uint16_t kLeft = 1;

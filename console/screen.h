@@ -1,4 +1,6 @@
-// The colour text page and the video services the program uses (INT 10h 02h, 06h, 07h).
+// SPDX-License-Identifier: MIT
+// The colour text page and the video services the program uses (INT 10h 02h, 06h, 07h and
+// 10h/03h).
 #pragma once
 
 #include <array>
@@ -28,6 +30,11 @@ struct Window {
 
 inline constexpr Window kWholePage{0, 0, kScreenRows - 1, kScreenCols - 1};
 
+// What an attribute's bit 7 means, as INT 10h 10h/03h sets it (BL 1: blink, BL 0: intensity).
+// Blinking is the machine's state at start; with it off, bit 7 selects the bright backgrounds
+// 8-15 and nothing blinks.
+enum class Bit7 : std::uint8_t { kBrightBackground = 0, kBlink = 1 };
+
 class Screen {
  public:
   virtual ~Screen() = default;
@@ -46,7 +53,16 @@ class Screen {
 
   // INT 10h 02h on page 0: row 255 (or any row off the page) hides the cursor.
   virtual void set_cursor(std::uint8_t row, std::uint8_t col) = 0;
+
+  // INT 10h 10h/03h: the meaning of bit 7 for the whole page from now on. The page's bytes do
+  // not change.
+  virtual void set_bit7(Bit7 meaning) = 0;
 };
+
+// Every cell of the page a space in the normal attribute.
+inline void clear_page(Screen& screen) {
+  screen.scroll_up(0, kWholePage, kNormalAttr);
+}
 
 enum class ScrollDirection { kUp, kDown };
 

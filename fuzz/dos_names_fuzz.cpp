@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: host names, as many as the input holds (separated by "/", which no host
 // name contains), made into files of one directory. Every entry listed must have a DOS name of
 // at most 12 characters, valid and unique, and opening that name must reach its own file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: any byte stream drawn as a file, with the settings taken from its first
 // byte, must end without a crash, a hang or a write outside the page and the block.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: whatever a terminal sends, the input decoder must give the same events
 // however the bytes are split between reads, and never a key word 0 (Ctrl-Break).
 #include <cstddef>

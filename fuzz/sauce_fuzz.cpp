@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: any bytes as the end of a file, whole or as a tail of a longer one. A
 // trailer found must start inside the file and at or after the start of the tail, hold no
 // more comment lines than the record counts, and be found the same from a longer tail.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: a whole run of the program over a small directory, driven by a stream of
 // keys and mouse events, then ESC whenever it waits until it ends. It must end, every file
 // it opened must be closed and the memory it took must all be given back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picklist/memblock.h"
 
 #include <algorithm>

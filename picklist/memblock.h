@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory blocks: the scroll-back block and the pick lists' tables and screen copies all come
 // from DOS. The first request of a run first shrinks the program's own block, which DOS made
 // as large as all free memory, so that requests can succeed at all.

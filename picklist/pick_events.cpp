@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <optional>
 
 #include "picklist/picklist.h"
@@ -7,10 +8,10 @@ namespace kib {
 namespace {
 
 constexpr KeyWord kProbeKey = 0xFFFF;
-constexpr std::uint8_t kGreyKeyPrefix = 0xE0;
 constexpr KeyWord kCharacter224 = 0x00E0;  // character 224 entered by its code
 constexpr std::int16_t kPointerHome = 48;
 constexpr int kCellUnitsShift = 3;  // the driver counts 8 units per text cell
+static_assert(1 << kCellUnitsShift == kMouseUnitsPerCell);
 
 // Stores FFFFh with INT 16h 05h: a full buffer, or the same word read back with 10h, means
 // the enhanced services are there. Run only on an empty buffer, so the word read back can be

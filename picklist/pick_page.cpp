@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picklist/pick_page.h"
 
 namespace kib {
@@ -5,7 +6,6 @@ namespace {
 
 constexpr std::uint8_t kMonochromeBits = 0x30;
 constexpr std::uint8_t kEgaInactiveBit = 0x08;
-constexpr std::uint8_t kRetraceBit = 0x01;
 constexpr std::uint8_t kFewestRows = 10;
 
 int cell_offset(int row, int col) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cell access for the pick lists: only cells of the text page are touched, and where the
 // adapter needs it every access first waits for the start of a horizontal retrace.
 #pragma once

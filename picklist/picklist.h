@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pick lists: one pop-up list engine (a framed box over the text page, a highlight bar
 // moved by keys, initial letters and the mouse, the covered cells put back afterwards) and its
 // two users, the string list `pickstr` and the file list `pickf`.
@@ -10,7 +11,7 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "picklist/memblock.h"
-#include "picklist/text.h"
+#include "render/text.h"
 
 namespace kib {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/render_state.h"
 #include "render/wrap16.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer: the render state, and the operations through which every byte of a viewed file
 // reaches the text page — reading it, drawing it, advancing the line, scrolling, storing the
 // rows that scroll off, reviewing them, and pausing after each screenful.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 16-bit arithmetic that wraps modulo 65,536, as every counter and position of the program does.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sauce/sauce.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SAUCE trailer that ends most ANSI art: an optional Ctrl-Z, an optional comment block and
 // a 128-byte record with the title, author, group, date, width and flags of the picture.
 // A pure parser over bytes: it reads no file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kibview: the ANSI art viewer, full-screen in the terminal it is started from.
 #include <cstdio>
 #include <cstdlib>
@@ -5,6 +6,8 @@
 #include <memory>
 #include <string_view>
 
+#include "console/host/host_files.h"
+#include "console/pc/memory_arena.h"
 #include "console/pc/printable_text.h"
 #include "console/terminal/colour.h"
 #include "console/terminal/terminal_console.h"
@@ -34,7 +37,9 @@ int run_viewer() {
   const char* colorterm = std::getenv("COLORTERM");
   const auto depth = kib::terminal::colour_depth_for(term ? term : "", colorterm ? colorterm : "");
   try {
-    kib::terminal::TerminalConsole machine(depth);
+    kib::HostFiles files;
+    kib::MemoryArena memory;
+    kib::terminal::TerminalConsole machine(depth, files, memory);
     kib::Console console = machine.console();
     auto program = std::make_unique<kib::Program>(console);
     const int code = kib::run_program(*program);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/menu.h"
 
 #include <algorithm>

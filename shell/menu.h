@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main menu with its two settings, the file list, and the key hints above every list.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/shell.h"
 
 #include "shell/menu.h"
@@ -8,20 +9,16 @@ namespace {
 
 constexpr std::uint8_t kPromptRow = 23;  // the row below the exit picture
 
-void clear_whole_screen(Screen& screen) {
-  screen.scroll_up(0, kWholePage, kNormalAttr);
-}
-
 void start_up(Program& program) {
   acquire_scrollback(program);
-  clear_whole_screen(program.console.screen);
+  clear_page(program.console.screen);
   program.console.screen.set_cursor(kHiddenCursorRow, 0);
   open_scn(program.page());
 }
 
 void exit_steps(Program& program) {
   release_scrollback(program);
-  clear_whole_screen(program.console.screen);
+  clear_page(program.console.screen);
   close_sc(program.page());
   program.console.screen.set_cursor(kPromptRow, 0);
 }

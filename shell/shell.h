@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's entry: start-up, the main menu loop and the exit steps.
 #pragma once
 
@@ -9,8 +10,7 @@ namespace kib {
 // picture with the cursor at row 23, column 0. Returns the program's return code, 0.
 int run_program(Program& program);
 
-// Asks for the scroll-back block, 65,535 bytes first and 1,024 less after each refusal, down to
-// 2,047; with none, ScrollbackBuffer stays 0 and ScrollbackSize ends at 1,023.
+// The viewer's scroll-back block, from the pick lists' memory blocks.
 void acquire_scrollback(Program& program);
 // Gives the scroll-back block back, when there is one.
 void release_scrollback(Program& program);

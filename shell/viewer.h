@@ -1,21 +1,51 @@
+// SPDX-License-Identifier: MIT
 // The viewing of one file: cleared screen, the byte loop that draws the file as it is read,
-// and the end-of-file wait in which the Up-arrow reviews the rows that scrolled off.
+// and the end-of-file wait in which the Up-arrow reviews the rows that scrolled off. The
+// viewer's context is its own: the render and escape records, the console, and the fields of
+// a viewing, which the shell's context lends it.
 #pragma once
 
-#include "shell/program.h"
+#include <cstdint>
+#include <functional>
+
+#include "ansi/escape.h"
+#include "console/keyboard.h"
+#include "render/text.h"
 
 namespace kib {
+
+// The fields a viewing reads and writes: the file to view and the keys of its viewing.
+struct ViewerState {
+  Text FileName{};
+  KeyText ViewKey;
+  KeyText WaitKey;
+  bool ExtendedKey = false;
+};
+
+struct Viewer : EscapeContext {
+  Viewer(Console& c, ViewerState& fields) : EscapeContext(c), viewing(fields) {}
+  ViewerState& viewing;
+};
 
 enum class DrawingEnd { kEndOfFile, kStoppedByKey };
 
 // Views FileName; returns when the user has left the viewing.
-void view_file(Program& program);
+void view_file(Viewer& viewer);
 
-// The parts of a viewing: clear and reset, open FileName, draw it until its end or a key.
-// A key closes the file at once; at the end of the file it is still open.
-DrawingEnd draw_file(Program& program);
+// The parts of a viewing: clear and reset, open FileName, set what bit 7 means for it (iCE
+// colours when its trailer asks for them), draw it until its end or a key. A key closes the
+// file at once; at the end of the file it is still open. view_file sets bit 7 blinking again
+// when the viewing ends.
+DrawingEnd draw_file(Viewer& viewer);
 // Closes the file, then waits for a key, reviewing on each Up-arrow.
-void end_of_file_wait(Program& program);
-void close_view_file(Program& program);
+void end_of_file_wait(Viewer& viewer);
+void close_view_file(Viewer& viewer);
+
+// A DOS memory block of `bytes` bytes, or 0 when none can be had.
+using BlockRequest = std::function<std::uint16_t(std::int32_t bytes)>;
+
+// Asks for the scroll-back block, 65,535 bytes first and 1,024 less after each refusal, down to
+// 2,047; with none, ScrollbackBuffer stays 0 and ScrollbackSize ends at 1,023.
+void acquire_scrollback(RenderState& rs, const BlockRequest& request);
 
 }  // namespace kib

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/host/directory_listing.h"
 
 #include <dirent.h>
@@ -8,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/host/short_names.h"
+#include "console/pc/short_names.h"
 
 namespace kib {
 namespace {

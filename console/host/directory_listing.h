@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One host directory as DOS sees it: its files and subdirectories, sorted by host name, each
 // with the DOS name it is listed and opened by.
 #pragma once

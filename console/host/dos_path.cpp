@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "console/host/dos_path.h"
 
-#include "console/dos_names.h"
+#include "console/pc/dos_names.h"
 
 namespace kib {
 namespace {

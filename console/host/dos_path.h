@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A DOS path as a file name or search mask holds it: "SUB\PICS\ART.ANS", "../*.*".
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/host/host_files.h"
 
 #include <fcntl.h>
@@ -9,10 +10,12 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <optional>
 
-#include "console/dos_names.h"
 #include "console/host/directory_listing.h"
 #include "console/host/dos_path.h"
+#include "console/pc/dos_names.h"
+#include "sauce/sauce.h"
 
 namespace kib {
 namespace {
@@ -23,6 +26,8 @@ constexpr std::size_t kMaxOpenFiles = 15;
 constexpr std::size_t kReadAhead = 64 * 1024;
 constexpr std::size_t kDotEntries = 2;
 constexpr std::uint8_t kSelectable = dos_attr::kHidden | dos_attr::kSystem | dos_attr::kDirectory;
+static_assert(kReadAhead >= kSauceMaxTrailerSize, "the trailer is read into the read-ahead");
+static_assert(sizeof(off_t) >= 8, "files of any size are read with 64-bit offsets");
 
 DosError dos_error_for(int error) {
   switch (error) {
@@ -91,7 +96,40 @@ struct HostFiles::OpenFile {
   std::array<std::uint8_t, kReadAhead> buffer{};
   std::size_t next = 0;
   std::size_t filled = 0;
+  // Bytes the descriptor may still give before the picture ends: up to the trailer's first
+  // byte when the file has one, else without limit.
+  std::uint64_t unread = std::numeric_limits<std::uint64_t>::max();
+  std::optional<SauceInfo> sauce;
 };
+
+namespace {
+
+// Reads `count` bytes at `offset` into `out`; false on a failure or a short file.
+bool read_at(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t count) {
+  while (count > 0) {
+    const ssize_t n = ::pread(fd, out, count, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    out += n;
+    offset += static_cast<std::uint64_t>(n);
+    count -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+// Looks for the trailer in the file's last bytes, read into its (still empty) read-ahead. A
+// file whose end cannot be read is taken to have none.
+void HostFiles::find_trailer(OpenFile& file, std::uint64_t size) {
+  const std::size_t tail =
+      static_cast<std::size_t>(std::min<std::uint64_t>(size, kSauceMaxTrailerSize));
+  if (!read_at(file.fd.get(), size - tail, file.buffer.data(), tail)) return;
+  std::optional<SauceTrailer> trailer = find_sauce_trailer({file.buffer.data(), tail}, size);
+  if (!trailer) return;
+  file.unread = trailer->start;
+  file.sauce = std::move(trailer->info);
+}
 
 HostFiles::HostFiles() = default;
 HostFiles::~HostFiles() = default;
@@ -174,6 +212,7 @@ DosError HostFiles::open_regular(const std::string& host_path, std::uint16_t& ha
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return dos_error::kAccessDenied;
   auto file = std::make_unique<OpenFile>();
   file->fd = std::move(fd);
+  find_trailer(*file, static_cast<std::uint64_t>(st.st_size));
   const std::size_t slot = static_cast<std::size_t>(free_slot - files_.begin());
   if (free_slot == files_.end()) {
     files_.push_back(std::move(file));
@@ -184,10 +223,15 @@ DosError HostFiles::open_regular(const std::string& host_path, std::uint16_t& ha
   return dos_error::kNone;
 }
 
-HostFiles::OpenFile* HostFiles::file_for(std::uint16_t handle) {
+HostFiles::OpenFile* HostFiles::file_for(std::uint16_t handle) const {
   if (handle < kFirstHandle) return nullptr;
   const std::size_t slot = handle - kFirstHandle;
   return slot < files_.size() ? files_[slot].get() : nullptr;
+}
+
+const SauceInfo* HostFiles::sauce_of(std::uint16_t handle) const {
+  const OpenFile* file = file_for(handle);
+  return file != nullptr && file->sauce ? &*file->sauce : nullptr;
 }
 
 // A file that shrinks under the reader simply ends sooner; a failing read reports a read
@@ -213,14 +257,18 @@ DosError HostFiles::read_through(OpenFile& file, std::uint8_t* buffer, std::uint
                                  std::uint16_t& got) {
   while (got < count) {
     if (file.next == file.filled) {
+      const auto want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(file.buffer.size(), file.unread));
+      if (want == 0) break;
       ssize_t n;
       do {
-        n = ::read(file.fd.get(), file.buffer.data(), file.buffer.size());
+        n = ::read(file.fd.get(), file.buffer.data(), want);
       } while (n < 0 && errno == EINTR);
       if (n < 0) return got > 0 ? dos_error::kNone : dos_error::kReadFault;
       if (n == 0) break;
       file.next = 0;
       file.filled = static_cast<std::size_t>(n);
+      file.unread -= static_cast<std::uint64_t>(n);
     }
     const std::size_t take = std::min<std::size_t>(count - got, file.filled - file.next);
     std::memcpy(buffer + got, file.buffer.data() + file.next, take);

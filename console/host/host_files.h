@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS file and directory services over the host's file system: read only, regular files only,
 // every entry known by an 8.3 name.
 //
@@ -17,6 +18,9 @@
 //    means the name chosen from a list reaches the file that was listed under it, even when
 //    the directory has changed since; a file deleted in between fails with "file not found".
 // Only regular files are opened, and never in a way that could block, write or create.
+//
+// Reading. A file whose last bytes are a SAUCE trailer ends where the trailer begins: it is
+// found at open from the file's last bytes, and the reads stop before its first byte.
 //
 // Paths in names and masks are relative to the current directory unless they start with a
 // separator; "\" and "/" both separate; a drive ("C:") is refused with "path not found".
@@ -47,7 +51,7 @@ class HostFiles : public DosFiles {
   HostFiles& operator=(const HostFiles&) = delete;
 
   DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
-  const SauceInfo* sauce_of(std::uint16_t) const override { return nullptr; }
+  const SauceInfo* sauce_of(std::uint16_t handle) const override;
   DosError close(std::uint16_t handle) override;
 
   TransferArea& transfer_area() override { return transfer_area_; }
@@ -71,7 +75,8 @@ class HostFiles : public DosFiles {
     std::size_t next = 0;  // 0 is ".", 1 is "..", 2 + k the listing's entry k
   };
 
-  OpenFile* file_for(std::uint16_t handle);
+  OpenFile* file_for(std::uint16_t handle) const;
+  static void find_trailer(OpenFile& file, std::uint64_t size);
   static DosError read_through(OpenFile& file, std::uint8_t* buffer, std::uint16_t count,
                                std::uint16_t& got);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/host/write_access.h"
 
 #include <sys/statvfs.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether this process may write a file, told from the file's status alone: the read-only
 // attribute of a search result, without a second system call for every entry.
 #pragma once

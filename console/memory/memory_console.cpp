@@ -1,15 +1,16 @@
+// SPDX-License-Identifier: MIT
 #include "console/memory/memory_console.h"
 
 #include <sanitizer/asan_interface.h>
 
 #include <cstring>
 
-#include "console/host/host_files.h"
+#include "console/memory/memory_disk.h"
+#include "console/pc/pc_model.h"
 
 namespace kib {
 namespace {
 
-constexpr std::uint8_t kGreyKeyPrefix = 0xE0;
 // What a BIOS without the enhanced services leaves in AX for INT 16h 10h: AH as passed.
 constexpr KeyWord kUnsupportedRead = 0x1000;
 
@@ -17,20 +18,15 @@ constexpr KeyWord kUnsupportedRead = 0x1000;
 
 MemoryConsole::MemoryConsole(MemoryConsoleOptions options, std::unique_ptr<DosFiles> files)
     : options_(options),
-      files_(files ? std::move(files) : std::make_unique<HostFiles>()),
+      files_(files ? std::move(files) : std::make_unique<MemoryDisk>()),
       arena_(options.memory_end_paragraph),
       video_(new std::uint8_t[kVideoBytes]),
       ticks_(options.start_ticks) {
   guard_page();
-  TextPage& first = page();
-  for (int cell = 0; cell < kPageBytes; cell += 2) {
-    first[cell] = ' ';
-    first[cell + 1] = kNormalAttr;
+  pc::fill_blank_page(page());
+  for (std::uint16_t offset = 0; offset < std::size(bios_); ++offset) {
+    bios_[offset] = pc::colour_vga_data_byte(offset);
   }
-  bios_[bios_data::kEquipment] = 0x20;  // 80 x 25 colour
-  bios_[bios_data::kColumns] = kScreenCols;
-  bios_[bios_data::kLastRow] = kScreenRows - 1;
-  bios_[bios_data::kAdapterInfo] = 0x60;  // VGA active: no retrace wait
 }
 
 void MemoryConsole::press_after_reads(std::uint64_t reads, KeyWord key) {
@@ -147,9 +143,7 @@ bool MemoryConsole::input_waiting() {
 }
 
 KeyWord MemoryConsole::read_key() {
-  const KeyWord key = take_key();
-  if (ascii_of(key) == kGreyKeyPrefix && scan_of(key) != 0) return key_word(scan_of(key), 0);
-  return key;
+  return pc::standard_key(take_key());
 }
 
 bool MemoryConsole::store_key(KeyWord key) {
@@ -184,7 +178,7 @@ ClockReading MemoryConsole::read_clock() {
 
 MouseReset MemoryConsole::reset() {
   if (!options_.mouse_installed) return {false, 0};
-  mouse_ = MouseStatus{0, 320, 96};
+  mouse_ = pc::kMouseAfterReset;
   button_reads_left_ = 0;
   return {true, options_.mouse_buttons};
 }
@@ -200,11 +194,5 @@ void MemoryConsole::set_pointer(std::int16_t x, std::int16_t y) {
 }
 
 // --- BiosData ---
-
-std::uint8_t MemoryConsole::read_port(std::uint16_t port) {
-  if (port != kColourStatusPort) return 0xFF;
-  status_port_ ^= 1;  // the retrace bit comes and goes, so a wait for it ends
-  return status_port_;
-}
 
 }  // namespace kib

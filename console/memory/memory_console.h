@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 // The machine kept in memory, for tests and tools: a page, a key queue that the test fills, a
 // virtual clock, a scripted mouse, the BIOS data of a colour VGA at 80 x 25, DOS memory, and
-// files served by a DosFiles of the test's choice (the host's by default).
+// files served by a DosFiles of the test's choice (an empty in-memory disk by default).
 //
 // A test scripts what happens while the program waits: `when_idle` steps run one at a time
 // each time the program has polled the keyboard a number of times in a row with nothing read
@@ -17,7 +18,8 @@
 #include <stdexcept>
 
 #include "console/console.h"
-#include "console/memory/memory_arena.h"
+#include "console/pc/memory_arena.h"
+#include "console/pc/pc_model.h"
 
 namespace kib {
 
@@ -40,7 +42,7 @@ class MemoryConsole final : public Screen,
                             public Mouse,
                             public BiosData {
  public:
-  // `files` serves the DOS file and directory services; null means the host's.
+  // `files` serves the DOS file and directory services; null means an empty in-memory disk.
   explicit MemoryConsole(MemoryConsoleOptions options = {},
                          std::unique_ptr<DosFiles> files = nullptr);
 
@@ -72,6 +74,7 @@ class MemoryConsole final : public Screen,
   // --- What the test looks at ---
   std::uint8_t cursor_row() const { return cursor_row_; }
   std::uint8_t cursor_col() const { return cursor_col_; }
+  Bit7 bit7() const { return bit7_; }
   std::size_t keys_buffered() const { return keys_.size(); }
   std::size_t idle_steps_left() const { return idle_steps_.size(); }
   std::uint32_t ticks() const { return ticks_; }
@@ -86,6 +89,7 @@ class MemoryConsole final : public Screen,
   void scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) override;
   void scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) override;
   void set_cursor(std::uint8_t row, std::uint8_t col) override;
+  void set_bit7(Bit7 meaning) override { bit7_ = meaning; }
 
   // Keyboard
   KeyWord read_key() override;
@@ -104,7 +108,7 @@ class MemoryConsole final : public Screen,
 
   // BiosData
   std::uint8_t data_byte(std::uint16_t offset) override { return bios_[offset]; }
-  std::uint8_t read_port(std::uint16_t port) override;
+  std::uint8_t read_port(std::uint16_t port) override { return status_port_.read(port); }
 
  protected:
   bool ask_key_waiting() override;
@@ -132,6 +136,7 @@ class MemoryConsole final : public Screen,
   std::size_t page_start_ = 0;
   std::uint8_t cursor_row_ = 0;
   std::uint8_t cursor_col_ = 0;
+  Bit7 bit7_ = Bit7::kBlink;
 
   std::deque<KeyWord> keys_;
   std::deque<std::pair<std::uint64_t, KeyWord>> keys_after_reads_;
@@ -143,12 +148,12 @@ class MemoryConsole final : public Screen,
   std::uint32_t ticks_;
   bool midnight_ = false;
 
-  MouseStatus mouse_{0, 320, 96};
+  MouseStatus mouse_ = pc::kMouseAfterReset;
   int button_reads_left_ = 0;
   int pointer_hides_ = 0;
 
   std::uint8_t bios_[256]{};
-  std::uint8_t status_port_ = 0;
+  pc::StatusPort status_port_;
 };
 
 }  // namespace kib

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "console/memory/memory_disk.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "console/dos_names.h"
+#include "console/pc/dos_names.h"
 
 namespace kib {
 namespace {
@@ -12,10 +13,7 @@ bool same_name(const std::string& a, const char* b) {
   const std::size_t n = std::strlen(b);
   if (a.size() != n) return false;
   for (std::size_t i = 0; i < n; ++i) {
-    const auto upper = [](char c) {
-      return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-    };
-    if (upper(a[i]) != upper(b[i])) return false;
+    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
   }
   return true;
 }
@@ -36,15 +34,30 @@ DosError MemoryDisk::open(const char* name, std::uint8_t access, std::uint16_t& 
   auto slot =
       std::find_if(open_.begin(), open_.end(), [](const auto& f) { return !f.has_value(); });
   if (slot == open_.end()) slot = open_.insert(open_.end(), std::nullopt);
-  *slot = OpenFile{entry->content, 0, entry->fail_after, entry->read_error};
+  OpenFile& file = slot->emplace();
+  file.content = entry->content;
+  file.end = file.content.size();
+  file.fail_after = entry->fail_after;
+  file.read_error = entry->read_error;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(file.content.data());
+  if (std::optional<SauceTrailer> trailer =
+          find_sauce_trailer({data, file.content.size()}, file.content.size())) {
+    file.end = static_cast<std::size_t>(trailer->start);
+    file.sauce = std::move(trailer->info);
+  }
   handle = static_cast<std::uint16_t>(kFirstHandle + (slot - open_.begin()));
   return dos_error::kNone;
 }
 
-MemoryDisk::OpenFile* MemoryDisk::file_for(std::uint16_t handle) {
+const MemoryDisk::OpenFile* MemoryDisk::file_for(std::uint16_t handle) const {
   const std::size_t slot = handle - kFirstHandle;
   if (handle < kFirstHandle || slot >= open_.size() || !open_[slot]) return nullptr;
   return &*open_[slot];
+}
+
+const SauceInfo* MemoryDisk::sauce_of(std::uint16_t handle) const {
+  const OpenFile* file = file_for(handle);
+  return file != nullptr && file->sauce ? &*file->sauce : nullptr;
 }
 
 int MemoryDisk::open_count() const {
@@ -63,7 +76,7 @@ DosError MemoryDisk::read_uncached(std::uint16_t handle, std::uint8_t* buffer, s
     file->position = static_cast<std::size_t>(stopped - data);
   }
   const std::size_t readable =
-      file->fail_after ? std::min(*file->fail_after, file->content.size()) : file->content.size();
+      file->fail_after ? std::min(*file->fail_after, file->end) : file->end;
   if (file->fail_after && file->position >= *file->fail_after) return file->read_error;
   const std::size_t end = std::min(readable, file->position + count);
   std::memcpy(buffer, data + file->position, end - file->position);

@@ -1,10 +1,13 @@
+// SPDX-License-Identifier: MIT
 // Files and a directory that a test describes: names, attributes and contents in directory
-// order, each file optionally failing after a number of bytes.
+// order, each file optionally failing after a number of bytes. A file ends where its SAUCE
+// trailer begins, as on the host.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/dosfile.h"
@@ -32,7 +35,7 @@ class MemoryDisk final : public DosFiles {
   void remove(const std::string& name);
 
   DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
-  const SauceInfo* sauce_of(std::uint16_t) const override { return nullptr; }
+  const SauceInfo* sauce_of(std::uint16_t handle) const override;
   DosError close(std::uint16_t handle) override;
   TransferArea& transfer_area() override { return transfer_area_; }
   DosError find_first(const char* mask, std::uint16_t attribute) override;
@@ -49,8 +52,10 @@ class MemoryDisk final : public DosFiles {
   struct OpenFile {
     std::string content;
     std::size_t position = 0;
+    std::size_t end = 0;  // where the picture ends: the trailer's start, or the content's end
     std::optional<std::size_t> fail_after;
     DosError read_error = dos_error::kNone;
+    std::optional<SauceInfo> sauce;
   };
   struct Search {
     std::string pattern;
@@ -58,7 +63,10 @@ class MemoryDisk final : public DosFiles {
     std::size_t next = 0;
   };
   static constexpr std::uint16_t kFirstHandle = 5;
-  OpenFile* file_for(std::uint16_t handle);
+  const OpenFile* file_for(std::uint16_t handle) const;
+  OpenFile* file_for(std::uint16_t handle) {
+    return const_cast<OpenFile*>(std::as_const(*this).file_for(handle));
+  }
 
   std::vector<DescribedEntry> entries_;
   std::vector<std::optional<OpenFile>> open_;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/pc/printable_text.h"
 
 #include <cstdint>

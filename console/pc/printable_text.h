@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text from outside the program (arguments, file names) made safe to repeat in a message on
 // a terminal: nothing in it can act as a control, only be read.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/terminal/colour.h"
 
 #include <array>
@@ -5,25 +6,6 @@
 
 namespace kib::terminal {
 namespace {
-
-constexpr std::array<Rgb, 16> kVgaPalette = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
 
 // PC colour bits are blue 1, green 2, red 4; ANSI's are red 1, green 2, blue 4.
 constexpr std::array<int, 8> kAnsiForPc = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -59,7 +41,7 @@ constexpr int nearest_entry(Rgb colour) {
 
 constexpr std::array<int, 16> nearest_for_vga() {
   std::array<int, 16> table{};
-  for (int pc = 0; pc < 16; ++pc) table[pc] = nearest_entry(kVgaPalette[pc]);
+  for (int pc = 0; pc < 16; ++pc) table[pc] = nearest_entry(vga_rgb(pc));
   return table;
 }
 
@@ -81,10 +63,6 @@ ColourDepth colour_depth_for(std::string_view term, std::string_view colorterm) 
   if (colorterm == "truecolor" || colorterm == "24bit") return ColourDepth::kTrueColour;
   if (ends_with(term, "-256color")) return ColourDepth::k256;
   return ColourDepth::k16;
-}
-
-Rgb vga_rgb(int pc_colour) {
-  return kVgaPalette[pc_colour & 0x0F];
 }
 
 int ansi_colour(int pc_colour) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC's sixteen colours on a terminal: exactly in 24-bit colour, else the nearest of the
 // 256-colour palette, else the terminal's own sixteen ANSI colours.
 #pragma once
@@ -6,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/pc/vga_palette.h"
+
 namespace kib::terminal {
 
 enum class ColourDepth { kTrueColour, k256, k16 };
@@ -13,15 +16,6 @@ enum class ColourDepth { kTrueColour, k256, k16 };
 // What the terminal can show, from TERM and COLORTERM.
 ColourDepth colour_depth_for(std::string_view term, std::string_view colorterm);
 
-struct Rgb {
-  std::uint8_t r;
-  std::uint8_t g;
-  std::uint8_t b;
-  bool operator==(const Rgb&) const = default;
-};
-
-// The VGA's palette for PC colour 0-15.
-Rgb vga_rgb(int pc_colour);
 // ANSI colour 0-15 for PC colour 0-15: the two number blue and red the other way round.
 int ansi_colour(int pc_colour);
 // The entry of the 256-colour palette's cube and grey ramp (16-255) nearest to `colour`;
@@ -41,6 +35,10 @@ inline int background_of(std::uint8_t attr) {
 }
 inline bool blinks(std::uint8_t attr) {
   return (attr & 0x80) != 0;
+}
+// The background 0-15 of an attribute whose bit 7 selects a bright one (blinking off).
+inline int painted_background_of(std::uint8_t attr) {
+  return attr >> 4;
 }
 
 }  // namespace kib::terminal

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "console/terminal/input_decoder.h"
 
 #include <optional>
 
-#include "console/terminal/cp437.h"
+#include "console/pc/cp437.h"
 #include "console/terminal/pc_keys.h"
 
 namespace kib::terminal {

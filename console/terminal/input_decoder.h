@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bytes from the terminal's keyboard and mouse, decoded into BIOS key words and mouse reports.
 //
 // Understands what xterm (normal and application cursor modes), VTE, kitty's legacy mode,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // When the terminal console looks at the terminal, sends a frame and rests.
 //
 // The program waits by polling (keyboard, mouse, clock) and draws at full speed between

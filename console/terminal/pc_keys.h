@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key words a PC's BIOS gives for the keys a terminal can report.
 #pragma once
 

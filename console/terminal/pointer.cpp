@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/terminal/pointer.h"
 
 #include <algorithm>
@@ -7,8 +8,8 @@
 namespace kib::terminal {
 namespace {
 
-constexpr int kMaxX = (kScreenCols - 1) * kUnitsPerCell;
-constexpr int kMaxY = (kScreenRows - 1) * kUnitsPerCell;
+constexpr int kMaxX = (kScreenCols - 1) * kMouseUnitsPerCell;
+constexpr int kMaxY = (kScreenRows - 1) * kMouseUnitsPerCell;
 
 // The driver's mask for the report's button: left 1, right 2, middle 4; none for motion
 // without a button and for the wheel.
@@ -62,15 +63,15 @@ void Pointer::place(std::int16_t x, std::int16_t y) {
 }
 
 void Pointer::reset() {
-  place(320, 96);
+  place(pc::kPointerResetX, pc::kPointerResetY);
   held_ = 0;
   seen_ = 0;
   let_go_later_ = 0;
 }
 
 void Pointer::move_by_cells(int cols, int rows) {
-  place(static_cast<std::int16_t>(std::clamp(x_ + cols * kUnitsPerCell, 0, kMaxX)),
-        static_cast<std::int16_t>(std::clamp(y_ + rows * kUnitsPerCell, 0, kMaxY)));
+  place(static_cast<std::int16_t>(std::clamp(x_ + cols * kMouseUnitsPerCell, 0, kMaxX)),
+        static_cast<std::int16_t>(std::clamp(y_ + rows * kMouseUnitsPerCell, 0, kMaxY)));
 }
 
 }  // namespace kib::terminal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse driver's pointer, moved by the terminal's mouse reports.
 //
 // A PC driver counts relative motion; a terminal reports the cell under the mouse. The pointer
@@ -11,11 +12,10 @@
 #include <optional>
 
 #include "console/mouse.h"
+#include "console/pc/pc_model.h"
 #include "console/terminal/input_decoder.h"
 
 namespace kib::terminal {
-
-inline constexpr int kUnitsPerCell = 8;
 
 class Pointer {
  public:
@@ -35,8 +35,8 @@ class Pointer {
 
   void move_by_cells(int cols, int rows);
 
-  std::int16_t x_ = 320;
-  std::int16_t y_ = 96;
+  std::int16_t x_ = pc::kPointerResetX;
+  std::int16_t y_ = pc::kPointerResetY;
   std::uint16_t held_ = 0;
   std::uint16_t seen_ = 0;          // held buttons a reading has reported
   std::uint16_t let_go_later_ = 0;  // released before any reading saw them held

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/terminal/presenter.h"
 
 #include <algorithm>
@@ -27,6 +28,13 @@ std::uint8_t attr_at(const TextPage& page, int row, int col) {
 
 bool blank_code(std::uint8_t code) {
   return code == ' ' || code == 0x00 || code == 0xFF;
+}
+
+// The attribute as the painter takes it: while bit 7 blinks it is cleared (the cell in its
+// phase, a hidden one as its background alone), otherwise it brightens the background.
+std::uint8_t painted_attr(std::uint8_t attr, Bit7 bit7, bool hidden) {
+  if (bit7 == Bit7::kBrightBackground) return attr;
+  return static_cast<std::uint8_t>(attr & (hidden ? 0x70 : 0x7F));
 }
 
 }  // namespace
@@ -89,13 +97,13 @@ void Presenter::draw_changes(const TextPage& page, bool blink_visible, std::stri
   for (int row = 0; row < kScreenRows; ++row) {
     for (int col = 0; col < kScreenCols; ++col) {
       const std::uint8_t attr = attr_at(page, row, col);
-      const bool hidden = blinks(attr) && !blink_visible;
-      const Look look{hidden ? std::uint8_t{' '} : code_at(page, row, col),
-                      static_cast<std::uint8_t>(attr & (hidden ? 0x70 : 0x7F))};
+      const bool hidden = bit7_ == Bit7::kBlink && blinks(attr) && !blink_visible;
+      const std::uint8_t code = hidden ? std::uint8_t{' '} : code_at(page, row, col);
+      const Look look{code, painted_attr(attr, bit7_, hidden)};
       Look& shown = shown_[row * kScreenCols + col];
       if (shown == look) continue;
       move_to(row, col, out);
-      painter_.paint(out, look.code, look.attr);
+      painter_.paint(out, code, look.attr);
       shown = look;
       // After the terminal's last column the cursor waits to wrap: its place is not known.
       if (origin_col_ + col + 1 >= size_.cols) {
@@ -122,21 +130,25 @@ void Presenter::place_cursor(CursorPlace cursor, std::string& out) {
   cursor_shown_ = visible;
 }
 
-std::string exit_picture(const TextPage& page, int rows, ColourDepth depth, TerminalSize terminal) {
+std::string exit_picture(const TextPage& page, int rows, Bit7 bit7, ColourDepth depth,
+                         TerminalSize terminal) {
   std::string out = "\x1b[0m";
   if (terminal.cols < kExitPictureMinColumns) return out;
   const int last = std::clamp(rows, 0, kScreenRows);
   // The rows that fit above the prompt's line.
   const int first = std::max(0, last - std::max(0, terminal.rows - 1));
   CellPainter painter(depth);
+  const auto painted = [&](int row, int col) {
+    return painted_attr(attr_at(page, row, col), bit7, false);
+  };
   for (int row = first; row < last; ++row) {
     int end = std::min(kScreenCols, terminal.cols);
     while (end > 0 && blank_code(code_at(page, row, end - 1)) &&
-           background_of(attr_at(page, row, end - 1)) == 0) {
+           painted_background_of(painted(row, end - 1)) == 0) {
       --end;
     }
     for (int col = 0; col < end; ++col)
-      painter.paint(out, code_at(page, row, col), attr_at(page, row, col));
+      painter.paint(out, code_at(page, row, col), painted(row, col));
     out += "\x1b[0m\r\n";
     painter.forget();
   }

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 // Shows the text page on the terminal: each frame sends only the cells that look different
-// from what the terminal shows, draws blinking cells in the phase it is given, and places or
-// hides the cursor. The page sits centred in a larger terminal; in a smaller one a notice of
-// the size needed takes its place until the terminal is large enough again.
+// from what the terminal shows, draws attribute bit 7 as the screen's mode says (blinking cells
+// in the phase it is given, or bright backgrounds), and places or hides the cursor. The page sits
+// centred in a larger terminal; in a smaller one a notice of the size needed takes its place until
+// the terminal is large enough again.
 #pragma once
 
 #include <array>
@@ -40,6 +42,10 @@ class Presenter {
   // only the cells that changed leaves such traces of the previous picture between them.
   void forget_cells() { shown_.fill(kUnknown); }
 
+  // What bit 7 means in the frames from now on (blinking at first).
+  void set_bit7(Bit7 meaning) { bit7_ = meaning; }
+  Bit7 bit7() const { return bit7_; }
+
   // Appends the frame that makes the terminal show `page` with `cursor`, blinking cells
   // visible or not; nothing when it shows that already.
   void present(const TextPage& page, CursorPlace cursor, bool blink_visible, std::string& out);
@@ -47,12 +53,14 @@ class Presenter {
  private:
   bool page_fits() const;
 
+  // A cell as the terminal shows it: the glyph, and the attribute as painted (bits 4-7 the
+  // background), which is where the mode of bit 7 shows.
   struct Look {
-    std::uint8_t code;
-    std::uint8_t attr;  // blink resolved: bit 7 clear
+    std::uint16_t code;
+    std::uint8_t attr;
     bool operator==(const Look&) const = default;
   };
-  static constexpr Look kUnknown{0, 0xFF};
+  static constexpr Look kUnknown{0x100, 0};
 
   void present_notice(std::string& out);
   void clear(std::string& out);
@@ -66,6 +74,7 @@ class Presenter {
   bool clean_ = false;  // the screen has been cleared since the last size change or forget
   bool notice_shown_ = false;
   CellPainter painter_;
+  Bit7 bit7_ = Bit7::kBlink;
   std::array<Look, kScreenRows * kScreenCols> shown_{};
   // Where the terminal's cursor is (page coordinates) and whether it shows; unknown when unset.
   std::optional<int> at_row_;
@@ -80,6 +89,7 @@ class Presenter {
 // a terminal narrower than kExitPictureMinColumns, where too little of it would be left to
 // read, nothing at all.
 inline constexpr int kExitPictureMinColumns = 57;
-std::string exit_picture(const TextPage& page, int rows, ColourDepth depth, TerminalSize terminal);
+std::string exit_picture(const TextPage& page, int rows, Bit7 bit7, ColourDepth depth,
+                         TerminalSize terminal);
 
 }  // namespace kib::terminal

@@ -1,25 +1,22 @@
+// SPDX-License-Identifier: MIT
 #include "console/terminal/terminal_console.h"
 
 namespace kib::terminal {
 namespace {
 
-constexpr std::uint8_t kGreyKeyPrefix = 0xE0;
 // A terminal's mouse has three buttons.
 constexpr std::uint16_t kMouseButtons = 3;
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(ColourDepth depth)
-    : presenter_(depth, session_.size()), depth_(depth) {
-  for (int cell = 0; cell < kPageBytes; cell += 2) {
-    page_[cell] = ' ';
-    page_[cell + 1] = kNormalAttr;
-  }
+TerminalConsole::TerminalConsole(ColourDepth depth, DosFiles& files, DosMemory& memory)
+    : presenter_(depth, session_.size()), depth_(depth), files_(files), memory_(memory) {
+  pc::fill_blank_page(page_);
 }
 
 void TerminalConsole::finish() {
   const int rows = cursor_.visible() ? cursor_.row : kScreenRows;
-  session_.release(exit_picture(page_, rows, depth_, session_.size()));
+  session_.release(exit_picture(page_, rows, presenter_.bit7(), depth_, session_.size()));
 }
 
 // --- Screen ---
@@ -51,9 +48,7 @@ bool TerminalConsole::ask_key_waiting() {
 }
 
 KeyWord TerminalConsole::read_key() {
-  const KeyWord key = take_key();
-  if (ascii_of(key) == kGreyKeyPrefix && scan_of(key) != 0) return key_word(scan_of(key), 0);
-  return key;
+  return pc::standard_key(take_key());
 }
 
 bool TerminalConsole::store_key(KeyWord key) {
@@ -107,27 +102,6 @@ MouseStatus TerminalConsole::read_mouse() {
 }
 
 // --- BiosData: a colour VGA at 80 x 25 ---
-
-std::uint8_t TerminalConsole::data_byte(std::uint16_t offset) {
-  switch (offset) {
-    case bios_data::kEquipment:
-      return 0x20;  // 80 x 25 colour
-    case bios_data::kColumns:
-      return kScreenCols;
-    case bios_data::kLastRow:
-      return kScreenRows - 1;
-    case bios_data::kAdapterInfo:
-      return 0x60;  // VGA active: cells are written without waiting for the retrace
-    default:
-      return 0;
-  }
-}
-
-std::uint8_t TerminalConsole::read_port(std::uint16_t port) {
-  if (port != kColourStatusPort) return 0xFF;
-  status_port_ ^= 1;  // the retrace bit comes and goes, so a wait for it ends
-  return status_port_;
-}
 
 // --- Looking at the terminal ---
 

@@ -1,7 +1,7 @@
+// SPDX-License-Identifier: MIT
 // The machine on the terminal the user already has: the text page shown in it, keys and mouse
-// read from it, the clock from the system's, files from the host's file system and memory
-// from an arena. Building one takes the terminal; finish() (or the end of the object) gives
-// it back.
+// read from it, the clock from the system's; the file and memory services are the caller's
+// choice. Building one takes the terminal; finish() (or the end of the object) gives it back.
 #pragma once
 
 #include <array>
@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/host/host_files.h"
-#include "console/memory/memory_arena.h"
+#include "console/pc/pc_model.h"
 #include "console/terminal/colour.h"
 #include "console/terminal/input_decoder.h"
 #include "console/terminal/pacing.h"
@@ -30,9 +29,11 @@ class TerminalConsole final : public Screen,
                               public BiosData {
  public:
   // Takes the terminal: call only when terminal_unusable_reason() found none.
-  explicit TerminalConsole(ColourDepth depth);
+  // `files` and `memory` serve the DOS services and outlive the console; the console counts
+  // the reads `files` has served to tell drawing from waiting.
+  TerminalConsole(ColourDepth depth, DosFiles& files, DosMemory& memory);
 
-  Console console() { return {*this, *this, *this, files_, arena_, *this, *this}; }
+  Console console() { return {*this, *this, *this, files_, memory_, *this, *this}; }
 
   // Gives the terminal back and leaves the page's rows above the cursor (all of them when the
   // cursor is hidden) on the normal screen, with the terminal's cursor on the line below.
@@ -43,6 +44,7 @@ class TerminalConsole final : public Screen,
   void scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) override;
   void scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) override;
   void set_cursor(std::uint8_t row, std::uint8_t col) override { cursor_ = {row, col}; }
+  void set_bit7(Bit7 meaning) override { presenter_.set_bit7(meaning); }
 
   // Keyboard
   KeyWord read_key() override;
@@ -60,8 +62,8 @@ class TerminalConsole final : public Screen,
   void set_pointer(std::int16_t x, std::int16_t y) override { pointer_.place(x, y); }
 
   // BiosData
-  std::uint8_t data_byte(std::uint16_t offset) override;
-  std::uint8_t read_port(std::uint16_t port) override;
+  std::uint8_t data_byte(std::uint16_t offset) override { return pc::colour_vga_data_byte(offset); }
+  std::uint8_t read_port(std::uint16_t port) override { return status_port_.read(port); }
 
  protected:
   // While the program draws, the polls between two looks at the terminal are answered
@@ -89,8 +91,8 @@ class TerminalConsole final : public Screen,
   TerminalSession session_;
   Presenter presenter_;
   ColourDepth depth_;
-  HostFiles files_;
-  MemoryArena arena_;
+  DosFiles& files_;
+  DosMemory& memory_;
   TextPage page_{};
   CursorPlace cursor_{};
 
@@ -104,7 +106,7 @@ class TerminalConsole final : public Screen,
   SystemTime system_time_;
   TickClock clock_{system_time_};
   Pacer pacer_;
-  std::uint8_t status_port_ = 0;
+  pc::StatusPort status_port_;
 };
 
 }  // namespace kib::terminal

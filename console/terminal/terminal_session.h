@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controlling terminal, held for the program: raw mode (no echo, no line editing, no
 // signal keys, so Ctrl-C and Ctrl-Z arrive as keys), the alternate screen, the cursor hidden
 // and mouse reporting on; and everything put back on every way out — the end of the session,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/terminal/tick_clock.h"
 
 #include <time.h>

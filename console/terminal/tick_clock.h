@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BIOS tick count: ticks since local midnight, 1,573,040 of them in a day, and the flag
 // that the first reading after midnight carries.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/terminal/type_ahead.h"
 
 namespace kib::terminal {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BIOS keyboard buffer: 16 words in a ring, so 15 keys wait at most; a key that finds it
 // full is lost, as on the PC.
 #pragma once

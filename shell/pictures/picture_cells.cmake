@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Draws a picture's ANSI file with kibrender and cuts its run of cells out of the page into an
 # include file of byte values, 80 cells to a line.
 #

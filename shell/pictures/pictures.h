@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two fixed pictures that frame a run: the title under the first main menu, and the exit
 // picture left on the screen after the program has ended. Each is a run of cells (character,
 // attribute) copied as a whole into the text page from a fixed first cell.

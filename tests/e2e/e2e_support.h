@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the end-to-end tests share: the fixture that needs tmux, the pane's commands, reading
 // the terminal's settings, and a temporary directory.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kib_key_echo: the terminal console alone, for the end-to-end tests. It shows every key word
 // it reads, in hexadecimal, and the mouse driver's state; ESC twice in a row ends it, and it
 // leaves its page on the screen as kibview does.
@@ -5,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/host/host_files.h"
+#include "console/pc/memory_arena.h"
 #include "console/terminal/terminal_console.h"
 
 namespace {
@@ -32,8 +35,10 @@ int main() {
   }
   const char* term = std::getenv("TERM");
   const char* colorterm = std::getenv("COLORTERM");
+  kib::HostFiles files;
+  kib::MemoryArena memory;
   kib::terminal::TerminalConsole machine(
-      kib::terminal::colour_depth_for(term ? term : "", colorterm ? colorterm : ""));
+      kib::terminal::colour_depth_for(term ? term : "", colorterm ? colorterm : ""), files, memory);
   kib::TextPage& page = machine.page();
   write_text(page, 0, 0, "keys:", 0x1E);
   machine.reset();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kibview in a real terminal: tmux runs it at 80 x 25 and the pane must show, cell for cell,
 // the page the same program draws on the in-memory machine after the same keys, and, for a
 // viewed file, the picture kibrender gives for it.
@@ -9,13 +10,16 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "console/host/host_files.h"
 #include "console/memory/memory_console.h"
+#include "console/pc/cp437.h"
 #include "console/terminal/colour.h"
-#include "console/terminal/cp437.h"
 #include "e2e_support.h"
 #include "shell/shell.h"
+#include "support/sauce_bytes.h"
 
 namespace kib::e2e {
 namespace {
@@ -27,7 +31,7 @@ struct Snapshot {};
 
 // The page the program shows once it has waited for each key in turn and waits again.
 TextPage page_after(const std::vector<KeyWord>& keys) {
-  MemoryConsole machine;
+  MemoryConsole machine({}, std::make_unique<HostFiles>());
   for (const KeyWord key : keys) machine.when_idle_press(key);
   TextPage seen{};
   machine.when_idle([&] {
@@ -45,7 +49,7 @@ TextPage page_after(const std::vector<KeyWord>& keys) {
 }
 
 Colour rgb_of(int pc_colour) {
-  const terminal::Rgb rgb = terminal::vga_rgb(pc_colour);
+  const Rgb rgb = vga_rgb(pc_colour);
   return {Colour::Kind::kRgb, rgb.r << 16 | rgb.g << 8 | rgb.b};
 }
 
@@ -53,8 +57,8 @@ Colour rgb_of(int pc_colour) {
 // either phase.
 bool cell_matches(const ScreenCell& cell, std::uint8_t code, std::uint8_t attr) {
   if (cell.background != rgb_of(terminal::background_of(attr))) return false;
-  const bool shown = cell.glyph == terminal::cp437_utf8(code) &&
-                     cell.foreground == rgb_of(terminal::foreground_of(attr));
+  const bool shown =
+      cell.glyph == cp437_utf8(code) && cell.foreground == rgb_of(terminal::foreground_of(attr));
   return shown || (terminal::blinks(attr) && cell.glyph == " ");
 }
 
@@ -72,8 +76,7 @@ bool shows_page(const Screen& screen, const std::uint8_t* page, int rows = kScre
 std::string describe(const std::uint8_t* page) {
   std::string out = "\n--- expected ---\n";
   for (int row = 0; row < kScreenRows; ++row) {
-    for (int col = 0; col < kScreenCols; ++col)
-      out += terminal::cp437_utf8(page[row * kRowBytes + col * 2]);
+    for (int col = 0; col < kScreenCols; ++col) out += cp437_utf8(page[row * kRowBytes + col * 2]);
     out += "|\n";
   }
   return out;
@@ -193,12 +196,52 @@ TEST_F(KibviewE2e, AViewedFileIsWhatKibrenderDraws) {
     ++blinking;
   }
   ASSERT_LT(blinking, kScreenRows * kScreenCols) << "the sample has blinking text";
-  const std::string glyph(terminal::cp437_utf8(page[blinking * 2]));
+  const std::string glyph(cp437_utf8(page[blinking * 2]));
   const int row = blinking / kScreenCols;
   const int col = blinking % kScreenCols;
   EXPECT_TRUE(pane.wait_for([&](const Screen& s) { return s.at(row, col).glyph == " "; }));
   EXPECT_TRUE(pane.wait_for([&](const Screen& s) { return s.at(row, col).glyph == glyph; }));
   EXPECT_FALSE(pane.screen().at(row, col).blink) << "never the terminal's own blink";
+}
+
+TEST_F(KibviewE2e, AnICEFileShowsBrightBackgroundsWithoutBlinkingAndTheNextFileBlinks) {
+  // Light grey on red with bit 7: bright red behind it under iCE colours, blinking otherwise.
+  const std::string art = "\x1b[0;5;41mXXXXXXXXXX\x1b[0m";
+  test::SauceFields ice;
+  ice.flags = 0x01;
+  std::ofstream(dir_.path() + "/ICE.ANS", std::ios::binary)
+      << art + "\x1a" + test::sauce_record(ice);
+  std::ofstream(dir_.path() + "/BLINK.ANS", std::ios::binary) << art;
+  TmuxSession pane(viewer(), 80, 25, dir_.path());
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("Look at some Kib! art"); }))
+      << dump(pane);
+  pane.send_keys("Enter");
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("ICE.ANS"); })) << dump(pane);
+  pane.send_keys("i Enter");
+  const auto bright = [](const Screen& s) {
+    return s.at(0, 0).glyph == "X" && s.at(0, 0).background == rgb_of(12) &&
+           s.at(0, 0).foreground == rgb_of(7) && s.text(0, 10, 10) == std::string(10, ' ');
+  };
+  ASSERT_TRUE(pane.wait_for(bright)) << dump(pane);
+  // Several blink phases go by and the cells stay as they are.
+  for (int look = 0; look < 10; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(110));
+    const Screen s = pane.screen();
+    ASSERT_TRUE(bright(s)) << "look " << look << dump(pane);
+    ASSERT_FALSE(s.at(0, 0).blink) << "never the terminal's own blink";
+  }
+  pane.send_keys("Escape");
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("BLINK.ANS"); })) << dump(pane);
+  pane.send_keys("b Enter");
+  const auto phase = [](const std::string& glyph) {
+    return [glyph](const Screen& s) {
+      return s.at(0, 0).glyph == glyph && s.at(0, 0).background == rgb_of(4) &&
+             s.text(0, 1, 9) == std::string(9, glyph[0]);
+    };
+  };
+  EXPECT_TRUE(pane.wait_for(phase(" "))) << dump(pane);
+  EXPECT_TRUE(pane.wait_for(phase("X"))) << dump(pane);
+  EXPECT_TRUE(pane.wait_for(phase(" "))) << dump(pane);
 }
 
 TEST_F(KibviewE2e, EscLeavesTheExitPictureAboveThePrompt) {

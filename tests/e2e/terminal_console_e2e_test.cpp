@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal console in a real terminal: tmux runs kib_key_echo, which shows the key words
 // and mouse state it reads, and the tests read the pane back.
 #include <gtest/gtest.h>

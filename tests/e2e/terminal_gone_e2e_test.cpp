@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kibview on a pseudo-terminal of the test's own: a terminal that goes away without a hangup
 // signal reaching the program must end it with status 129, not leave it spinning on failing
 // reads; signals it was started with ignored stay ignored.

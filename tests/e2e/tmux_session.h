@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A tmux server of the test's own (its own socket, no configuration file) running one pane,
 // and the pane's screen read back cell by cell with its colours.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Differential test: kibrender against the independent model in kibref.py.
 
     differential.py KIBRENDER_PATH [--seed N] [--verbose]
@@ -43,6 +44,17 @@ def cell(row, col, char, attr):
 
 FILL_24_ROWS = b"X" * (80 * 24)  # rows 0-23 full, cursor left at (24, 0)
 
+
+def sauce(comment_lines, title=b"Title"):
+    """A SAUCE record whose comment count is `comment_lines`."""
+    record = bytearray(b"SAUCE00" + title.ljust(35) + b" " * 86)
+    record[104] = comment_lines
+    return bytes(record)
+
+
+def comments(lines):
+    return b"COMNT" + b"".join(bytes([ord("a") + n]) * 64 for n in range(lines))
+
 HAND_CASES = [
     # Character output and line ends.
     ("cr lf pair", [b"AB\r\nC"], dict(row=1, col=1),
@@ -75,7 +87,8 @@ HAND_CASES = [
     ("cr eats the esc", [b"\r\x1b[31mX"], dict(row=1, col=5, attr=7), [cell(1, 0, "[", 7)]),
 
     # Sequence ends that are not commands.
-    ("question mark ends", [b"\x1b[?7h"], dict(col=2), [cell(0, 0, "7", 7)]),
+    ("question mark after the first byte ends", [b"\x1b[1?7h"], dict(col=2),
+     [cell(0, 0, "7", 7)]),
     ("space before m", [b"\x1b[1;31 m"], dict(col=1, attr=7), [cell(0, 0, "m", 7)]),
     ("esc inside sequence", [b"\x1b[\x1b[0m"], dict(col=3), [cell(0, 0, "[", 7)]),
     ("cr ends sequence", [b"\x1b[5\r\n"], dict(row=0, col=1), [cell(0, 0, 10, 7)]),
@@ -83,6 +96,29 @@ HAND_CASES = [
     ("lower h no command", [b"\x1b[5h"], dict(row=0, col=0), []),
     ("sequence cut by end", [b"\x1b[3"], dict(row=0, col=0), []),
     ("bare csi at end", [b"Q\x1b["], dict(row=0, col=1), []),
+
+    # Private sequences: through 20h-3Fh, ended and consumed by the first byte outside.
+    ("private mode", [b"\x1b[?33hX"], dict(col=1), [cell(0, 0, "X", 7)]),
+    ("private with parameters", [b"\x1b[=5;1hX\x1b[33hY"], dict(col=2),
+     [cell(0, 0, "X", 7), cell(0, 1, "Y", 7)]),
+    ("private does no command", [b"\x1b[?1;31mX"], dict(col=1, attr=7), [cell(0, 0, "X", 7)]),
+    ("private cut by the end", [b"AB\x1b[>1;"], dict(col=2), []),
+    ("cr ends private", [b"\x1b[?7\r\nA"], dict(row=0, col=2), [cell(0, 0, 10, 7)]),
+    ("esc ends private", [b"\x1b[<\x1b[0m"], dict(col=3), [cell(0, 0, "[", 7)]),
+
+    # SAUCE trailers: the drawing ends where the trailer begins.
+    ("ctrl-z and record", [b"AB\x1a" + sauce(0)], dict(row=0, col=2), [cell(0, 2, " ", 7)]),
+    ("record alone", [b"AB" + sauce(0)], dict(row=0, col=2), [cell(0, 2, " ", 7)]),
+    ("comments where counted", [b"AB\x1a" + comments(2) + sauce(2)], dict(row=0, col=2), []),
+    ("comments not where counted", [b"AB\x1a" + comments(2) + sauce(3)],
+     dict(row=1, col=55), [cell(0, 2, "C", 7)]),
+    ("record not at the end", [b"AB" + sauce(0) + b"x"], dict(row=1, col=51),
+     [cell(0, 2, "S", 7)]),
+    ("shorter than a record", [b"SAUCE00"], dict(row=0, col=7), []),
+    ("ctrl-z mid-file", [b"A\x1aB\x1a" + sauce(0)], dict(row=0, col=2), [cell(0, 1, "B", 7)]),
+    ("esc before the trailer is last", [b"A\x1b\x1a" + sauce(0)], dict(col=2),
+     [cell(0, 1, 27, 7)]),
+    ("cr before the trailer", [b"A\r\x1a" + sauce(0)], dict(row=1, col=0), []),
 
     # Colours.
     ("m alone resets", [b"\x1b[m"], dict(attr=7, fore=7), []),
@@ -191,11 +227,12 @@ def sequence(rng, values, command):
 
 
 TOKEN_KINDS = ["text", "colour", "move", "far", "saveclear", "noncommand", "lineend",
-               "escother", "digits", "manyparams", "raw"]
-ART_WEIGHTS = [30, 14, 10, 6, 6, 4, 12, 3, 2, 3, 3]
+               "escother", "digits", "manyparams", "private", "raw"]
+ART_WEIGHTS = [30, 14, 10, 6, 6, 4, 12, 3, 2, 3, 3, 3]
 # Mostly cursor moves far off the page, erasing and short text: writes that
 # fall outside the page, on other rows, and rows and columns that wrap.
-OFF_PAGE_WEIGHTS = [12, 4, 10, 25, 14, 2, 12, 2, 2, 2, 2]
+OFF_PAGE_WEIGHTS = [12, 4, 10, 25, 14, 2, 12, 2, 2, 2, 2, 2]
+PRIVATE_FINALS = b"hlmHJKc\r\n\x1a\x1b\x00~@"
 
 
 def art_token(rng, weights):
@@ -229,7 +266,25 @@ def art_token(rng, weights):
         values = [rng.choice(COLOUR_VALUES + FAR_VALUES[:8] + [None])
                   for _ in range(rng.randint(7, 24))]
         return sequence(rng, values, rng.choice(COMMAND_BYTES))
+    if kind == "private":
+        body = bytes(rng.randrange(0x20, 0x40) for _ in range(rng.randint(0, 8)))
+        return CSI + bytes([rng.choice(b"<=>?")]) + body + bytes([rng.choice(PRIVATE_FINALS)])
     return bytes([rng.randrange(256)])
+
+
+def trailer(rng):
+    """A SAUCE trailer, or something near one that is not."""
+    lines = rng.choice([0, 0, 1, 2, 5])
+    block = comments(lines) if rng.random() < 0.8 else comments(max(0, lines - 1))
+    count = lines if rng.random() < 0.8 else rng.randrange(256)
+    record = sauce(count, bytes(rng.choice(ART_GLYPHS) for _ in range(rng.randint(0, 35))))
+    parts = [rng.choice([b"\x1a", b"\x1a", b"", b"\x1a\x1a", b"\r", b"\x1b"])]
+    if lines or rng.random() < 0.2:
+        parts.append(block)
+    parts.append(record)
+    if rng.random() < 0.1:
+        parts.append(rng.choice([b"x", b"\x1a", b"\r\n"]))  # the record is not last
+    return b"".join(parts)
 
 
 STREAM_ENDINGS = [b"", b"", b"", b"\x1b", b"\x1b[", b"\x1b[12;", b"\x1b[3", b"\r", b"\x1bZ"]
@@ -242,7 +297,7 @@ def art_stream(rng, size, weights=ART_WEIGHTS):
         token = art_token(rng, weights)
         parts.append(token)
         length += len(token)
-    parts.append(rng.choice(STREAM_ENDINGS))
+    parts.append(trailer(rng) if rng.random() < 0.25 else rng.choice(STREAM_ENDINGS))
     return b"".join(parts)
 
 

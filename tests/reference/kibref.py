@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Independent model of the kibview drawing engine.
 
 Draws art files the way the viewer does after a start-up that got a
@@ -16,6 +17,13 @@ with the render fields reset.
 Every 16-bit field wraps on each add, subtract and multiply-accumulate and
 is compared signed; cell offsets are formed in full width and a cell whose
 offset lies outside the page is not written.
+
+A file ends where its SAUCE trailer begins: a 128-byte record starting
+"SAUCE00" at the very end, the "COMNT" block before it when it stands where
+the record's line count puts it, and one Ctrl-Z before those.  A sequence
+whose first byte after "[" is one of "<", "=", ">", "?" runs on through the
+bytes 20h-3Fh and ends, consumed, at the first byte outside them; it does
+nothing.
 """
 
 import sys
@@ -34,11 +42,32 @@ CTRL_Z = 26
 LEFT_BRACKET = 91
 SEMICOLON = 59
 SPACE = 32
+PRIVATE_OPENERS = range(0x3C, 0x40)  # < = > ?
+PRIVATE_BYTES = range(0x20, 0x40)
+
+SAUCE_RECORD_BYTES = 128
+COMMENT_LINE_BYTES = 64
+COMMENT_COUNT_AT = 104  # within the record
 
 END_OF_FILE = 99
 NO_FILE_OPEN = 98
 FILE_NOT_FOUND = 2
 ESC_PARAM_SLOTS = 6
+
+
+def picture_end(data):
+    """Where the picture of a file's bytes ends: at its SAUCE trailer, else at the end."""
+    record_at = len(data) - SAUCE_RECORD_BYTES
+    if record_at < 0 or data[record_at:record_at + 7] != b"SAUCE00":
+        return len(data)
+    start = record_at
+    lines = data[record_at + COMMENT_COUNT_AT]
+    block_at = record_at - 5 - COMMENT_LINE_BYTES * lines
+    if lines > 0 and block_at >= 0 and data[block_at:block_at + 5] == b"COMNT":
+        start = block_at
+    if start > 0 and data[start - 1] == CTRL_Z:
+        start -= 1
+    return start
 
 
 def wrap16(value):
@@ -122,7 +151,8 @@ class Viewer:
         rs.ScrollbackPos = rs.ScrollbackSize
         try:
             with open(path, "rb") as f:
-                self.file_bytes = f.read()
+                data = f.read()
+            self.file_bytes = data[:picture_end(data)]
             self.read_at = 0
             rs.FileStatus = 0
         except OSError:
@@ -242,25 +272,40 @@ class Viewer:
         rs = self.rs
         es = self.es
         params = es.EscParams
-        ordinal = 0  # parameters met in this sequence, without wrapping
-        while True:
-            es.EscParamCount = wrap16(es.EscParamCount + 1)
-            ordinal += 1
-            slot = es.EscParamCount if ordinal <= ESC_PARAM_SLOTS else None
+        es.EscParamCount = wrap16(es.EscParamCount + 1)
+        digit = self.read_esc_digit()
+        if digit is None and rs.CurChar in PRIVATE_OPENERS:
             while True:
-                digit = self.read_esc_digit()
-                if digit is None:
+                self.read_byte()
+                if rs.CurChar not in PRIVATE_BYTES:
                     break
-                if slot is not None:
-                    params[slot] = wrap16(params[slot] * 10 + digit)
-            if rs.CurChar != SEMICOLON:
-                break
-        command = self.commands.get(rs.CurChar)
+            command = None
+        else:
+            self.read_parameters(digit)
+            command = self.commands.get(rs.CurChar)
         if command is not None:
             command()
         for slot in range(1, ESC_PARAM_SLOTS + 1):
             params[slot] = 0
         # Display speed is 0 in this model: no wait after the sequence.
+
+    def read_parameters(self, digit):
+        """From the first byte's digit (or None) to the byte after the last parameter."""
+        rs = self.rs
+        es = self.es
+        params = es.EscParams
+        ordinal = 1  # parameters met in this sequence, without wrapping
+        while True:
+            slot = es.EscParamCount if ordinal <= ESC_PARAM_SLOTS else None
+            while digit is not None:
+                if slot is not None:
+                    params[slot] = wrap16(params[slot] * 10 + digit)
+                digit = self.read_esc_digit()
+            if rs.CurChar != SEMICOLON:
+                return
+            es.EscParamCount = wrap16(es.EscParamCount + 1)
+            ordinal += 1
+            digit = self.read_esc_digit()
 
     def default_count(self):
         if self.es.EscParams[1] == 0:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/page_text.h"
 
 namespace kib::test {

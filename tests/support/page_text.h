@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the page back in tests: rows as text, cells as (character, attribute).
 #pragma once
 

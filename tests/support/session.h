@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole program on a fresh in-memory machine, nothing acquired yet: for the pick lists and
 // for sessions run from the program's entry.
 #pragma once

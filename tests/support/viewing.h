@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh program on a fresh in-memory machine, with files the test describes.
 #pragma once
 

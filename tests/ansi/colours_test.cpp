@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include "support/viewing.h"
+
+namespace kib {
+namespace {
+
+struct ColourCase {
+  const char* sequences;
+  int attr;
+};
+
+// Each case starts from a fresh program: the colour components are all 0, not the reset's 7.
+TEST(Colours, TextAttrAfterTheSequences) {
+  const ColourCase cases[] = {
+      {"\x1b[m", 0x07},
+      {"\x1b[0;1;33;44m", 0x1E},
+      {"\x1b[0;5;31m", 0x84},
+      {"\x1b[0;7m", 0x70},
+      {"\x1b[0;7;7m", 0x07},
+      {"\x1b[0;1;7m", 0x78},
+      {"\x1b[0m\x1b[7;31m", 0x74},
+      {"\x1b[0m\x1b[31;7m", 0x40},
+      {"\x1b[0m\x1b[31;32m", 0x02},
+      {"\x1b[1m", 0x08},
+      {"\x1b[44m", 0x10},
+      {"\x1b[2m", 0x00},
+      {"\x1b[0;37;40m", 0x07},
+      {"\x1b[0;30;47m", 0x70},
+      {"\x1b[0;36;45m", 0x53},
+      {"\x1b[0;1;5m\x1b[22;25;39;49;90;107m", 0x8F},  // none of these values is known
+      {"\x1b[0;1m\x1b[65535m", 0x0F},                 // wrapped to -1: no effect
+  };
+  for (const ColourCase& c : cases) {
+    test::Viewing v;
+    v.draw(c.sequences);
+    EXPECT_EQ(v.rs().TextAttr, c.attr) << testing::PrintToString(std::string(c.sequences));
+  }
+}
+
+TEST(Colours, AttributeIsUsedForTheCellsDrawnAfterIt) {
+  test::Viewing v;
+  v.draw("a\x1b[0;1;31mb\x1b[0mc");
+  EXPECT_EQ(test::cell_at(v.page(), 0, 0).attr, 0x07);
+  EXPECT_EQ(test::cell_at(v.page(), 0, 1).attr, 0x0C);
+  EXPECT_EQ(test::cell_at(v.page(), 0, 2).attr, 0x07);
+}
+
+TEST(Colours, ComponentsCarryIntoTheNextFileButTextAttrStartsAt07) {
+  test::Viewing v;
+  v.draw("\x1b[0;1;31;44mred on blue");
+  EXPECT_EQ(v.rs().TextAttr, 0x1C);
+  v.draw("x", "NEXT.ANS");
+  EXPECT_EQ(test::cell_at(v.page(), 0, 0).attr, 0x07);
+  v.draw("\x1b[5mx", "NEXT.ANS");
+  EXPECT_EQ(v.rs().TextAttr, 0x9C);
+}
+
+}  // namespace
+}  // namespace kib

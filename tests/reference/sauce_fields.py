@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""kibrender --sauce against an independent reading of SAUCE records.
+
+    sauce_fields.py KIBRENDER_PATH [--seed N]
+
+Writes files of its own making (records with every byte value in their text
+fields, comment blocks where the record's count puts them and elsewhere,
+files without a record, names that are not UTF-8 or hold control
+characters, a missing file and a directory), runs kibrender --sauce on them
+and compares every output line, byte for byte, with the JSON that Python's
+own encoder writes for the fields read here: text by the cp437 codec with
+trailing spaces and NULs removed.  The exit status must be 1 exactly when a
+file could not be read.
+"""
+
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+RECORD = 128
+LINE = 64
+
+
+def text(field):
+    return field.rstrip(b" \x00").decode("cp437")
+
+
+def read_trailer(data):
+    """The record's fields and the comment lines, or None without a record."""
+    if len(data) < RECORD or data[-RECORD:-RECORD + 7] != b"SAUCE00":
+        return None
+    r = data[-RECORD:]
+    lines = r[104]
+    block = 5 + LINE * lines
+    comments = []
+    at = len(data) - RECORD - block
+    if lines and at >= 0 and data[at:at + 5] == b"COMNT":
+        comments = [text(data[at + 5 + LINE * n:at + 5 + LINE * (n + 1)]) for n in range(lines)]
+    word = lambda at: int.from_bytes(r[at:at + 2], "little")  # noqa: E731
+    return {
+        "title": text(r[7:42]), "author": text(r[42:62]), "group": text(r[62:82]),
+        "date": text(r[82:90]), "datatype": r[94], "filetype": r[95],
+        "tinfo": [word(96), word(98), word(100), word(102)], "flags": r[105],
+        "ice": r[94] in (1, 5) and bool(r[105] & 1), "font": text(r[106:128]),
+        "comments": comments,
+    }
+
+
+def expected_line(name, data):
+    shown = name.decode("utf-8", "replace")
+    if data is None:
+        return json.dumps({"file": shown, "error": "file not found"})
+    if isinstance(data, str):  # a directory
+        return json.dumps({"file": shown, "error": "access denied"})
+    fields = read_trailer(data)
+    if fields is None:
+        return json.dumps({"file": shown, "sauce": None})
+    return json.dumps({"file": shown, **fields})
+
+
+def field(rng, width):
+    """Any bytes, often padded at the end with spaces, NULs or both."""
+    body = bytes(rng.randrange(256) for _ in range(rng.randint(0, width)))
+    pad = bytes(rng.choice(b" \x00") for _ in range(width - len(body)))
+    return (body + pad)[:width]
+
+
+def record(rng, comment_lines):
+    r = (b"SAUCE00" + field(rng, 35) + field(rng, 20) + field(rng, 20) + field(rng, 8)
+         + rng.randbytes(4) + bytes([rng.choice([0, 1, 1, 2, 5, 5, 6, 8, 255])])
+         + rng.randbytes(9) + bytes([comment_lines, rng.randrange(256)]) + field(rng, 22))
+    assert len(r) == RECORD
+    return r
+
+
+def art_file(rng):
+    lines = rng.choice([0, 0, 1, 3, 255])
+    where = rng.choice(["counted", "counted", "shifted", "none"])
+    block = b"COMNT" + b"".join(field(rng, LINE) for _ in range(lines))
+    if where == "shifted":
+        block = block + b"x"  # one byte too far from the record
+    elif where == "none":
+        block = b""
+    return rng.randbytes(rng.randint(0, 300)) + rng.choice([b"\x1a", b""]) + block + record(
+        rng, lines)
+
+
+def main(argv):
+    args = argv[1:]
+    seed = 20261222
+    if "--seed" in args:
+        at = args.index("--seed")
+        seed = int(args[at + 1])
+        del args[at:at + 2]
+    if len(args) != 1:
+        print("usage: sauce_fields.py KIBRENDER_PATH [--seed N]", file=sys.stderr)
+        return 2
+    kibrender = os.path.abspath(args[0])
+    rng = random.Random(seed)
+    scratch = tempfile.mkdtemp(prefix="kib-sauce-")
+    try:
+        files = [(b"art%d.ans" % n, art_file(rng)) for n in range(60)]
+        files += [
+            (b"plain.ans", b"no record here"),
+            (b"short.ans", b"SAUCE00"),
+            (b"late.ans", record(rng, 0) + b"\x1a"),
+            ("caf\u00e9 \u2591.ans".encode(), art_file(rng)),
+            (b"bad\xff\xe9\x80name.ans", art_file(rng)),
+            (b"\x1b[31mred\x07\x7f\xc2\x9b.ans", art_file(rng)),
+        ]
+        for name, data in files:
+            with open(os.path.join(scratch.encode(), name), "wb") as f:
+                f.write(data)
+        os.mkdir(os.path.join(scratch, "folder"))
+        unreadable = [(b"missing.ans", None), (b"folder", "directory")]
+
+        failures = 0
+        runs = [(files, 0), (files[:3] + unreadable + files[3:6], 1)]
+        for entries, status in runs:
+            names = [name for name, _ in entries]
+            result = subprocess.run([kibrender, "--sauce", *names], cwd=scratch,
+                                    capture_output=True, timeout=60)
+            lines = result.stdout.decode("ascii").splitlines()
+            wanted = [expected_line(name, data) for name, data in entries]
+            if result.returncode != status:
+                print(f"FAIL exit code {result.returncode}, expected {status}")
+                failures += 1
+            if len(lines) != len(wanted):
+                print(f"FAIL {len(lines)} lines for {len(wanted)} files")
+                failures += 1
+            for got, want in zip(lines, wanted):
+                if got != want:
+                    print(f"FAIL\n    kibrender: {got}\n    expected:  {want}")
+                    failures += 1
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    print(f"{len(files)} files, seed {seed}: {failures} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/sauce_bytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs kibrender with `arguments` (and `redirect`, a shell redirection of its standard output,
+// in place of the pipe the output is read from).
+ToolRun run(const std::string& arguments, const std::string& redirect = "") {
+  const std::string err_path =
+      (std::filesystem::temp_directory_path() / ("kibrender-err-" + std::to_string(getpid())))
+          .string();
+  const std::string command =
+      std::string(KIBRENDER_PATH) + " " + arguments + " " + redirect + " 2>" + err_path;
+  FILE* pipe = popen(command.c_str(), "r");
+  ToolRun result{-1, {}, {}};
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    result.out.append(buffer, n);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(err_path, std::ios::binary);
+  result.err.assign(std::istreambuf_iterator<char>(err), {});
+  std::filesystem::remove(err_path);
+  return result;
+}
+
+// The first `count` characters of row `row` of an 80-column BIN image.
+std::string row_chars(const std::string& bin, std::size_t row, std::size_t count) {
+  std::string text;
+  for (std::size_t c = 0; c < count; ++c) text.push_back(bin[row * 160 + c * 2]);
+  return text;
+}
+
+class Kibrender : public testing::Test {
+ protected:
+  Kibrender() : dir_(fs::temp_directory_path() / ("kibrender-" + std::to_string(getpid()))) {
+    fs::create_directories(dir_);
+  }
+  ~Kibrender() override { fs::remove_all(dir_); }
+
+  std::string file(const std::string& name, const std::string& content) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path.string();
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Kibrender, UsageAndHelp) {
+  EXPECT_EQ(run("").status, 2);
+  EXPECT_EQ(run("--bin").status, 2);
+  EXPECT_EQ(run("--png x").status, 2);
+  const ToolRun help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--bin"), std::string::npos);
+  EXPECT_NE(help.out.find("--sauce"), std::string::npos);
+  EXPECT_EQ(run("--sauce").status, 2);
+}
+
+TEST_F(Kibrender, TheTrailerIsNotDrawnAndICEColoursLeaveThePageAsItIs) {
+  kib::test::SauceFields ice;
+  ice.flags = 0x01;
+  const std::string art = "\x1b[0;5;47mX";
+  const ToolRun plain = run("--bin " + file("plain.ans", art));
+  const ToolRun trailed =
+      run("--bin " + file("ice.ans", art + "\x1a" + kib::test::sauce_record(ice)));
+  EXPECT_EQ(trailed.status, 0);
+  EXPECT_EQ(trailed.out, plain.out);
+  ASSERT_EQ(trailed.out.size(), 4000u);
+  EXPECT_EQ(trailed.out.substr(0, 4), "X\xf7 \x07");
+}
+
+TEST_F(Kibrender, SauceLinesAndTheExitCode) {
+  const std::string art = file("art.ans", "A\x1a" + kib::test::sauce_record({}));
+  const ToolRun found = run("--sauce " + art);
+  EXPECT_EQ(found.status, 0);
+  EXPECT_EQ(found.out.rfind("{\"file\": \"" + art + "\", \"title\": \"Title\", ", 0), 0u)
+      << found.out;
+  const ToolRun missing = run("--sauce " + art + " " + (dir_ / "missing.ans").string());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(std::count(missing.out.begin(), missing.out.end(), '\n'), 2);
+  EXPECT_NE(missing.out.find("\"error\": "), std::string::npos);
+}
+
+TEST_F(Kibrender, AFileThatCannotBeOpenedIsABlankPageAndAFailure) {
+  const ToolRun r = run("--bin " + (dir_ / "missing.ans").string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "kibrender: " + (dir_ / "missing.ans").string() + ": No such file or directory\n");
+  ASSERT_EQ(r.out.size(), 4000u);
+  for (std::size_t i = 0; i < r.out.size(); i += 2) {
+    ASSERT_EQ(r.out[i], ' ');
+    ASSERT_EQ(r.out[i + 1], '\x07');
+  }
+}
+
+TEST_F(Kibrender, EachFileNotDrawnIsNamedOnceAndTheRestAreDrawn) {
+  const std::string fifo = (dir_ / "pipe.ans").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string hostile = (dir_ / "\x1b]0;owned\x07.ans").string();
+  const std::string art = file("art.ans", "\x1b[1;31mok");
+  const ToolRun r = run("--state " + fifo + " " + dir_.string() + " '" + hostile + "' " + art);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kibrender: " + fifo + ": not a regular file\nkibrender: " + dir_.string() +
+                       ": not a regular file\nkibrender: " + dir_.string() +
+                       "/\\e]0;owned\\x07.ans: No such file or directory\n");
+  EXPECT_EQ(r.out.substr(0, 11), "row=0 col=2");
+}
+
+TEST_F(Kibrender, APathIsOpenedAsItIsNeverByADosName) {
+  file("Shown.ans", "shown");
+  const ToolRun r = run("--state " + (dir_ / "SHOWN.ANS").string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.substr(0, 11), "row=0 col=0");
+}
+
+TEST_F(Kibrender, AFailedWriteIsAFailure) {
+  const std::string art = file("art.ans", "ok");
+  for (const std::string mode : {"--bin", "--state"}) {
+    for (const std::string redirect : {">/dev/full", ">&-"}) {
+      const ToolRun r = run(mode + " " + art, redirect);
+      EXPECT_EQ(r.status, 1) << mode << redirect;
+      EXPECT_EQ(r.err.rfind("kibrender: cannot write the picture: ", 0), 0u) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+  }
+  EXPECT_EQ(run("--bin " + art).status, 0);
+}
+
+TEST_F(Kibrender, BinHoldsTheStoredRowsOldestFirstThenThePage) {
+  std::string art;
+  for (int i = 1; i <= 27; ++i) art += "row" + std::to_string(i) + "\r\n";
+  const ToolRun r = run("--bin " + file("long.ans", art));
+  ASSERT_EQ(r.out.size(), 3 * 160 + 4000u);
+  EXPECT_EQ(row_chars(r.out, 0, 5), "row1 ");
+  EXPECT_EQ(r.out[1], '\x07');
+  EXPECT_EQ(row_chars(r.out, 1, 5), "row2 ");
+  EXPECT_EQ(row_chars(r.out, 2, 5), "row3 ");
+  EXPECT_EQ(row_chars(r.out, 3, 5), "row4 ");  // the page's row 0
+  EXPECT_EQ(row_chars(r.out, 3 + 23, 5), "row27");
+}
+
+TEST_F(Kibrender, BinHoldsAtMostTheRowsTheStoreKeeps) {
+  std::string art;
+  for (int i = 1; i <= 24 + 500; ++i) art += "row" + std::to_string(i) + "\r\n";
+  const ToolRun r = run("--bin " + file("longer.ans", art));
+  ASSERT_EQ(r.out.size(), 409 * 160 + 4000u);
+  EXPECT_EQ(row_chars(r.out, 0, 5), "row1 ");
+  EXPECT_EQ(row_chars(r.out, 408, 6), "row409");
+  EXPECT_EQ(row_chars(r.out, 409, 6), "row501");  // the page's row 0
+}
+
+TEST_F(Kibrender, StateDescribesTheLastFileWithColoursCarriedOver) {
+  const std::string first = file("first.ans", "\x1b[0;1;31;44m\x1b[3;4H\x1b[s");
+  const std::string second = file("second.ans", "\x1b[5mab");
+  const ToolRun r = run("--state " + first + " " + (dir_ / "missing").string() + " " + second);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "row=0 col=2 attr=156 pos=65535 used=0 fore=4 back=16 bright=8 blink=128 "
+            "saved_row=2 saved_col=3\n");
+}
+
+}  // namespace
