@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "console/host/host_files.h"
-#include "console/host/short_names.h"
 #include "console/host/unique_fd.h"
+#include "console/pc/short_names.h"
 
 namespace {
 
