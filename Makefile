@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-sanitize fuzz bench install deb deps clean
+.PHONY: all build run test test-sanitize fuzz bench bench-iconv install deb deps clean
 
 all: build
 
@@ -61,6 +61,9 @@ fuzz: deps
 
 bench: build
 	$(BUILD)/bench/kib_bench
+
+bench-iconv: build
+	bench/against_iconv.py $(BUILD) --callgrind
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "ansi/colour_table.h"
 #include "render/render_state.h"
 
 namespace kib {
@@ -33,6 +34,11 @@ struct EscapeContext : RenderContext {
 // the parameters and waits DisplaySpeed ticks. A private sequence (ESC "[" then "<", "=", ">"
 // or "?") runs to the first byte outside 20h-3Fh and performs nothing.
 void parse_escape(EscapeContext& ctx);
+// Carries out the command that `command` names, with the parameters in EscParams; any other
+// byte does nothing.
+void perform_command(EscapeContext& ctx, std::int16_t command);
+// Slots 1 to 6 back to 0, as they are between sequences.
+void clear_params(EscapeState& es);
 // Reads one byte: its value 0-9 when it is a decimal digit, else -1 with the byte in CurChar.
 int read_esc_digit(EscapeContext& ctx);
 // A missing or zero count in slot 1 means one step.
@@ -40,6 +46,17 @@ void default_count(EscapeContext& ctx);
 
 // "m": applies the parameters to the colour components and rebuilds TextAttr from them.
 void set_colours(EscapeContext& ctx);
+// The four colour components as one byte laid out as the attribute (see colour_table.h), and
+// back again.
+inline std::uint8_t packed_colours(const EscapeState& es) {
+  return static_cast<std::uint8_t>(es.AttrBack + es.AttrFore + es.AttrBright + es.AttrBlink);
+}
+inline void unpack_colours(EscapeState& es, std::uint8_t packed) {
+  es.AttrFore = static_cast<std::int16_t>(packed & colour_bits::kFore);
+  es.AttrBright = static_cast<std::int16_t>(packed & colour_bits::kBright);
+  es.AttrBack = static_cast<std::int16_t>(packed & colour_bits::kBack);
+  es.AttrBlink = static_cast<std::int16_t>(packed & colour_bits::kBlink);
+}
 
 // "H" and "f", "A", "B", "C", "D", "s", "u".
 void set_cursor_position(EscapeContext& ctx);

@@ -7,6 +7,8 @@ namespace {
 
 constexpr std::int16_t kSeparator = ';';
 
+}  // namespace
+
 void perform_command(EscapeContext& ctx, std::int16_t command) {
   switch (command) {
     case 'H':
@@ -44,6 +46,12 @@ void perform_command(EscapeContext& ctx, std::int16_t command) {
       break;  // any other byte ends the sequence and does nothing
   }
 }
+
+void clear_params(EscapeState& es) {
+  for (int k = 1; k <= kEscParamSlots; ++k) es.EscParams[k] = 0;
+}
+
+namespace {
 
 // "<", "=", ">" or "?" right after the "[" opens a private sequence, such as ESC[?33h: its
 // parameter and intermediate bytes run on to the first byte outside 20h-3Fh, which ends it.
@@ -105,7 +113,7 @@ void parse_escape(EscapeContext& ctx) {
     read_parameters(ctx, digit);
     perform_command(ctx, ctx.render.CurChar);
   }
-  for (int k = 1; k <= kEscParamSlots; ++k) es.EscParams[k] = 0;
+  clear_params(es);
   if (ctx.render.DisplaySpeed > 0) {
     std::uint16_t ticks = static_cast<std::uint16_t>(ctx.render.DisplaySpeed);
     dlay(ctx.console.clock, ticks);

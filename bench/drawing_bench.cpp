@@ -46,6 +46,9 @@ std::string colour_art() {
   return art;
 }
 
+// With `shortcuts` off every byte goes the ordinary way: the two side by side show what the
+// loop's bursts gain.
+template <bool kShortcuts>
 void draw_stream(benchmark::State& state, const std::string& content) {
   auto* disk = new kib::MemoryDisk;
   disk->add_file("ART.ANS", content);
@@ -55,7 +58,7 @@ void draw_stream(benchmark::State& state, const std::string& content) {
   kib::acquire_scrollback(*program);
   kib::set_text(program->shell.FileName, "ART.ANS");
   for (auto _ : state) {
-    kib::draw_file(*program);
+    kib::draw_file<kShortcuts>(*program);
     kib::close_view_file(*program);
     benchmark::DoNotOptimize(program->page().data());
   }
@@ -63,14 +66,22 @@ void draw_stream(benchmark::State& state, const std::string& content) {
 }
 
 void BM_DrawPlainText(benchmark::State& state) {
-  draw_stream(state, plain_text());
+  draw_stream<true>(state, plain_text());
 }
 void BM_DrawColourArt(benchmark::State& state) {
-  draw_stream(state, colour_art());
+  draw_stream<true>(state, colour_art());
+}
+void BM_DrawPlainTextByteByByte(benchmark::State& state) {
+  draw_stream<false>(state, plain_text());
+}
+void BM_DrawColourArtByteByByte(benchmark::State& state) {
+  draw_stream<false>(state, colour_art());
 }
 
 BENCHMARK(BM_DrawPlainText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPlainTextByteByByte)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawColourArt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawColourArtByteByByte)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

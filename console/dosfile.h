@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "sauce/sauce.h"
 
@@ -75,6 +77,15 @@ class DosFiles {
     byte = *ahead_.next++;
     return true;
   }
+
+  // The bytes that the one-byte reads of `handle` will be served from next, to its very end;
+  // empty when there are none. A loop may work through them itself and then say how many it
+  // took (take_read_ahead): each counts as one one-byte read, as read_ahead would have.
+  std::span<const std::uint8_t> read_ahead_span(std::uint16_t handle) const {
+    if (handle != ahead_.handle) return {};
+    return {ahead_.next, ahead_.end};
+  }
+  void take_read_ahead(std::size_t bytes) { ahead_.next += bytes; }
 
   // What the SAUCE trailer of the open file `handle` said, or null when it has none. The
   // file's reads end where its trailer begins.

@@ -63,6 +63,10 @@ class Keyboard {
     }
     return ask_key_waiting();
   }
+  // How many further key-waiting questions are answered "no key" without asking, and without
+  // any other effect; a loop may count them itself and then say how many it used.
+  int quiet_polls() const { return quiet_polls_; }
+  void use_quiet_polls(int polls) { quiet_polls_ -= polls; }
   // INT 16h 00h: waits for a key and removes it. Grey-key prefixes (ASCII E0h) read as 0.
   virtual KeyWord read_key() = 0;
   // INT 16h 05h: puts a key word into the buffer; true when the buffer was full (AL non-zero).

@@ -59,6 +59,9 @@ class Screen {
   virtual void set_bit7(Bit7 meaning) = 0;
 };
 
+// Rows first to last become spaces in `fill`, eight bytes at a time.
+void blank_full_rows(TextPage& page, int first, int last, std::uint8_t fill);
+
 // Every cell of the page a space in the normal attribute.
 inline void clear_page(Screen& screen) {
   screen.scroll_up(0, kWholePage, kNormalAttr);

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
+
 #include "render/render_state.h"
 
 namespace kib {
@@ -20,15 +22,21 @@ void store_top_line(RenderContext& ctx) {
   RenderState& rs = ctx.render;
   if (rs.ScrollbackPos < kLineRecordBytes) return;  // full: later rows are lost
   rs.ScrollbackUsed = 1;
-  for (int j = 0; j < kLineRecordBytes; ++j) ctx.line_stage[j] = ctx.page()[j];
+  const TextPage& page = ctx.page();
+  const auto record = std::span(page).first<kLineRecordBytes>();
+  std::copy(record.begin(), record.end(), ctx.line_stage.begin());
   const std::span<std::uint8_t> block = ctx.console.memory.block(rs.ScrollbackBuffer);
-  for (int j = 0; j < kLineRecordBytes; ++j) {
-    if (std::uint8_t* byte = block_byte(block, rs.ScrollbackPos)) {
-      *byte = static_cast<std::uint8_t>(ctx.line_stage[j]);
+  // Byte j of the record goes to offset ScrollbackPos - j: the record lies reversed below it.
+  const std::int32_t top = rs.ScrollbackPos;
+  const std::int32_t bottom = top - (kLineRecordBytes - 1);
+  if (top <= 0xFFFF && static_cast<std::size_t>(top) < block.size()) {
+    std::reverse_copy(record.begin(), record.end(), block.begin() + bottom);
+  } else {
+    for (int j = 0; j < kLineRecordBytes; ++j) {
+      if (std::uint8_t* byte = block_byte(block, top - j)) *byte = record[j];
     }
-    rs.ScrollbackPos -= 1;
   }
-  rs.ScrollbackPos += 1;
+  rs.ScrollbackPos = bottom;
 }
 
 void review_step(RenderContext& ctx, KeyText& wait_key) {

@@ -36,6 +36,10 @@ void view_file(Viewer& viewer);
 // colours when its trailer asks for them), draw it until its end or a key. A key closes the
 // file at once; at the end of the file it is still open. view_file sets bit 7 blinking again
 // when the viewing ends.
+// With kShortcuts off, every byte goes the ordinary way, one poll and one read_byte at a time;
+// on, the loop draws what the file's read-ahead already holds with its state in registers. The
+// two agree in every respect: page, scroll-back, every state field, reads and polls.
+template <bool kShortcuts = true>
 DrawingEnd draw_file(Viewer& viewer);
 // Closes the file, then waits for a key, reviewing on each Up-arrow.
 void end_of_file_wait(Viewer& viewer);

@@ -93,7 +93,7 @@ void put_name(TransferArea& area, const std::string& dos_name) {
 // A buffered read-ahead over one descriptor: how the host serves one-byte reads cheaply.
 struct HostFiles::OpenFile {
   UniqueFd fd;
-  std::array<std::uint8_t, kReadAhead> buffer{};
+  std::array<std::uint8_t, kReadAhead> buffer;  // filled by reads only: never cleared
   std::size_t next = 0;
   std::size_t filled = 0;
   // Bytes the descriptor may still give before the picture ends: up to the trailer's first
@@ -210,7 +210,7 @@ DosError HostFiles::open_regular(const std::string& host_path, std::uint16_t& ha
   UniqueFd fd(::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.valid()) return dos_error_for(errno);
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return dos_error::kAccessDenied;
-  auto file = std::make_unique<OpenFile>();
+  auto file = std::make_unique_for_overwrite<OpenFile>();
   file->fd = std::move(fd);
   find_trailer(*file, static_cast<std::uint64_t>(st.st_size));
   const std::size_t slot = static_cast<std::size_t>(free_slot - files_.begin());

@@ -67,9 +67,7 @@ bool MemoryConsole::slide_page_up(std::uint8_t lines, Window window, std::uint8_
   }
   page_start_ += shift;
   guard_page();
-  const Window gained{static_cast<std::uint8_t>(kScreenRows - lines), 0, kScreenRows - 1,
-                      kScreenCols - 1};
-  scroll_window(page(), 0, gained, fill, ScrollDirection::kUp);  // count 0 blanks it
+  blank_full_rows(page(), kScreenRows - lines, kScreenRows - 1, fill);
   return true;
 }
 

@@ -2,13 +2,16 @@
 #include "console/pc/memory_arena.h"
 
 #include <algorithm>
+#include <new>
 
 namespace kib {
 
 MemoryArena::MemoryArena(std::uint32_t end_paragraph)
-    : bytes_(static_cast<std::size_t>(std::max<std::uint32_t>(end_paragraph, kPrefix + 1)) *
-             kParagraphBytes) {
-  const std::uint32_t end = static_cast<std::uint32_t>(bytes_.size() / kParagraphBytes);
+    : size_(static_cast<std::size_t>(std::max<std::uint32_t>(end_paragraph, kPrefix + 1)) *
+            kParagraphBytes),
+      bytes_(static_cast<std::uint8_t*>(std::calloc(size_, 1))) {
+  if (!bytes_) throw std::bad_alloc();
+  const std::uint32_t end = static_cast<std::uint32_t>(size_ / kParagraphBytes);
   blocks_[kPrefix] = Block{end - kPrefix, false};
 }
 
@@ -91,7 +94,7 @@ DosError MemoryArena::resize(std::uint16_t segment, std::uint16_t paragraphs,
 std::span<std::uint8_t> MemoryArena::block(std::uint16_t segment) {
   auto it = blocks_.find(segment);
   if (it == blocks_.end() || it->second.free) return {};
-  return {bytes_.data() + static_cast<std::size_t>(segment) * kParagraphBytes,
+  return {bytes_.get() + static_cast<std::size_t>(segment) * kParagraphBytes,
           static_cast<std::size_t>(it->second.paragraphs) * kParagraphBytes};
 }
 

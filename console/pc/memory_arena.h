@@ -4,9 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "console/dosmemory.h"
 
@@ -46,7 +47,13 @@ class MemoryArena final : public DosMemory {
   std::uint16_t largest_free() const;
   void merge_free_neighbours(std::map<std::uint32_t, Block>::iterator at);
 
-  std::vector<std::uint8_t> bytes_;
+  struct FreeBytes {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+  };
+  // Zeroed by the system (calloc takes fresh pages for a block this large), not filled here:
+  // only the pages that are used are ever touched.
+  std::size_t size_;
+  std::unique_ptr<std::uint8_t[], FreeBytes> bytes_;
   std::map<std::uint32_t, Block> blocks_;  // by first paragraph, covering prefix to the end
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "ansi/colour_table.h"
 #include "support/viewing.h"
 
 namespace kib {
@@ -55,6 +56,43 @@ TEST(Colours, ComponentsCarryIntoTheNextFileButTextAttrStartsAt07) {
   EXPECT_EQ(test::cell_at(v.page(), 0, 0).attr, 0x07);
   v.draw("\x1b[5mx", "NEXT.ANS");
   EXPECT_EQ(v.rs().TextAttr, 0x9C);
+}
+
+}  // namespace
+}  // namespace kib
+
+namespace kib {
+namespace {
+
+// The colour rules as a chain of tests on the four components, each in its own field.
+struct Components {
+  int fore, back, bright, blink;
+};
+
+Components by_rules(Components c, std::int16_t value) {
+  constexpr int pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  if (value == 0) return {7, 0, 0, 0};
+  if (value == 1) c.bright = 8;
+  if (value == 5) c.blink = 128;
+  if (value == 7) c = {c.back / 16, c.fore * 16, c.bright, c.blink};
+  if (value >= 30 && value <= 37) c.fore = pc[value - 30];
+  if (value >= 40 && value <= 47) c.back = pc[value - 40] * 16;
+  return c;
+}
+
+// Every 16-bit parameter value from every state the components can be in.
+TEST(Colours, TableAgreesWithTheRulesForEveryValueAndState) {
+  for (int start = 0; start < 256; ++start) {
+    const Components from{start & 7, start & 0x70, start & 8, start & 0x80};
+    for (int v = -32768; v <= 32767; ++v) {
+      const auto value = static_cast<std::int16_t>(v);
+      const Components want = by_rules(from, value);
+      const int got = apply_colour_value(static_cast<std::uint8_t>(start), value);
+      if (got != want.fore + want.back + want.bright + want.blink) {
+        FAIL() << "value " << v << " from " << start << " gives " << got;
+      }
+    }
+  }
 }
 
 }  // namespace

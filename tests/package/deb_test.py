@@ -3,7 +3,9 @@
 """The Debian package: builds it with CPack from the build tree, checks its control fields and
 its contents with dpkg-deb, and runs the kibview it holds.
 
-usage: deb_test.py BUILD_DIR VERSION
+usage: deb_test.py BUILD_DIR VERSION STATIC_RUNTIME
+With STATIC_RUNTIME 1 the C++ runtime is linked into the programs, and the package does not
+depend on libstdc++6.
 Exits 77 (skipped) when dpkg-deb or cpack is not on this machine.
 """
 import glob
@@ -29,7 +31,7 @@ def field(deb, name):
 
 
 def main():
-    build, version = sys.argv[1], sys.argv[2]
+    build, version, static_runtime = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
     if not shutil.which("dpkg-deb") or not shutil.which("cpack"):
         print("dpkg-deb or cpack is missing: the package is not checked")
         return SKIPPED
@@ -48,7 +50,7 @@ def main():
             if field(deb, name) != value:
                 faults.append(f"{name}: {field(deb, name)!r}, expected {value!r}")
         depends = field(deb, "Depends")
-        for library in ("libc6", "libstdc++6"):
+        for library in ("libc6",) if static_runtime else ("libc6", "libstdc++6"):
             if library not in depends:
                 faults.append(f"Depends lacks {library}: {depends!r}")
 
