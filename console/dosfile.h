@@ -2,10 +2,12 @@
 // The DOS file and directory-search services (INT 21h 3Dh, 3Eh, 3Fh, 2Fh, 4Eh, 4Fh).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "sauce/sauce.h"
 
@@ -50,6 +52,12 @@ struct TransferArea {
   std::uint32_t size = 0;
   std::array<char, 13> name{};  // NAME.EXT, NUL-terminated, at most 12 characters
 };
+
+// Puts `dos_name` in the transfer area's name field, NUL-padded, cut to 12 characters.
+inline void put_transfer_name(TransferArea& area, std::string_view dos_name) {
+  area.name.fill('\0');
+  dos_name.copy(area.name.data(), std::min(dos_name.size(), area.name.size() - 1));
+}
 
 class DosFiles {
  public:

@@ -35,6 +35,19 @@ std::uint16_t store_names(DosFiles& files, const Text& mask, std::uint16_t attri
   return n;
 }
 
+// The record holding `name`, or 0 (the first) when none does.
+std::int16_t index_of(std::span<const std::uint8_t> table, std::uint16_t n, std::string_view name) {
+  if (name.empty() || name.size() > kNameBytes) return 0;
+  for (std::uint16_t k = 0; k < n; ++k) {
+    const auto* record = table.data() + std::size_t{k} * kNameBytes;
+    if (std::memcmp(record, name.data(), name.size()) == 0 &&
+        (name.size() == kNameBytes || record[name.size()] == '\0')) {
+      return static_cast<std::int16_t>(k);
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::optional<NameTable> collect_names(PickContext& ctx, const Text& mask,
@@ -57,7 +70,8 @@ std::optional<NameTable> collect_names(PickContext& ctx, const Text& mask,
 }
 
 void pickf(PickContext& ctx, const Text& mask, const std::uint16_t& attribute,
-           const std::int16_t& row_place, const std::int16_t& col_place, Text& name, KeyWord& key) {
+           const std::int16_t& row_place, const std::int16_t& col_place, Text& name, KeyWord& key,
+           std::string_view start_on) {
   const std::optional<NameTable> names = collect_names(ctx, mask, attribute);
   if (!names) {
     key = pick_key::kNone;
@@ -70,7 +84,8 @@ void pickf(PickContext& ctx, const Text& mask, const std::uint16_t& attribute,
   const CellPos first_text{opened.first_interior.row,
                            static_cast<std::int16_t>(opened.first_interior.col + 1)};
   const std::span<const std::uint8_t> table = memory.block(names->segment);
-  const PickResult result = run_pick(ctx, table, names->N, kNameBytes, first_text, 0);
+  const PickResult result =
+      run_pick(ctx, table, names->N, kNameBytes, first_text, index_of(table, names->N, start_on));
   if (opened.ScreenSave) close_pick_box(ctx, opened.box, *opened.ScreenSave);
   std::memcpy(name.data(), table.data() + std::size_t{result.current} * kNameBytes, kNameBytes);
   name[kNameBytes] = '\0';

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/keyboard.h"
@@ -186,10 +187,11 @@ inline constexpr std::uint16_t kMostNames = 5461;  // 12 x 5,461 bytes stay with
 // kMostNames of them; nothing when none matches or the table cannot be had.
 std::optional<NameTable> collect_names(PickContext& ctx, const Text& mask, std::uint16_t attribute);
 
-// A pick over the matching names, the bar on the first. `name` becomes the name under the bar
-// whatever the key; with nothing to list (or no memory) nothing is shown, `name` is left alone
-// and `key` is 0.
+// A pick over the matching names, the bar on the first, or on the name `start_on` when it is
+// listed. `name` becomes the name under the bar whatever the key; with nothing to list (or no
+// memory) nothing is shown, `name` is left alone and `key` is 0.
 void pickf(PickContext& ctx, const Text& mask, const std::uint16_t& attribute,
-           const std::int16_t& row_place, const std::int16_t& col_place, Text& name, KeyWord& key);
+           const std::int16_t& row_place, const std::int16_t& col_place, Text& name, KeyWord& key,
+           std::string_view start_on = {});
 
 }  // namespace kib

@@ -76,14 +76,15 @@ void run_main_menu(Program& program) {
   }
 }
 
-void browse_files(Program& program) {
+void browse_files(Program& program, std::string_view start_on) {
   ShellState& shell = program.shell;
   PickContext picks = program.pick_context();
   const Text mask = all_files_mask();
   for (;;) {
     show_status_line(program);
     pickf(picks, mask, kPlainFiles, kFileListRowPlace, kFileListColPlace, shell.FileName,
-          shell.PickKey);
+          shell.PickKey, start_on);
+    start_on = {};
     if (shell.PickKey != pick_key::kEnter) return;
     view_file(program);
   }

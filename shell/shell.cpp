@@ -3,6 +3,7 @@
 
 #include "shell/menu.h"
 #include "shell/pictures/pictures.h"
+#include "shell/viewer.h"
 
 namespace kib {
 namespace {
@@ -27,6 +28,16 @@ void exit_steps(Program& program) {
 
 int run_program(Program& program) {
   start_up(program);
+  run_main_menu(program);
+  exit_steps(program);
+  return 0;
+}
+
+int run_program_viewing(Program& program, std::string_view dos_name) {
+  start_up(program);
+  set_text(program.shell.FileName, dos_name);
+  view_file(program);
+  browse_files(program, dos_name);
   run_main_menu(program);
   exit_steps(program);
   return 0;

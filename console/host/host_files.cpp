@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <limits>
 #include <optional>
 
 #include "console/host/directory_listing.h"
 #include "console/host/dos_path.h"
 #include "console/pc/dos_names.h"
+#include "console/pc/dos_time.h"
 #include "sauce/sauce.h"
 
 namespace kib {
@@ -63,29 +63,6 @@ bool is_dot_or_dot_dot(std::string_view name) {
 UniqueFd open_directory(const std::string& host_directory) {
   const char* path = host_directory.empty() ? "." : host_directory.c_str();
   return UniqueFd(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-}
-
-struct DosStamp {
-  std::uint16_t time = 0;
-  std::uint16_t date = 0;
-};
-
-// Local time packed the DOS way; times before 1980 show as its first moment, times past 2107
-// as the last one DOS can hold.
-DosStamp dos_stamp(std::time_t when) {
-  std::tm local{};
-  if (::localtime_r(&when, &local) == nullptr) return {0, (1 << 5) | 1};
-  const int year = local.tm_year + 1900;
-  if (year < 1980) return {0, (1 << 5) | 1};
-  if (year > 2107) return {(23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31};
-  return {
-      static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2)),
-      static_cast<std::uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday)};
-}
-
-void put_name(TransferArea& area, const std::string& dos_name) {
-  area.name.fill('\0');
-  std::copy_n(dos_name.begin(), std::min(dos_name.size(), area.name.size() - 1), area.name.begin());
 }
 
 }  // namespace
@@ -195,6 +172,12 @@ std::shared_ptr<const DirectoryListing> HostFiles::current_listing(int directory
   std::shared_ptr<const DirectoryListing> listing = DirectoryListing::read(directory_fd);
   if (listing) last_read_ = listing;
   return listing;
+}
+
+DosError HostFiles::open_host_path(const std::string& host_path, std::uint8_t access,
+                                   std::uint16_t& handle) {
+  if (access != kReadAccess) return dos_error::kInvalidAccess;
+  return open_regular(host_path, handle);
 }
 
 DosError HostFiles::open_regular(const std::string& host_path, std::uint16_t& handle) {
@@ -349,7 +332,7 @@ bool HostFiles::deliver(const std::string& host_name, const std::string& dos_nam
   area.size = directory ? 0
                         : static_cast<std::uint32_t>(std::min<std::uintmax_t>(
                               static_cast<std::uintmax_t>(st.st_size), kMaxSize));
-  put_name(area, dos_name);
+  put_transfer_name(area, dos_name);
   return true;
 }
 

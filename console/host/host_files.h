@@ -51,6 +51,9 @@ class HostFiles : public DosFiles {
   HostFiles& operator=(const HostFiles&) = delete;
 
   DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
+  // Opens `host_path` as it is, a regular file or nothing, without looking for it under a DOS
+  // name (so no directory is listed).
+  DosError open_host_path(const std::string& host_path, std::uint8_t access, std::uint16_t& handle);
   const SauceInfo* sauce_of(std::uint16_t handle) const override;
   DosError close(std::uint16_t handle) override;
 
@@ -59,8 +62,6 @@ class HostFiles : public DosFiles {
   DosError find_next() override;
 
  protected:
-  // Opens `host_path` as it is, without looking for it under a DOS name.
-  DosError open_regular(const std::string& host_path, std::uint16_t& handle);
   DosError read_uncached(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
                          std::uint16_t& got) override;
 
@@ -76,6 +77,7 @@ class HostFiles : public DosFiles {
   };
 
   OpenFile* file_for(std::uint16_t handle) const;
+  DosError open_regular(const std::string& host_path, std::uint16_t& handle);
   static void find_trailer(OpenFile& file, std::uint64_t size);
   static DosError read_through(OpenFile& file, std::uint8_t* buffer, std::uint16_t count,
                                std::uint16_t& got);

@@ -68,6 +68,11 @@ std::string printable_text(std::string_view bytes) {
   out.reserve(bytes.size());
   while (!bytes.empty()) {
     const auto c = static_cast<unsigned char>(bytes.front());
+    if (c == '\\') {
+      out += "\\\\";  // doubled, so that an escape in the output always means one
+      bytes.remove_prefix(1);
+      continue;
+    }
     if (c < 0x20 || c == 0x7F) {
       append_control(out, c);
       bytes.remove_prefix(1);

@@ -3,6 +3,7 @@
 // the page the same program draws on the in-memory machine after the same keys, and, for a
 // viewed file, the picture kibrender gives for it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -21,6 +22,7 @@
 #include "console/terminal/colour.h"
 #include "e2e_support.h"
 #include "shell/shell.h"
+#include "support/pack_writer.h"
 #include "support/sauce_bytes.h"
 
 namespace kib::e2e {
@@ -336,11 +338,78 @@ TEST(KibviewCommandLine, HelpVersionAndAnythingElse) {
   const CommandResult version = run_command(k + " --version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.output.rfind("kibview ", 0), 0u);
-  for (const char* argument : {"--bogus", "art.ans", "-h"}) {
+  for (const char* argument : {"--bogus", "-h"}) {
     const CommandResult other = run_command(k + " " + argument);
     EXPECT_EQ(other.status, 2) << argument;
     EXPECT_EQ(std::count(other.output.begin(), other.output.end(), '\n'), 1) << other.output;
   }
+}
+
+// The last page of kibrender's picture of `file`.
+std::string rendered_page(const std::string& file) {
+  const CommandResult rendered =
+      run_command(shell_quote(kKibrender) + " --bin " + shell_quote(file));
+  EXPECT_EQ(rendered.status, 0);
+  EXPECT_GE(rendered.output.size(), static_cast<std::size_t>(kPageBytes));
+  return rendered.output.substr(rendered.output.size() - kPageBytes);
+}
+
+const std::uint8_t* bytes_of(const std::string& page) {
+  return reinterpret_cast<const std::uint8_t*>(page.data());
+}
+
+TEST_F(KibviewE2e, APackListsItsEntriesAndDrawsOneAsFromDisk) {
+  test::write_pack(dir_.path() + "/pack.zip", test::PackFormat::kZip,
+                   {{"group/", "", false, true},
+                    {"group/the art.ans", sample_art(), false, false},
+                    {"FILE_ID.DIZ", "about the pack", false, false}});
+  const std::string page = rendered_page(dir_.path() + "/ART.ANS");
+  TmuxSession pane(viewer() + " pack.zip", 80, 25, dir_.path());
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("Look at some Kib! art"); }))
+      << dump(pane);
+  pane.send_keys("Enter");
+  const auto list = pane.wait_for([](const Screen& s) { return s.contains("THEART~1.ANS"); });
+  ASSERT_TRUE(list) << dump(pane);
+  EXPECT_EQ(list->text(1, 33, 12), "FILE_ID.DIZ ");
+  EXPECT_EQ(list->text(2, 33, 12), "THEART~1.ANS");
+  pane.send_keys("Down");
+  pane.send_keys("Enter");
+  EXPECT_TRUE(pane.wait_for([&](const Screen& s) { return shows_page(s, bytes_of(page)); }))
+      << describe(bytes_of(page)) << dump(pane);
+}
+
+TEST_F(KibviewE2e, AFileIsDrawnAtOnceThenListedWithTheBarOnIt) {
+  std::ofstream(dir_.path() + "/AAA.ANS", std::ios::binary) << "first in the list";
+  const std::string page = rendered_page(dir_.path() + "/ART.ANS");
+  TmuxSession pane(viewer() + " " + shell_quote(dir_.path() + "/ART.ANS"), 80, 25, "/");
+  EXPECT_TRUE(pane.wait_for([&](const Screen& s) { return shows_page(s, bytes_of(page)); }))
+      << describe(bytes_of(page)) << dump(pane);
+  pane.send_keys("Escape");
+  const auto list = pane.wait_for([](const Screen& s) { return s.contains("AAA.ANS"); });
+  ASSERT_TRUE(list) << dump(pane);
+  EXPECT_EQ(list->text(2, 33, 7), "ART.ANS");
+  EXPECT_EQ(list->at(2, 33).background, rgb_of(7)) << "the bar is on the file";
+  EXPECT_EQ(list->at(1, 33).background, rgb_of(0));
+}
+
+TEST_F(KibviewE2e, AMissingPlaceOrAFifoIsOneLineAndExitOneBeforeTheTerminalIsTaken) {
+  ASSERT_EQ(::mkfifo((dir_.path() + "/pipe").c_str(), 0644), 0);
+  TmuxSession pane(interactive_shell(), 80, 25, dir_.path());
+  ASSERT_TRUE(pane.wait_for(shows_prompt)) << dump(pane);
+  const std::string before = terminal_settings(pane);
+  const std::string k = shell_quote(kKibview);
+  pane.send_keys(
+      shell_quote("clear; " + k + " no-such.zip; echo missing=$?; " + k + " pipe; echo fifo=$?") +
+      " Enter");
+  const auto screen = pane.wait_for([](const Screen& s) { return s.contains("fifo="); });
+  ASSERT_TRUE(screen) << dump(pane);
+  EXPECT_EQ(screen->text(0, 0, 47), "kibview: no-such.zip: No such file or directory")
+      << dump(pane);
+  EXPECT_EQ(screen->text(1, 0, 9), "missing=1") << dump(pane);
+  EXPECT_EQ(screen->text(2, 0, 24), "kibview: pipe: is a FIFO") << dump(pane);
+  EXPECT_EQ(screen->text(3, 0, 6), "fifo=1") << dump(pane);
+  EXPECT_EQ(pane.query("#{alternate_on}"), "0");
+  EXPECT_EQ(terminal_settings(pane), before);
 }
 
 TEST(KibviewCommandLine, AHostileArgumentIsRepeatedEscaped) {
@@ -349,7 +418,7 @@ TEST(KibviewCommandLine, AHostileArgumentIsRepeatedEscaped) {
       "\x1b]0;owned\x07\x1b]52;c;aGk=\x07\xc2\x9b"
       "2J.ans";
   const CommandResult r = run_command(shell_quote(kKibview) + " " + shell_quote(hostile));
-  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.status, 1) << "no such place";
   EXPECT_NE(r.output.find("\\e]0;owned\\x07\\e]52;c;aGk=\\x07\\u009b2J.ans"), std::string::npos)
       << r.output;
   EXPECT_EQ(r.output.find_first_of("\x1b\x07"), std::string::npos);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/pack_writer.h"
 #include "support/sauce_bytes.h"
 
 namespace {
@@ -178,6 +179,29 @@ TEST_F(Kibrender, StateDescribesTheLastFileWithColoursCarriedOver) {
   EXPECT_EQ(r.out,
             "row=0 col=2 attr=156 pos=65535 used=0 fore=4 back=16 bright=8 blink=128 "
             "saved_row=2 saved_col=3\n");
+}
+
+// An entry of a pack, by its path in the pack or by its DOS name, draws as the same bytes do
+// from disk; the pack is found however deep the entry lies.
+TEST_F(Kibrender, DrawsAPacksEntryNamedAfterThePack) {
+  std::string art;
+  for (int i = 1; i <= 30; ++i)
+    art += "\x1b[3" + std::to_string(i % 8) + "mrow" + std::to_string(i) + "\r\n";
+  const std::string plain = run("--bin " + file("plain.ans", art)).out;
+  const std::string pack = (dir_ / "art pack.zip").string();
+  kib::test::write_pack(
+      pack, kib::test::PackFormat::kZip,
+      {{"group/1996/the logo.ans", art, false, false}, {"other.ans", "other", false, false}});
+  for (const std::string entry : {"group/1996/the logo.ans", "THELOG~1.ANS", "thelog~1.ans"}) {
+    const ToolRun r = run("--bin '" + pack + "/" + entry + "'");
+    EXPECT_EQ(r.status, 0) << entry;
+    EXPECT_TRUE(r.out == plain) << entry;
+  }
+  const std::string blank = run("--bin " + (dir_ / "missing.ans").string()).out;
+  for (const std::string entry : {"group/1996", "no such entry", "plain.ans/x"}) {
+    const std::string where = entry == "plain.ans/x" ? (dir_ / entry).string() : pack + "/" + entry;
+    EXPECT_TRUE(run("--bin '" + where + "'").out == blank) << entry;
+  }
 }
 
 }  // namespace

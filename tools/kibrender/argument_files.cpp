@@ -4,54 +4,188 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "console/archive/archive_files.h"
+#include "console/host/host_files.h"
 #include "console/pc/printable_text.h"
 
 namespace kibrender {
 namespace {
 
-std::string why_unopenable(const std::string& path) {
+constexpr std::uint16_t kFirstHandle = 5;
+constexpr std::size_t kMaxOpenFiles = 15;
+constexpr std::uint16_t kStaging = 32 * 1024;
+
+enum class OnDisk { kRegular, kOther, kMissing };
+
+OnDisk on_disk(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (::stat(path.c_str(), &st) != 0) return OnDisk::kMissing;
+  return S_ISREG(st.st_mode) ? OnDisk::kRegular : OnDisk::kOther;
+}
+
+// Why `argument` could not be opened, in the words of the file system where it can tell.
+std::string why_unopenable(const std::string& argument, DosError error) {
+  struct stat st {};
+  if (::stat(argument.c_str(), &st) != 0) {
+    // Not on disk: a pack's entry that would not open, or nothing at all.
+    return errno == ENOENT && error != dos_error::kFileNotFound ? "cannot be opened"
+                                                                : std::strerror(errno);
+  }
   if (!S_ISREG(st.st_mode)) return "not a regular file";
-  if (::access(path.c_str(), R_OK) != 0) return std::strerror(errno);
+  if (::access(argument.c_str(), R_OK) != 0) return std::strerror(errno);
   return "cannot be opened";
 }
 
 }  // namespace
 
-kib::DosError ArgumentFiles::open(const char* name, std::uint8_t access, std::uint16_t& handle) {
-  const std::size_t index = std::strtoul(name, nullptr, 10);
-  if (index >= paths_.size()) return kib::dos_error::kFileNotFound;
-  if (access != kib::kReadAccess) return kib::dos_error::kInvalidAccess;
-  const kib::DosError error = open_regular(paths_[index], handle);
-  if (error != kib::dos_error::kNone) {
-    problems_[index] = why_unopenable(paths_[index]);
-  } else {
-    open_index_ = index;
-  }
-  return error;
+// A file open in the service that serves it, its bytes passed on through a buffer of our own
+// so that the one-byte reads stay as cheap as that service's.
+struct ArgumentFiles::OpenFile {
+  DosFiles* files = nullptr;
+  std::size_t argument = 0;  // which FILE of the command line
+  std::uint16_t handle = 0;
+  std::array<std::uint8_t, kStaging> buffer{};
+  std::size_t next = 0;
+  std::size_t filled = 0;
+};
+
+ArgumentFiles::ArgumentFiles(const std::vector<std::string>& arguments)
+    : host_(std::make_unique<kib::HostFiles>()),
+      arguments_(arguments),
+      problems_(arguments.size()) {
+  for (const std::string& argument : arguments) sources_.push_back(source_of(argument));
 }
 
-kib::DosError ArgumentFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer,
-                                           std::uint16_t count, std::uint16_t& got) {
-  const kib::DosError error = HostFiles::read_uncached(handle, buffer, count, got);
-  if (error == kib::dos_error::kReadFault && problems_[open_index_].empty()) {
-    problems_[open_index_] = std::string("cannot be read: ") + std::strerror(errno);
+ArgumentFiles::~ArgumentFiles() = default;
+
+ArgumentFiles::Source ArgumentFiles::source_of(const std::string& argument) {
+  if (on_disk(argument) != OnDisk::kMissing) return {host_.get(), argument};
+  for (std::size_t slash = argument.rfind('/'); slash != std::string::npos && slash > 0;
+       slash = argument.rfind('/', slash - 1)) {
+    const std::string pack = argument.substr(0, slash);
+    switch (on_disk(pack)) {
+      case OnDisk::kRegular:
+        return {pack_at(pack), argument.substr(slash + 1)};
+      case OnDisk::kOther:
+        return {};
+      case OnDisk::kMissing:
+        break;
+    }
   }
-  return error;
+  return {};
+}
+
+// Each pack is read once, however many of its entries are drawn.
+DosFiles* ArgumentFiles::pack_at(const std::string& path) {
+  const auto known = std::find_if(packs_.begin(), packs_.end(),
+                                  [&](const auto& pack) { return pack.first == path; });
+  if (known != packs_.end()) return known->second.get();
+  kib::ArchiveFiles::Opened opened = kib::ArchiveFiles::open_pack(path);
+  if (!opened.files) return nullptr;
+  packs_.emplace_back(path, std::move(opened.files));
+  return packs_.back().second.get();
+}
+
+DosError ArgumentFiles::open(const char* name, std::uint8_t access, std::uint16_t& handle) {
+  const std::size_t index = std::strtoul(name, nullptr, 10);
+  if (index >= sources_.size()) return dos_error::kFileNotFound;
+  if (sources_[index].files == nullptr) {
+    problems_[index] = why_unopenable(arguments_[index], dos_error::kFileNotFound);
+    return dos_error::kFileNotFound;
+  }
+  const auto free_slot = std::find(files_.begin(), files_.end(), nullptr);
+  if (free_slot == files_.end() && files_.size() == kMaxOpenFiles) {
+    return dos_error::kTooManyOpenFiles;
+  }
+  auto file = std::make_unique<OpenFile>();
+  file->files = sources_[index].files;
+  file->argument = index;
+  const DosError error = open_source(sources_[index], access, file->handle);
+  if (error != dos_error::kNone) {
+    problems_[index] = why_unopenable(arguments_[index], error);
+    return error;
+  }
+  const std::size_t slot = static_cast<std::size_t>(free_slot - files_.begin());
+  if (free_slot == files_.end()) {
+    files_.push_back(std::move(file));
+  } else {
+    *free_slot = std::move(file);
+  }
+  handle = static_cast<std::uint16_t>(kFirstHandle + slot);
+  return dos_error::kNone;
+}
+
+// A FILE on disk opens as the path it is; an entry by its name in its pack.
+DosError ArgumentFiles::open_source(const Source& source, std::uint8_t access,
+                                    std::uint16_t& handle) {
+  if (source.files == host_.get()) return host_->open_host_path(source.name, access, handle);
+  return source.files->open(source.name.c_str(), access, handle);
+}
+
+ArgumentFiles::OpenFile* ArgumentFiles::file_for(std::uint16_t handle) const {
+  if (handle < kFirstHandle) return nullptr;
+  const std::size_t slot = handle - kFirstHandle;
+  return slot < files_.size() ? files_[slot].get() : nullptr;
+}
+
+const SauceInfo* ArgumentFiles::sauce_of(std::uint16_t handle) const {
+  const OpenFile* file = file_for(handle);
+  return file != nullptr ? file->files->sauce_of(file->handle) : nullptr;
+}
+
+DosError ArgumentFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer,
+                                      std::uint16_t count, std::uint16_t& got) {
+  got = 0;
+  count_uncached_read();
+  OpenFile* file = file_for(handle);
+  if (file == nullptr) return dos_error::kInvalidHandle;
+  if (const std::uint8_t* stopped = reclaim_read_ahead(handle)) {
+    file->next = static_cast<std::size_t>(stopped - file->buffer.data());
+  }
+  DosError error = dos_error::kNone;
+  while (got < count) {
+    if (file->next == file->filled) {
+      std::uint16_t filled = 0;
+      error = file->files->read(file->handle, file->buffer.data(), kStaging, filled);
+      if (error != dos_error::kNone && problems_[file->argument].empty()) {
+        problems_[file->argument] = "cannot be read to its end";
+      }
+      file->next = 0;
+      file->filled = filled;
+      if (filled == 0) break;
+    }
+    const std::size_t take = std::min<std::size_t>(count - got, file->filled - file->next);
+    std::memcpy(buffer + got, file->buffer.data() + file->next, take);
+    file->next += take;
+    got = static_cast<std::uint16_t>(got + take);
+  }
+  if (file->next < file->filled) {
+    offer_read_ahead(handle, file->buffer.data() + file->next, file->buffer.data() + file->filled);
+  }
+  return got > 0 ? dos_error::kNone : error;
+}
+
+DosError ArgumentFiles::close(std::uint16_t handle) {
+  OpenFile* file = file_for(handle);
+  if (file == nullptr) return dos_error::kInvalidHandle;
+  reclaim_read_ahead(handle);
+  file->files->close(file->handle);
+  files_[handle - kFirstHandle].reset();
+  return dos_error::kNone;
 }
 
 bool report_problems(const ArgumentFiles& files) {
   bool all_drawn = true;
-  for (std::size_t k = 0; k < files.paths().size(); ++k) {
+  for (std::size_t k = 0; k < files.arguments().size(); ++k) {
     if (files.problems()[k].empty()) continue;
     all_drawn = false;
-    std::fprintf(stderr, "kibrender: %s: %s\n", kib::printable_text(files.paths()[k]).c_str(),
+    std::fprintf(stderr, "kibrender: %s: %s\n", kib::printable_text(files.arguments()[k]).c_str(),
                  files.problems()[k].c_str());
   }
   return all_drawn;

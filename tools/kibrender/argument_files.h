@@ -1,39 +1,79 @@
 // SPDX-License-Identifier: MIT
-// The files kibrender draws: the viewer's file name "n" (a decimal index) opens the n-th host
-// path given on the command line, as it is (no directory is listed to find it), so paths of
-// any length and form reach the drawing unchanged. For each path it remembers why it could
-// not be drawn in full.
+// The files kibrender draws, as the viewer's DOS services serve them: the file name "n" (a
+// decimal index) is the n-th FILE of the command line, so paths of any length and form reach
+// the drawing unchanged. A FILE that is not on disk may name an entry of a pack: its longest
+// leading part that is a regular file is the pack, the rest the entry's path in the pack or
+// its DOS name ("art.zip/group/logo.ans", "art.zip/LOGO~1.ANS"). A FILE on disk is opened as
+// it is: no directory is listed to find it. For each FILE it remembers why it could not be
+// drawn in full.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "console/host/host_files.h"
+#include "console/dosfile.h"
+
+namespace kib {
+class ArchiveFiles;
+class HostFiles;
+}  // namespace kib
 
 namespace kibrender {
 
-class ArgumentFiles final : public kib::HostFiles {
+using kib::DosError;
+using kib::DosFiles;
+using kib::SauceInfo;
+using kib::TransferArea;
+namespace dos_error = kib::dos_error;
+
+class ArgumentFiles final : public DosFiles {
  public:
-  explicit ArgumentFiles(std::vector<std::string> paths)
-      : paths_(std::move(paths)), problems_(paths_.size()) {}
+  explicit ArgumentFiles(const std::vector<std::string>& arguments);
+  ~ArgumentFiles() override;
+  ArgumentFiles(const ArgumentFiles&) = delete;
+  ArgumentFiles& operator=(const ArgumentFiles&) = delete;
 
-  kib::DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
+  DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
+  const SauceInfo* sauce_of(std::uint16_t handle) const override;
+  DosError close(std::uint16_t handle) override;
+  // kibrender searches nothing: the search services find nothing.
+  TransferArea& transfer_area() override { return transfer_area_; }
+  DosError find_first(const char*, std::uint16_t) override { return dos_error::kNoMoreFiles; }
+  DosError find_next() override { return dos_error::kNoMoreFiles; }
 
-  const std::vector<std::string>& paths() const { return paths_; }
-  // For each path, what went wrong with it, or an empty text.
+  const std::vector<std::string>& arguments() const { return arguments_; }
+  // For each FILE, what went wrong with it, or an empty text.
   const std::vector<std::string>& problems() const { return problems_; }
 
  protected:
-  kib::DosError read_uncached(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
-                              std::uint16_t& got) override;
+  DosError read_uncached(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
+                         std::uint16_t& got) override;
 
  private:
-  std::vector<std::string> paths_;
+  struct Source {
+    DosFiles* files = nullptr;  // null: the argument names nothing that can be drawn
+    std::string name;           // as that service opens it
+  };
+  struct OpenFile;
+
+  Source source_of(const std::string& argument);
+  DosError open_source(const Source& source, std::uint8_t access, std::uint16_t& handle);
+  DosFiles* pack_at(const std::string& path);
+  OpenFile* file_for(std::uint16_t handle) const;
+
+  std::unique_ptr<kib::HostFiles> host_;
+  std::vector<std::pair<std::string, std::unique_ptr<kib::ArchiveFiles>>> packs_;
+  std::vector<std::string> arguments_;
+  std::vector<Source> sources_;
   std::vector<std::string> problems_;
-  std::size_t open_index_ = 0;  // the path of the file open now (one at a time)
+  std::vector<std::unique_ptr<OpenFile>> files_;
+  TransferArea transfer_area_;
 };
 
-// Names each path that could not be drawn in full, one line on standard error each; true
+// Names each FILE that could not be drawn in full, one line on standard error each; true
 // when there was none.
 bool report_problems(const ArgumentFiles& files);
 

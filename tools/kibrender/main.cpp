@@ -45,6 +45,12 @@ constexpr const char* kHelp =
     "           read (the exit code is then 1)\n"
     "  --help   show this text\n"
     "\n"
+    "A FILE that is not on disk may name an entry of an art pack (ZIP, tar, tar.gz, 7z, RAR,\n"
+    "LHA, ...): PACK/ENTRY, where PACK is the longest leading part of FILE that is a file, and\n"
+    "ENTRY the entry's path inside the pack or the DOS name kibview lists it by, as in\n"
+    "  kibrender --bin art.zip/group/logo.ans     kibrender --bin art.zip/LOGO.ANS\n"
+    "The entry is read from the pack as it is drawn; nothing is unpacked to disk.\n"
+    "\n"
     "A file that cannot be opened or read is drawn as kibview draws it, as nothing (or as far\n"
     "as it was read), and named on standard error. The exit status is 0 when every file was\n"
     "drawn and the output written, 1 otherwise, and 2 for a wrong command line.\n";
@@ -107,14 +113,14 @@ int main(int argc, char** argv) {
     }
     return status;
   }
-  auto owned_files = std::make_unique<kibrender::ArgumentFiles>(std::move(paths));
+  auto owned_files = std::make_unique<kibrender::ArgumentFiles>(paths);
   const kibrender::ArgumentFiles& files = *owned_files;
   kib::MemoryConsole machine({}, std::move(owned_files));
   kib::Console console = machine.console();
   kib::ViewerState fields;
   auto viewer = std::make_unique<kib::Viewer>(console, fields);
   kib::acquire_scrollback(viewer->render, kibrender::scrollback_request(machine.arena()));
-  for (std::size_t index = 0; index < files.paths().size(); ++index) {
+  for (std::size_t index = 0; index < paths.size(); ++index) {
     kib::set_text(fields.FileName, std::to_string(index));
     kib::draw_file(*viewer);
     kib::close_view_file(*viewer);

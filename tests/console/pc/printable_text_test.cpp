@@ -34,6 +34,7 @@ TEST(PrintableText, ControlsAndInvalidBytesAreEscaped) {
       {"\xe2\x96"
        "x",
        "\\xe2\\x96x"},
+      {"back\\slash \\e", "back\\\\slash \\\\e"},  // not to be read as an escape
   };
   for (const Case& c : cases) EXPECT_EQ(printable_text(c.in), c.out) << c.out;
 }

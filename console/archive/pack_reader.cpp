@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: MIT
+#include "console/archive/pack_reader.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace kib {
+namespace {
+
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+std::string kind_of_special(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a directory";
+  if (S_ISFIFO(mode)) return "is a FIFO";
+  if (S_ISSOCK(mode)) return "is a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device";
+  return "is not a regular file";
+}
+
+using Enable = int (*)(archive*);
+
+// Whether libarchive decompresses with its own code: a filter it would run as an external
+// program answers ARCHIVE_WARN when enabled.
+bool is_built_in(Enable filter) {
+  archive* probe = archive_read_new();
+  const int result = probe != nullptr ? filter(probe) : ARCHIVE_FATAL;
+  archive_read_free(probe);
+  return result == ARCHIVE_OK;
+}
+
+// The formats art packs come in, with those of libarchive's decompressors that are its own;
+// never the "raw" or "empty" readers, so that a plain or empty file is no pack.
+bool enable_pack_formats(archive* a) {
+  constexpr Enable kFilters[] = {
+      archive_read_support_filter_gzip,
+      archive_read_support_filter_bzip2,
+      archive_read_support_filter_xz,
+      archive_read_support_filter_zstd,
+  };
+  constexpr Enable kFormats[] = {
+      archive_read_support_format_zip,     archive_read_support_format_tar,
+      archive_read_support_format_7zip,    archive_read_support_format_rar,
+      archive_read_support_format_rar5,    archive_read_support_format_lha,
+      archive_read_support_format_iso9660,
+  };
+  for (const Enable filter : kFilters) {
+    if (is_built_in(filter) && filter(a) != ARCHIVE_OK) return false;
+  }
+  for (const Enable format : kFormats) {
+    if (format(a) != ARCHIVE_OK) return false;
+  }
+  return true;
+}
+
+PackReader::Opened unopenable(std::string why) {
+  return {PackVerdict::kUnopenable, nullptr, std::move(why)};
+}
+
+// Makes `locale` this thread's while it lives (nothing when it is null).
+class ThreadLocale {
+ public:
+  explicit ThreadLocale(locale_t locale) : previous_(locale ? ::uselocale(locale) : nullptr) {}
+  ~ThreadLocale() {
+    if (previous_) ::uselocale(previous_);
+  }
+  ThreadLocale(const ThreadLocale&) = delete;
+  ThreadLocale& operator=(const ThreadLocale&) = delete;
+
+ private:
+  locale_t previous_;
+};
+
+}  // namespace
+
+void PackReader::ArchiveFree::operator()(archive* a) const {
+  archive_read_free(a);
+}
+
+PackReader::PackReader(int fd)
+    : fd_(fd), utf8_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {}
+
+// The reader goes before the descriptor it reads.
+PackReader::~PackReader() {
+  archive_.reset();
+  ::close(fd_);
+  if (utf8_) ::freelocale(utf8_);
+}
+
+PackReader::Opened PackReader::open(const std::string& path, const FileIdentity* expected) {
+  // Looked at before it is opened, so that a device or FIFO is not even opened; looked at
+  // again once open, in case the name changed hands in between.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return unopenable(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return unopenable(kind_of_special(st.st_mode));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return unopenable(std::strerror(errno));
+  std::unique_ptr<PackReader> reader(new PackReader(fd));
+  if (::fstat(fd, &st) != 0) return unopenable(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return unopenable(kind_of_special(st.st_mode));
+  reader->identity_ = FileIdentity{st.st_dev, st.st_ino};
+  if (expected && (expected->device != st.st_dev || expected->inode != st.st_ino)) {
+    return unopenable("is no longer the file it was");
+  }
+  reader->archive_.reset(archive_read_new());
+  if (!reader->archive_) return unopenable("out of memory");
+  if (!enable_pack_formats(reader->archive_.get())) {
+    return unopenable("libarchive cannot read the pack formats");
+  }
+  // Without a format that recognises the content (an empty file, a picture), the open fails:
+  // the file is a plain one.
+  if (archive_read_open_fd(reader->archive_.get(), fd, kBlockSize) != ARCHIVE_OK) {
+    return {PackVerdict::kNotAPack, nullptr, {}};
+  }
+  return {PackVerdict::kPack, std::move(reader), {}};
+}
+
+HeaderResult PackReader::next_header(PackHeader& header) {
+  block_ = nullptr;
+  block_left_ = 0;
+  block_offset_ = offset_ = 0;
+  const ThreadLocale names_as_utf8(utf8_);
+  archive_entry* entry = nullptr;
+  const int result = archive_read_next_header(archive_.get(), &entry);
+  if (result == ARCHIVE_EOF || result == ARCHIVE_FATAL) return HeaderResult::kEnd;
+  if (result != ARCHIVE_OK && result != ARCHIVE_WARN) return HeaderResult::kUnreadable;
+  const char* path = archive_entry_pathname(entry);
+  if (path == nullptr) path = archive_entry_pathname_utf8(entry);
+  if (path == nullptr || *path == '\0') return HeaderResult::kUnreadable;
+  header.path = path;
+  header.regular =
+      archive_entry_filetype(entry) == AE_IFREG && archive_entry_hardlink(entry) == nullptr;
+  header.size = archive_entry_size_is_set(entry) != 0
+                    ? std::optional<std::uint64_t>(archive_entry_size(entry))
+                    : std::nullopt;
+  header.modified = archive_entry_mtime_is_set(entry) != 0 ? archive_entry_mtime(entry) : 0;
+  return HeaderResult::kEntry;
+}
+
+std::ptrdiff_t PackReader::read_data(std::uint8_t* buffer, std::size_t count) {
+  while (block_left_ == 0 && offset_ >= block_offset_) {
+    const void* block = nullptr;
+    std::size_t size = 0;
+    la_int64_t offset = 0;
+    const int result = archive_read_data_block(archive_.get(), &block, &size, &offset);
+    if (result == ARCHIVE_EOF) return 0;
+    if (result != ARCHIVE_OK && result != ARCHIVE_WARN) return -1;
+    block_ = static_cast<const std::uint8_t*>(block);
+    block_left_ = size;
+    block_offset_ = std::max<std::int64_t>(offset, offset_);
+  }
+  if (offset_ < block_offset_) {
+    const auto zeros = static_cast<std::size_t>(
+        std::min<std::int64_t>(block_offset_ - offset_, static_cast<std::int64_t>(count)));
+    std::memset(buffer, 0, zeros);
+    offset_ += static_cast<std::int64_t>(zeros);
+    return static_cast<std::ptrdiff_t>(zeros);
+  }
+  const std::size_t take = std::min(count, block_left_);
+  std::memcpy(buffer, block_, take);
+  block_ += take;
+  block_left_ -= take;
+  offset_ += static_cast<std::int64_t>(take);
+  block_offset_ = offset_;
+  return static_cast<std::ptrdiff_t>(take);
+}
+
+}  // namespace kib

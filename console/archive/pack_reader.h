@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+// One pass over an art pack with libarchive: the pack's entries in their stored order, and
+// the data of the entry last reached, decompressed as it is asked for.
+#pragma once
+
+#include <locale.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct archive;
+struct archive_entry;
+
+namespace kib {
+
+// Which file a pack is: reading it again must reach the same one.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+// What a header says about an entry.
+struct PackHeader {
+  std::string path;  // the entry's full path in the pack, as stored
+  bool regular = false;
+  std::optional<std::uint64_t> size;
+  std::time_t modified = 0;
+};
+
+enum class HeaderResult { kEntry, kUnreadable, kEnd };
+
+class PackReader {
+ public:
+  struct Opened;
+  // Opens `path` as a pack: a regular file (a FIFO or a device is refused without being opened,
+  // and the file is opened without blocking) in one of the formats art packs come in. When
+  // `expected` is given, the file must be that one.
+  static Opened open(const std::string& path, const FileIdentity* expected = nullptr);
+
+  ~PackReader();
+  PackReader(const PackReader&) = delete;
+  PackReader& operator=(const PackReader&) = delete;
+
+  const FileIdentity& identity() const { return identity_; }
+
+  // Steps to the next header. kUnreadable: a header was there but its entry cannot be used;
+  // kEnd: the pack ends here, or is damaged beyond it.
+  HeaderResult next_header(PackHeader& header);
+  // Up to `count` bytes of the entry last reached, at most one block of the decompressor's at
+  // a time, so that the bytes before a failure are all delivered: 0 at its end, negative when
+  // it fails.
+  std::ptrdiff_t read_data(std::uint8_t* buffer, std::size_t count);
+
+ private:
+  struct ArchiveFree {
+    void operator()(archive* a) const;
+  };
+  explicit PackReader(int fd);
+
+  int fd_;  // owned
+  // Names are read under a UTF-8 character type, whatever the process's locale, so that
+  // libarchive turns every stored name into bytes instead of failing on the ones that are
+  // not ASCII; null when the system has no such locale.
+  locale_t utf8_;
+  FileIdentity identity_;
+  std::unique_ptr<archive, ArchiveFree> archive_;
+  // What is left of the decompressor's last block, and the entry's offset reached so far; a
+  // block further on (a sparse file's hole) is preceded by zeros.
+  const std::uint8_t* block_ = nullptr;
+  std::size_t block_left_ = 0;
+  std::int64_t block_offset_ = 0;
+  std::int64_t offset_ = 0;
+};
+
+// How opening a file as a pack went.
+enum class PackVerdict {
+  kPack,        // `reader` is ready before the first header
+  kNotAPack,    // a regular file in none of the formats: a plain file
+  kUnopenable,  // missing, unreadable, not a regular file, or not the expected file
+};
+
+struct PackReader::Opened {
+  PackVerdict verdict = PackVerdict::kUnopenable;
+  std::unique_ptr<PackReader> reader;
+  std::string why;  // for kUnopenable
+};
+
+}  // namespace kib

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+// Art packs written with libarchive's writer, for tests and benchmarks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kib::test {
+
+struct PackMember {
+  std::string path;
+  std::string content;
+  bool stored = false;     // ZIP: kept uncompressed rather than deflated
+  bool directory = false;  // a folder entry; `content` is not used
+  bool unsized = false;    // ZIP: the local header leaves the size to the data descriptor
+};
+
+enum class PackFormat { kZip, kTarGz, kTarXz, kSevenZip, kIso9660 };
+
+// Writes `members` in order to `file`; throws on failure.
+void write_pack(const std::string& file, PackFormat format, const std::vector<PackMember>& members);
+
+}  // namespace kib::test
