@@ -13,7 +13,7 @@
 
 namespace {
 
-using kib::terminal::ColourDepth;
+using kib::ColourDepth;
 using kib::terminal::Presenter;
 
 kib::TextPage art_page(std::uint32_t seed) {

@@ -14,8 +14,8 @@ kib_package_default(CPACK_PACKAGE_CONTACT "the kibview authors <kibview@localhos
 kib_package_default(CPACK_PACKAGE_DESCRIPTION_SUMMARY "view ANSI art full-screen in the terminal")
 kib_package_default(CPACK_PACKAGE_DESCRIPTION "kibview draws ANSI art files on an 80 x 25 \
 colour text screen in the terminal it is started from, with code page 437 glyphs, colours, \
-cursor movement and scroll-back. kibrender draws the same files without a screen, as a BIN \
-image or a line of drawing state.")
+cursor movement and scroll-back. kibrender draws the same files without a screen, as a PNG \
+image, UTF-8 text for terminals, a BIN image or a line of drawing state.")
 kib_package_default(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 kib_package_default(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 kib_package_default(CPACK_STRIP_FILES ON)

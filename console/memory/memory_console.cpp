@@ -60,6 +60,7 @@ bool MemoryConsole::slide_page_up(std::uint8_t lines, Window window, std::uint8_
                           window.right >= kScreenCols - 1;
   if (!whole_page || lines == 0 || lines >= kScreenRows) return false;
   const std::size_t shift = std::size_t{lines} * kRowBytes;
+  if (options_.departed_rows_kept != 0) keep_departing_rows(lines);
   ASAN_UNPOISON_MEMORY_REGION(video_.get(), kVideoBytes);
   if (page_start_ + shift + kPageBytes > kVideoBytes) {
     std::memmove(video_.get(), video_.get() + page_start_, kPageBytes);
@@ -81,6 +82,19 @@ void MemoryConsole::guard_page() {
 
 MemoryConsole::~MemoryConsole() {
   ASAN_UNPOISON_MEMORY_REGION(video_.get(), kVideoBytes);
+}
+
+// Appends the page's top rows to the kept ones. Rows beyond the limit are let go in batches,
+// once twice the limit is held, so that keeping costs a copy of each row and little more.
+void MemoryConsole::keep_departing_rows(std::uint8_t lines) {
+  const std::uint8_t* top = video_.get() + page_start_;
+  departed_.insert(departed_.end(), top, top + std::size_t{lines} * kRowBytes);
+  const std::size_t limit = departed_limit_bytes();
+  if (departed_.size() >= 2 * limit) {
+    const std::size_t excess = departed_.size() - limit;
+    departed_.erase(departed_.begin(), departed_.begin() + static_cast<std::ptrdiff_t>(excess));
+    departed_dropped_ += excess / kRowBytes;
+  }
 }
 
 void MemoryConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) {

@@ -10,12 +10,15 @@
 // ScriptEnded is thrown, so a test never hangs.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "console/console.h"
 #include "console/pc/memory_arena.h"
@@ -34,6 +37,9 @@ struct MemoryConsoleOptions {
   std::uint16_t mouse_buttons = 2;
   std::uint32_t start_ticks = 0;
   std::uint32_t ticks_per_clock_read = 1;
+  // Rows that leave the top of the page when the whole page scrolls up are kept, the most
+  // recent this many of them (0 keeps none), for tools that want the whole picture.
+  std::size_t departed_rows_kept = 0;
 };
 
 class MemoryConsole final : public Screen,
@@ -81,6 +87,18 @@ class MemoryConsole final : public Screen,
   std::int16_t mouse_x() const { return mouse_.x; }
   std::int16_t mouse_y() const { return mouse_.y; }
   int pointer_hides() const { return pointer_hides_; }
+  // The kept rows that left the page, oldest first, 160 bytes each, and how many older ones
+  // were let go beyond the limit.
+  std::span<const std::uint8_t> departed_rows() const {
+    return std::span(departed_).last(std::min(departed_.size(), departed_limit_bytes()));
+  }
+  std::uint64_t departed_rows_dropped() const {
+    return departed_dropped_ + (departed_.size() - departed_rows().size()) / kRowBytes;
+  }
+  void forget_departed_rows() {
+    departed_.clear();
+    departed_dropped_ = 0;
+  }
 
   // Screen
   TextPage& page() override {
@@ -121,6 +139,8 @@ class MemoryConsole final : public Screen,
 
   bool slide_page_up(std::uint8_t lines, Window window, std::uint8_t fill);
   void guard_page();
+  void keep_departing_rows(std::uint8_t lines);
+  std::size_t departed_limit_bytes() const { return options_.departed_rows_kept * kRowBytes; }
   void run_idle_step();
   bool input_waiting();
   void deliver_keys_due();
@@ -136,6 +156,8 @@ class MemoryConsole final : public Screen,
   std::size_t page_start_ = 0;
   std::uint8_t cursor_row_ = 0;
   std::uint8_t cursor_col_ = 0;
+  std::vector<std::uint8_t> departed_;
+  std::uint64_t departed_dropped_ = 0;
   Bit7 bit7_ = Bit7::kBlink;
 
   std::deque<KeyWord> keys_;

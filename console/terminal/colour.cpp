@@ -1,57 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "console/terminal/colour.h"
 
-#include <array>
-#include <charconv>
-
 namespace kib::terminal {
 namespace {
-
-// PC colour bits are blue 1, green 2, red 4; ANSI's are red 1, green 2, blue 4.
-constexpr std::array<int, 8> kAnsiForPc = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// The six levels of each axis of the 256-colour cube (entries 16-231).
-constexpr std::array<int, 6> kCubeLevels = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
-
-constexpr int distance(Rgb a, Rgb b) {
-  const int dr = a.r - b.r;
-  const int dg = a.g - b.g;
-  const int db = a.b - b.b;
-  return dr * dr + dg * dg + db * db;
-}
-
-constexpr Rgb palette_256(int index) {
-  if (index >= 232) {
-    const auto level = static_cast<std::uint8_t>(8 + 10 * (index - 232));
-    return {level, level, level};
-  }
-  const int cube = index - 16;
-  return {static_cast<std::uint8_t>(kCubeLevels[cube / 36]),
-          static_cast<std::uint8_t>(kCubeLevels[cube / 6 % 6]),
-          static_cast<std::uint8_t>(kCubeLevels[cube % 6])};
-}
-
-constexpr int nearest_entry(Rgb colour) {
-  int best = 16;
-  for (int index = 17; index < 256; ++index) {
-    if (distance(palette_256(index), colour) < distance(palette_256(best), colour)) best = index;
-  }
-  return best;
-}
-
-constexpr std::array<int, 16> nearest_for_vga() {
-  std::array<int, 16> table{};
-  for (int pc = 0; pc < 16; ++pc) table[pc] = nearest_entry(vga_rgb(pc));
-  return table;
-}
-
-constexpr std::array<int, 16> kNearestForVga = nearest_for_vga();
-
-void append_number(std::string& out, int value) {
-  std::array<char, 8> digits{};
-  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-  out.append(digits.data(), end);
-}
 
 bool ends_with(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -63,39 +14,6 @@ ColourDepth colour_depth_for(std::string_view term, std::string_view colorterm) 
   if (colorterm == "truecolor" || colorterm == "24bit") return ColourDepth::kTrueColour;
   if (ends_with(term, "-256color")) return ColourDepth::k256;
   return ColourDepth::k16;
-}
-
-int ansi_colour(int pc_colour) {
-  return kAnsiForPc[pc_colour & 7] + (pc_colour & 8);
-}
-
-int nearest_256(Rgb colour) {
-  return nearest_entry(colour);
-}
-
-void append_colour(std::string& out, ColourDepth depth, int pc_colour, bool background) {
-  switch (depth) {
-    case ColourDepth::kTrueColour: {
-      const Rgb rgb = vga_rgb(pc_colour);
-      out += background ? "48;2;" : "38;2;";
-      append_number(out, rgb.r);
-      out += ';';
-      append_number(out, rgb.g);
-      out += ';';
-      append_number(out, rgb.b);
-      return;
-    }
-    case ColourDepth::k256:
-      out += background ? "48;5;" : "38;5;";
-      append_number(out, kNearestForVga[pc_colour & 0x0F]);
-      return;
-    case ColourDepth::k16: {
-      const int ansi = ansi_colour(pc_colour);
-      const int base = ansi < 8 ? (background ? 40 : 30) : (background ? 100 : 90);
-      append_number(out, base + (ansi & 7));
-      return;
-    }
-  }
 }
 
 }  // namespace kib::terminal

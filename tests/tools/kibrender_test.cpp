@@ -70,7 +70,7 @@ class Kibrender : public testing::Test {
 TEST_F(Kibrender, UsageAndHelp) {
   EXPECT_EQ(run("").status, 2);
   EXPECT_EQ(run("--bin").status, 2);
-  EXPECT_EQ(run("--png x").status, 2);
+  EXPECT_EQ(run("--gif x").status, 2);
   const ToolRun help = run("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--bin"), std::string::npos);
@@ -112,6 +112,11 @@ TEST_F(Kibrender, AFileThatCannotBeOpenedIsABlankPageAndAFailure) {
   for (std::size_t i = 0; i < r.out.size(); i += 2) {
     ASSERT_EQ(r.out[i], ' ');
     ASSERT_EQ(r.out[i + 1], '\x07');
+  }
+  for (const std::string mode : {"--state", "--utf8", "--png"}) {
+    const ToolRun other = run(mode + " " + (dir_ / "missing.ans").string());
+    EXPECT_EQ(other.status, 1) << mode;
+    EXPECT_EQ(other.err, r.err) << mode;
   }
 }
 

@@ -1,25 +1,33 @@
 // SPDX-License-Identifier: MIT
 // kibrender: draws art files through the viewer's own drawing code, on a page kept in memory,
-// and writes the picture (an 80-column BIN image) or the drawing state to standard output; or
-// tells what the files' SAUCE trailers say.
+// and writes the picture (an 80-column BIN image, a PNG image or UTF-8 text) or the drawing
+// state; or tells what the files' SAUCE trailers say.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/memory/memory_console.h"
-#include "console/pc/memory_arena.h"
 #include "shell/viewer.h"
 #include "tools/kibrender/argument_files.h"
+#include "tools/kibrender/drawn_picture.h"
 #include "tools/kibrender/outputs.h"
+#include "tools/kibrender/picture_outputs.h"
 #include "tools/kibrender/sauce_output.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: kibrender --bin|--state|--sauce FILE...";
+constexpr const char* kUsage =
+    "usage: kibrender --bin|--state|--sauce FILE...\n"
+    "       kibrender --png [-o OUT.png | --outdir DIR [-j N]] [--font FILE] [--cell-width 8|9]\n"
+    "                 [--scale N] [--ice] FILE...\n"
+    "       kibrender --utf8 [-o OUT | --outdir DIR [-j N]] [--colors 16|256] [--ice] FILE...";
 
 constexpr const char* kHelp =
     "kibrender draws ANSI art files the way kibview does, without a screen.\n"
@@ -27,6 +35,8 @@ constexpr const char* kHelp =
     "usage: kibrender --bin FILE...\n"
     "       kibrender --state FILE...\n"
     "       kibrender --sauce FILE...\n"
+    "       kibrender --png [OPTIONS] FILE...\n"
+    "       kibrender --utf8 [OPTIONS] FILE...\n"
     "\n"
     "The files are drawn one after another on an 80 x 25 page kept in memory, as a user\n"
     "would view them in turn (colours and a saved cursor carry over from one to the next),\n"
@@ -38,6 +48,10 @@ constexpr const char* kHelp =
     "           the 25 rows of the page\n"
     "  --state  print the drawing state after the last file on one line:\n"
     "           row col attr pos used fore back bright blink saved_row saved_col\n"
+    "  --png    write the last file's whole picture (every row that scrolled off the page,\n"
+    "           then the page, without dark rows at the end) as a 16-colour PNG image in the\n"
+    "           VGA font of console-data\n"
+    "  --utf8   write the same picture as UTF-8 text with colour sequences, for `cat`\n"
     "  --sauce  draw nothing; print one JSON object per file, one a line, with what its\n"
     "           SAUCE record says: file, title, author, group, date, datatype, filetype,\n"
     "           tinfo, flags, ice, font, comments; {\"file\": ..., \"sauce\": null} for a\n"
@@ -45,15 +59,28 @@ constexpr const char* kHelp =
     "           read (the exit code is then 1)\n"
     "  --help   show this text\n"
     "\n"
+    "Options of --png and --utf8:\n"
+    "  -o OUT          write to OUT instead of standard output\n"
+    "  --outdir DIR    convert every FILE on its own into DIR/NAME.png or DIR/NAME.txt\n"
+    "  -j N            with --outdir, convert N files at a time (default: one per core)\n"
+    "  --ice           bit 7 of the attribute is a bright background, for files without a\n"
+    "                  SAUCE record (a record says so itself)\n"
+    "  --font FILE     (--png) a PSF1 or PSF2 font of 8 x 16 glyphs, gzipped or not\n"
+    "  --cell-width 9  (--png) the VGA's 9-pixel cells\n"
+    "  --scale N       (--png) each pixel N x N times, 1 to 4\n"
+    "  --colors N      (--utf8) 16 or 256 colours instead of 24-bit colour\n"
+    "\n"
     "A FILE that is not on disk may name an entry of an art pack (ZIP, tar, tar.gz, 7z, RAR,\n"
     "LHA, ...): PACK/ENTRY, where PACK is the longest leading part of FILE that is a file, and\n"
     "ENTRY the entry's path inside the pack or the DOS name kibview lists it by, as in\n"
     "  kibrender --bin art.zip/group/logo.ans     kibrender --bin art.zip/LOGO.ANS\n"
     "The entry is read from the pack as it is drawn; nothing is unpacked to disk.\n"
     "\n"
+    "With --outdir, a PACK itself converts each of its entries.\n"
+    "\n"
     "A file that cannot be opened or read is drawn as kibview draws it, as nothing (or as far\n"
-    "as it was read), and named on standard error. The exit status is 0 when every file was\n"
-    "drawn and the output written, 1 otherwise, and 2 for a wrong command line.\n";
+    "as it was read), and named on standard error; the exit status is then 1. --bin and\n"
+    "--png do not write to a terminal.\n";
 
 constexpr kibrender::Output kOutputs[] = {
     {"--bin", kibrender::write_bin},
@@ -61,25 +88,6 @@ constexpr kibrender::Output kOutputs[] = {
 };
 
 }  // namespace
-
-namespace kibrender {
-
-// Memory for the scroll-back block: the program's own block, which owns all free memory at
-// start, first shrinks to the program's image.
-kib::BlockRequest scrollback_request(kib::MemoryArena& arena) {
-  std::uint16_t largest_left = 0;
-  arena.resize(kib::MemoryArena::kPrefix,
-               kib::MemoryArena::kSetupSegment - kib::MemoryArena::kPrefix, largest_left);
-  return [&arena](std::int32_t bytes) -> std::uint16_t {
-    const auto paragraphs = static_cast<std::uint16_t>((bytes + 15) / kib::kParagraphBytes);
-    std::uint16_t segment = 0;
-    std::uint16_t largest = 0;
-    const bool granted = arena.allocate(paragraphs, segment, largest) == kib::dos_error::kNone;
-    return granted ? segment : std::uint16_t{0};
-  };
-}
-
-}  // namespace kibrender
 
 namespace {
 
@@ -95,21 +103,37 @@ const kibrender::Output* output_named(std::string_view option) {
 int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
     std::fputs(kHelp, stdout);
-    return 0;
+    return kibrender::kExitOk;
   }
-  const std::string_view option = argc >= 2 ? argv[1] : "";
-  const kibrender::Output* output = output_named(option);
-  if (argc < 3 || (output == nullptr && option != "--sauce")) {
+  const std::string_view mode = argc >= 2 ? argv[1] : "";
+  if (mode == "--png" || mode == "--utf8") {
+    std::string error;
+    const auto options = kibrender::parse_picture_options(
+        mode == "--png" ? kibrender::PictureFormat::kPng : kibrender::PictureFormat::kUtf8,
+        std::span<char* const>(argv + 2, argv + argc), error);
+    if (!options) {
+      std::fprintf(stderr, "kibrender: %s\n%s\n", error.c_str(), kUsage);
+      return kibrender::kExitUsage;
+    }
+    return kibrender::run_picture_outputs(*options);
+  }
+  const kibrender::Output* output = output_named(mode);
+  if (argc < 3 || (output == nullptr && mode != "--sauce")) {
     std::fprintf(stderr, "%s\n", kUsage);
-    return 2;
+    return kibrender::kExitUsage;
+  }
+  if (mode == "--bin" && isatty(STDOUT_FILENO) == 1) {
+    std::fputs("kibrender: will not write a BIN image to a terminal: redirect the output\n",
+               stderr);
+    return kibrender::kExitUsage;
   }
   std::vector<std::string> paths(argv + 2, argv + argc);
-  if (option == "--sauce") {
+  if (mode == "--sauce") {
     kibrender::ArgumentFiles files(paths);
     const int status = kibrender::print_sauce(files, paths);
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
       std::fprintf(stderr, "kibrender: cannot write the records: %s\n", std::strerror(errno));
-      return 1;
+      return kibrender::kExitFailed;
     }
     return status;
   }
@@ -131,5 +155,5 @@ int main(int argc, char** argv) {
   if (!written) {
     std::fprintf(stderr, "kibrender: cannot write the picture: %s\n", std::strerror(errno));
   }
-  return written && all_drawn ? 0 : 1;
+  return written && all_drawn ? kibrender::kExitOk : kibrender::kExitFailed;
 }

@@ -117,6 +117,33 @@ TEST(MemoryScreenScroll, WholePageScrollsReadLikeMovedRows) {
   }
 }
 
+// Asked to, the machine keeps the rows that leave the top when the whole page scrolls up, the
+// latest so many, oldest first; scrolls of a window or a cleared page lose none.
+TEST(MemoryScreenScroll, RowsThatLeaveTheWholePageAreKeptWhenAsked) {
+  MemoryConsoleOptions options;
+  options.departed_rows_kept = 4;
+  MemoryConsole machine(options);
+  const auto top_mark = [&](std::uint8_t mark) { machine.page()[0] = mark; };
+  std::string left;
+  for (std::uint8_t mark = 'a'; mark <= 'j'; ++mark) {
+    top_mark(mark);
+    machine.scroll_up(mark == 'c' ? 2 : 1, kWholePage, 0x07);
+    left += static_cast<char>(mark);
+    if (mark == 'c') left += ' ';                      // the row under it left too
+    machine.scroll_up(1, Window{0, 0, 10, 79}, 0x07);  // a window: nothing leaves the page
+    machine.scroll_up(0, kWholePage, 0x07);            // cleared: nothing leaves either
+  }
+  const auto rows = machine.departed_rows();
+  ASSERT_EQ(rows.size(), 4u * kRowBytes);
+  std::string kept;
+  for (std::size_t r = 0; r < 4; ++r) kept += static_cast<char>(rows[r * kRowBytes]);
+  EXPECT_EQ(kept, left.substr(left.size() - 4));
+  EXPECT_EQ(machine.departed_rows_dropped(), left.size() - 4);
+  machine.forget_departed_rows();
+  EXPECT_TRUE(machine.departed_rows().empty());
+  EXPECT_EQ(MemoryConsole().departed_rows().size(), 0u);  // none kept unless asked
+}
+
 #ifdef KIB_CHECKED_BUILD
 // In a checked build only the page's 4,000 bytes of video memory can be touched, wherever the
 // page has slid to, through the copy back to the start of video memory and after it.

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""kibrender --png beside ansilove, the converter art sites use, over a folder of art files.
+
+usage: bench/compare_converters.py ART_DIR [BUILD_DIR]   (BUILD_DIR defaults to build)
+
+Each file is converted by one process of each tool, the two taking turns so that both see the
+same load on the machine. Prints the total CPU time (user + system, from wait4's rusage) and the
+total bytes of the PNG images of each, and their ratios; then the wall time of
+`kibrender --png --outdir` over the whole folder and a ZIP pack of it, with -j 1 and with -j 4.
+Without ansilove installed, only kibrender's figures are printed.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+from pathlib import Path
+
+
+def run(command):
+    """Runs one process; returns its CPU seconds."""
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("failed: " + " ".join(command))
+    return usage.ru_utime + usage.ru_stime
+
+
+def total_bytes(folder):
+    return sum(p.stat().st_size for p in Path(folder).glob("*.png"))
+
+
+def wall(command):
+    start = time.monotonic()
+    subprocess.run(command, check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return time.monotonic() - start
+
+
+def main():
+    art = Path(sys.argv[1])
+    build = Path(sys.argv[2] if len(sys.argv) > 2 else "build")
+    built = [p for p in (build / "kibrender", build / "tools/kibrender/kibrender") if p.exists()]
+    if not built:
+        sys.exit(f"no kibrender in {build}: build first")
+    kibrender = str(max(built, key=lambda p: p.stat().st_mtime))
+    files = sorted(p for p in art.iterdir() if p.is_file())
+    ansilove = shutil.which("ansilove")
+    with tempfile.TemporaryDirectory() as work:
+        ours, theirs = Path(work, "kibrender"), Path(work, "ansilove")
+        ours.mkdir()
+        theirs.mkdir()
+        cpu_ours = cpu_theirs = 0.0
+        for f in files:
+            cpu_ours += run([kibrender, "--png", "-o", str(ours / (f.name + ".png")), str(f)])
+            if ansilove:
+                cpu_theirs += run([ansilove, "-q", "-o", str(theirs / (f.name + ".png")), str(f)])
+        bytes_ours = total_bytes(ours)
+        print(f"{len(files)} files, one process per file")
+        print(f"kibrender --png  CPU {cpu_ours:7.3f} s  PNG bytes {bytes_ours:10d}")
+        if ansilove:
+            bytes_theirs = total_bytes(theirs)
+            print(f"ansilove         CPU {cpu_theirs:7.3f} s  PNG bytes {bytes_theirs:10d}")
+            print(f"kibrender / ansilove: CPU {cpu_ours / cpu_theirs:.3f}  "
+                  f"bytes {bytes_ours / bytes_theirs:.3f}")
+        pack = Path(work, "ART.ZIP")
+        with zipfile.ZipFile(pack, "w", zipfile.ZIP_DEFLATED) as z:
+            for f in files:
+                z.write(f, "art/" + f.name)
+        paths = [str(f) for f in files] + [str(pack)]
+        one = wall([kibrender, "--png", "--outdir", str(Path(work, "j1")), "-j", "1"] + paths)
+        four = wall([kibrender, "--png", "--outdir", str(Path(work, "j4")), "-j", "4"] + paths)
+        print(f"--outdir over the files and a pack of them, wall time: -j 1 {one:.3f} s, "
+              f"-j 4 {four:.3f} s, "
+              f"-j 4 is {one / four:.2f} x faster")
+
+
+if __name__ == "__main__":
+    main()

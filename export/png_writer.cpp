@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: MIT
+#include "export/png_writer.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "console/pc/vga_palette.h"
+
+namespace kib {
+namespace {
+
+constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::uint8_t kBitDepth = 4;
+constexpr std::uint8_t kIndexedColour = 3;
+constexpr std::uint8_t kFilterNone = 0;
+constexpr std::size_t kIdatBytes = 1 << 16;
+
+// The match search, chosen by measuring art files (bench/compare_converters.py): in a text
+// picture the scanline above repeats most of a scanline, but zlib's hash chain reaches it only
+// past the many repeats within the scanline itself. Level 6 with a chain of 160 instead of 128
+// finds it often enough to write about 5% fewer bytes than the peer converter; at 128 it writes
+// as many. libdeflate's level 7, a little faster, writes 5% more, and needs the whole image in
+// memory where zlib takes a scanline at a time.
+constexpr int kLevel = 6;
+constexpr int kGoodLength = 8;
+constexpr int kMaxLazy = 16;
+constexpr int kNiceLength = 128;
+constexpr int kMaxChain = 160;
+
+class ChunkWriter {
+ public:
+  explicit ChunkWriter(std::FILE* out) : out_(out) {}
+
+  void signature() { put(kSignature.data(), kSignature.size()); }
+  void chunk(std::string_view type, const std::uint8_t* data, std::size_t size) {
+    std::array<std::uint8_t, 4> length{};
+    store_big_endian(length.data(), static_cast<std::uint32_t>(size));
+    put(length.data(), length.size());
+    const auto* type_bytes = reinterpret_cast<const std::uint8_t*>(type.data());
+    put(type_bytes, 4);
+    if (size != 0) put(data, size);
+    uLong crc = crc32(0, type_bytes, 4);
+    if (size != 0) crc = crc32_z(crc, data, size);
+    std::array<std::uint8_t, 4> crc_bytes{};
+    store_big_endian(crc_bytes.data(), static_cast<std::uint32_t>(crc));
+    put(crc_bytes.data(), crc_bytes.size());
+  }
+  bool ok() const { return ok_; }
+
+  static void store_big_endian(std::uint8_t* out, std::uint32_t value) {
+    out[0] = static_cast<std::uint8_t>(value >> 24);
+    out[1] = static_cast<std::uint8_t>(value >> 16);
+    out[2] = static_cast<std::uint8_t>(value >> 8);
+    out[3] = static_cast<std::uint8_t>(value);
+  }
+
+ private:
+  void put(const std::uint8_t* data, std::size_t size) {
+    ok_ = ok_ && std::fwrite(data, 1, size, out_) == size;
+  }
+  std::FILE* out_;
+  bool ok_ = true;
+};
+
+void write_header(ChunkWriter& png, const PixelRows& pixels) {
+  std::array<std::uint8_t, 13> header{};
+  ChunkWriter::store_big_endian(&header[0], static_cast<std::uint32_t>(pixels.width()));
+  ChunkWriter::store_big_endian(&header[4], static_cast<std::uint32_t>(pixels.height()));
+  header[8] = kBitDepth;
+  header[9] = kIndexedColour;  // compression, filter method and interlace stay 0
+  png.chunk("IHDR", header.data(), header.size());
+  std::array<std::uint8_t, 16 * 3> palette{};
+  for (int index = 0; index < 16; ++index) {
+    const Rgb rgb = vga_rgb(index);
+    palette[3 * index] = rgb.r;
+    palette[3 * index + 1] = rgb.g;
+    palette[3 * index + 2] = rgb.b;
+  }
+  png.chunk("PLTE", palette.data(), palette.size());
+}
+
+// Deflates the filtered scanlines into IDAT chunks of kIdatBytes.
+class ImageData {
+ public:
+  explicit ImageData(ChunkWriter& png) : png_(png), out_(kIdatBytes) {
+    deflateInit2(&stream_, kLevel, Z_DEFLATED, MAX_WBITS, MAX_MEM_LEVEL - 1, Z_DEFAULT_STRATEGY);
+    deflateTune(&stream_, kGoodLength, kMaxLazy, kNiceLength, kMaxChain);
+    next_chunk();
+  }
+  ~ImageData() { deflateEnd(&stream_); }
+  ImageData(const ImageData&) = delete;
+  ImageData& operator=(const ImageData&) = delete;
+
+  void add(std::uint8_t* bytes, std::size_t size) { run(bytes, size, Z_NO_FLUSH); }
+  void finish() { run(nullptr, 0, Z_FINISH); }
+
+ private:
+  void run(std::uint8_t* bytes, std::size_t size, int flush) {
+    stream_.next_in = bytes;
+    stream_.avail_in = static_cast<uInt>(size);
+    int result = Z_OK;
+    do {
+      result = deflate(&stream_, flush);
+      if (stream_.avail_out == 0 || result == Z_STREAM_END) {
+        png_.chunk("IDAT", out_.data(), out_.size() - stream_.avail_out);
+        next_chunk();
+      }
+    } while (stream_.avail_in != 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+  }
+  void next_chunk() {
+    stream_.next_out = out_.data();
+    stream_.avail_out = static_cast<uInt>(out_.size());
+  }
+
+  ChunkWriter& png_;
+  z_stream stream_{};
+  std::vector<std::uint8_t> out_;
+};
+
+}  // namespace
+
+bool write_png(const PixelRows& pixels, std::FILE* out) {
+  ChunkWriter png(out);
+  png.signature();
+  write_header(png, pixels);
+  {
+    ImageData data(png);
+    std::vector<std::uint8_t> line(1 + pixels.scanline_bytes());
+    for (std::size_t y = 0; y < pixels.height(); ++y) {
+      line[0] = kFilterNone;
+      pixels.scanline(y, line.data() + 1);
+      data.add(line.data(), line.size());
+    }
+    data.finish();
+  }
+  png.chunk("IEND", nullptr, 0);
+  return png.ok() && std::fflush(out) == 0;
+}
+
+}  // namespace kib

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+// Pictures as PNG images: 4-bit indexed colour over the VGA palette, deflated with zlib a
+// scanline at a time, so that a picture of any height needs one scanline of memory.
+#pragma once
+
+#include <cstdio>
+
+#include "export/pixel_rows.h"
+
+namespace kib {
+
+// Writes the image of `pixels` to `out`; false when writing failed.
+bool write_png(const PixelRows& pixels, std::FILE* out);
+
+}  // namespace kib

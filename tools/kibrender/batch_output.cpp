@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: MIT
+// --outdir: every file on its own, each output written under a temporary name in the folder
+// and renamed when complete, so that an output is whole or absent.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "console/archive/archive_files.h"
+#include "console/pc/printable_text.h"
+#include "tools/kibrender/argument_files.h"
+#include "tools/kibrender/drawn_picture.h"
+#include "tools/kibrender/picture_outputs.h"
+
+namespace kibrender {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One picture to make: where its bytes come from and the name of its output.
+struct Conversion {
+  std::string source;   // the file as given, or PACK/ENTRY, for messages and for drawing
+  std::string output;   // the output's name in the folder
+  std::string failure;  // why there is nothing to draw, when there is not
+};
+
+std::string suffix_of(PictureFormat format) {
+  return format == PictureFormat::kPng ? ".png" : ".txt";
+}
+
+// The outputs a FILE gives, before their suffix: a file its name with its extension (NAME.EXT);
+// a pack each of its entries, named after the pack's name without its extension and the
+// entry's path with "/" as "_" (ART.ZIP's group/logo.ans is ART_group_logo.ans).
+std::vector<Conversion> conversions_of(const std::string& file) {
+  kib::ArchiveFiles::Opened pack = kib::ArchiveFiles::open_pack(file);
+  if (pack.verdict == kib::PackVerdict::kNotAPack) {
+    return {{file, fs::path(file).filename().string(), {}}};
+  }
+  if (!pack.files) return {{file, {}, pack.why}};
+  std::vector<Conversion> entries;
+  const std::string stem = fs::path(file).stem().string();
+  for (const kib::PackEntry& entry : pack.files->entries()) {
+    std::string flat = entry.path;
+    std::replace(flat.begin(), flat.end(), '/', '_');
+    entries.push_back({file + "/" + entry.path, stem + "_" + flat, {}});
+  }
+  return entries;
+}
+
+// Every conversion of the run; a name taken before in it gets ~1, ~2 ... before the suffix.
+std::vector<Conversion> plan(const PictureOptions& options) {
+  std::vector<Conversion> conversions;
+  std::set<std::string> taken;
+  const std::string suffix = suffix_of(options.format);
+  for (const std::string& file : options.files) {
+    for (Conversion& conversion : conversions_of(file)) {
+      if (conversion.failure.empty()) {
+        const std::string base = conversion.output;
+        conversion.output = base + suffix;
+        for (int n = 1; !taken.insert(conversion.output).second; ++n) {
+          conversion.output = base + "~" + std::to_string(n) + suffix;
+        }
+      }
+      conversions.push_back(std::move(conversion));
+    }
+  }
+  return conversions;
+}
+
+// Files done, failures, and the progress line on a terminal.
+class Progress {
+ public:
+  explicit Progress(std::size_t total) : total_(total), shown_(isatty(STDERR_FILENO) == 1) {
+    show();
+  }
+
+  void report_failure(const std::string& message) { say(message, true); }
+  void report_note(const std::string& message) { say(message, false); }
+  void one_done() {
+    const std::lock_guard lock(mutex_);
+    ++done_;
+    show();
+  }
+  void finish() {
+    if (shown_) std::fputc('\n', stderr);
+  }
+  bool any_failed() const { return failed_ != 0; }
+
+ private:
+  void say(const std::string& message, bool failure) {
+    const std::lock_guard lock(mutex_);
+    if (shown_) std::fputs("\r\x1b[K", stderr);
+    std::fprintf(stderr, "kibrender: %s\n", message.c_str());
+    if (failure) ++failed_;
+    show();
+  }
+  void show() {
+    if (!shown_) return;
+    std::fprintf(stderr, "\r%zu of %zu done, %zu failed", done_, total_, failed_);
+    std::fflush(stderr);
+  }
+  std::mutex mutex_;
+  std::size_t total_;
+  std::size_t done_ = 0;
+  std::size_t failed_ = 0;
+  bool shown_;
+};
+
+// Writes the picture under a temporary name, then gives it its own; false after a message.
+bool write_whole(const fs::path& folder, const Conversion& conversion, const kib::Picture& picture,
+                 const PictureOptions& options, const kib::Font* font, Progress& progress) {
+  std::string temporary = (folder / ("." + conversion.output + ".XXXXXX")).string();
+  const int fd = mkstemp(temporary.data());
+  std::FILE* out = fd < 0 ? nullptr : fdopen(fd, "wb");
+  if (out == nullptr) {
+    if (fd >= 0) close(fd);
+    progress.report_failure(kib::printable_text((folder / conversion.output).string()) +
+                            ": cannot be written");
+    return false;
+  }
+  fchmod(fd, 0644);
+  const bool written = font != nullptr ? write_png_output(picture, options, *font, out)
+                                       : write_utf8_output(picture, options, out);
+  const bool closed = std::fclose(out) == 0;
+  std::error_code error;
+  if (written && closed) fs::rename(temporary, folder / conversion.output, error);
+  if (!written || !closed || error) {
+    fs::remove(temporary, error);
+    progress.report_failure(kib::printable_text((folder / conversion.output).string()) +
+                            ": cannot be written");
+    return false;
+  }
+  return true;
+}
+
+void convert(const fs::path& folder, const Conversion& conversion, const PictureOptions& options,
+             const kib::Font* font, Progress& progress) {
+  if (!conversion.failure.empty()) {
+    progress.report_failure(kib::printable_text(conversion.source) + ": " + conversion.failure);
+    progress.one_done();
+    return;
+  }
+  const DrawnPicture drawn =
+      draw_picture(std::make_unique<ArgumentFiles>(std::vector{conversion.source}), 1, options.ice);
+  if (!drawn.drawn_to_end) {
+    progress.report_failure(kib::printable_text(conversion.source) + ": cannot be read");
+  } else {
+    if (drawn.picture.rows_cut != 0) {
+      progress.report_note(kib::printable_text(conversion.source) +
+                           ": the picture is cut to its last " +
+                           std::to_string(kib::kPictureMaxRows) + " rows");
+    }
+    write_whole(folder, conversion, drawn.picture, options, font, progress);
+  }
+  progress.one_done();
+}
+
+}  // namespace
+
+int convert_each(const PictureOptions& options, const kib::Font* font) {
+  const fs::path folder = options.outdir;
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) {
+    std::fprintf(stderr, "kibrender: %s: %s\n", kib::printable_text(options.outdir).c_str(),
+                 error.message().c_str());
+    return kExitFailed;
+  }
+  const std::vector<Conversion> conversions = plan(options);
+  Progress progress(conversions.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t n; (n = next++) < conversions.size();) {
+      convert(folder, conversions[n], options, font, progress);
+    }
+  };
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t jobs =
+      std::min<std::size_t>(options.jobs != 0 ? options.jobs : cores, conversions.size());
+  std::vector<std::jthread> workers;
+  for (std::size_t j = 1; j < jobs; ++j) workers.emplace_back(work);
+  work();
+  workers.clear();
+  progress.finish();
+  return progress.any_failed() ? kExitFailed : kExitOk;
+}
+
+}  // namespace kibrender

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+#include "tools/kibrender/drawn_picture.h"
+
+#include <string>
+
+#include "console/memory/memory_console.h"
+#include "console/pc/printable_text.h"
+
+namespace kibrender {
+namespace {
+
+// Rows kept beyond the picture's limit, so that dark rows at the end of a very tall file can
+// be left out and still leave the picture its full height.
+constexpr std::size_t kDepartedRowsKept = 2 * kib::kPictureMaxRows;
+
+bool ice_of(const kib::DosFiles& files, const kib::ViewFileRef& file, bool ice_without_sauce) {
+  const kib::SauceInfo* sauce = file.open ? files.sauce_of(file.handle) : nullptr;
+  return sauce != nullptr ? kib::sauce_wants_ice(sauce->record) : ice_without_sauce;
+}
+
+}  // namespace
+
+kib::BlockRequest scrollback_request(kib::MemoryArena& arena) {
+  std::uint16_t largest_left = 0;
+  arena.resize(kib::MemoryArena::kPrefix,
+               kib::MemoryArena::kSetupSegment - kib::MemoryArena::kPrefix, largest_left);
+  return [&arena](std::int32_t bytes) -> std::uint16_t {
+    const auto paragraphs = static_cast<std::uint16_t>((bytes + 15) / kib::kParagraphBytes);
+    std::uint16_t segment = 0;
+    std::uint16_t largest = 0;
+    const bool granted = arena.allocate(paragraphs, segment, largest) == kib::dos_error::kNone;
+    return granted ? segment : std::uint16_t{0};
+  };
+}
+
+DrawnPicture draw_picture(std::unique_ptr<ArgumentFiles> files, std::size_t file_count,
+                          bool ice_without_sauce) {
+  const ArgumentFiles& served = *files;
+  kib::MemoryConsoleOptions options;
+  options.departed_rows_kept = kDepartedRowsKept;
+  kib::MemoryConsole machine(options, std::move(files));
+  kib::Console console = machine.console();
+  kib::ViewerState fields;
+  auto viewer = std::make_unique<kib::Viewer>(console, fields);
+  kib::acquire_scrollback(viewer->render, scrollback_request(machine.arena()));
+  bool ice = ice_without_sauce;
+  for (std::size_t index = 0; index < file_count; ++index) {
+    machine.forget_departed_rows();
+    kib::set_text(fields.FileName, std::to_string(index));
+    kib::draw_file(*viewer);
+    ice = ice_of(machine.files(), viewer->ViewFile, ice_without_sauce);
+    kib::close_view_file(*viewer);
+  }
+  DrawnPicture drawn;
+  drawn.drawn_to_end = viewer->render.FileStatus == kib::file_status::kEndOfFile;
+  drawn.picture = kib::whole_picture(machine.departed_rows(), machine.departed_rows_dropped(),
+                                     viewer->page(), ice);
+  for (std::size_t k = 0; k < served.arguments().size(); ++k) {
+    if (served.problems()[k].empty()) continue;
+    drawn.problems.push_back(kib::printable_text(served.arguments()[k]) + ": " +
+                             served.problems()[k]);
+  }
+  return drawn;
+}
+
+}  // namespace kibrender

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+#include <unistd.h>
+
+#include <memory>
+
+#include "console/pc/printable_text.h"
+#include "tools/kibrender/argument_files.h"
+#include "tools/kibrender/drawn_picture.h"
+#include "tools/kibrender/picture_outputs.h"
+
+namespace kibrender {
+namespace {
+
+void say_if_cut(const kib::Picture& picture, const std::string& file) {
+  if (picture.rows_cut == 0) return;
+  std::fprintf(stderr, "kibrender: %s: the picture is cut to its last %zu rows (%zu left out)\n",
+               kib::printable_text(file).c_str(), kib::kPictureMaxRows, picture.rows_cut);
+}
+
+// The last file's picture, to -o or standard output.
+int write_last_picture(const PictureOptions& options, const kib::Font* font) {
+  const bool to_stdout = options.output.empty();
+  if (to_stdout && options.format == PictureFormat::kPng && isatty(STDOUT_FILENO) == 1) {
+    std::fputs("kibrender: will not write a PNG image to a terminal: give -o FILE or redirect\n",
+               stderr);
+    return kExitUsage;
+  }
+  const DrawnPicture drawn = draw_picture(std::make_unique<ArgumentFiles>(options.files),
+                                          options.files.size(), options.ice);
+  say_if_cut(drawn.picture, options.files.back());
+  for (const std::string& problem : drawn.problems) {
+    std::fprintf(stderr, "kibrender: %s\n", problem.c_str());
+  }
+  std::FILE* out = to_stdout ? stdout : std::fopen(options.output.c_str(), "wb");
+  if (out == nullptr) {
+    std::perror(("kibrender: " + kib::printable_text(options.output)).c_str());
+    return kExitFailed;
+  }
+  const bool written = font != nullptr ? write_png_output(drawn.picture, options, *font, out)
+                                       : write_utf8_output(drawn.picture, options, out);
+  const bool closed = to_stdout || std::fclose(out) == 0;
+  if (!written || !closed) {
+    std::fprintf(stderr, "kibrender: %s: cannot be written\n",
+                 to_stdout ? "standard output" : kib::printable_text(options.output).c_str());
+    return kExitFailed;
+  }
+  return drawn.problems.empty() ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+int run_picture_outputs(const PictureOptions& options) {
+  std::optional<kib::Font> font;
+  if (options.format == PictureFormat::kPng) {
+    font = font_for(options);
+    if (!font) return kExitFailed;
+  }
+  const kib::Font* chosen = font ? &*font : nullptr;
+  return options.outdir.empty() ? write_last_picture(options, chosen)
+                                : convert_each(options, chosen);
+}
+
+}  // namespace kibrender
