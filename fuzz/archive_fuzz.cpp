@@ -20,16 +20,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One file for the whole run, written again for each input.
-const std::string& pack_path() {
-  static const std::string path = [] {
-    std::string pattern = (fs::temp_directory_path() / "kib-fuzz-pack-XXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
+// One file for the whole run, written again for each input and removed at the end.
+struct ScratchPack {
+  ScratchPack() : path((fs::temp_directory_path() / "kib-fuzz-pack-XXXXXX").string()) {
+    const int fd = ::mkstemp(path.data());
     if (fd < 0) std::abort();
     ::close(fd);
-    return pattern;
-  }();
-  return path;
+  }
+  ~ScratchPack() { ::unlink(path.c_str()); }
+  std::string path;
+};
+
+const std::string& pack_path() {
+  static const ScratchPack pack;
+  return pack.path;
 }
 
 void write_pack(const std::uint8_t* data, std::size_t size) {

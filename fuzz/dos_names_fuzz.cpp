@@ -22,14 +22,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One directory for the whole run, emptied after each input.
-const fs::path& scratch_directory() {
-  static const fs::path path = [] {
+// One directory for the whole run, emptied after each input and removed at the end.
+struct ScratchDirectory {
+  ScratchDirectory() {
     std::string pattern = (fs::temp_directory_path() / "kib-fuzz-names-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return fs::path(pattern);
-  }();
-  return path;
+    path = pattern;
+  }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  fs::path path;
+};
+
+const fs::path& scratch_directory() {
+  static const ScratchDirectory directory;
+  return directory.path;
 }
 
 std::vector<std::string> host_names_of(const std::uint8_t* data, std::size_t size) {
