@@ -32,14 +32,33 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Draws fuzzed byte streams, then decodes fuzzed terminal input, for FUZZ_SECONDS each under
-# AddressSanitizer (needs clang).
+# Each libFuzzer target for FUZZ_SECONDS under AddressSanitizer and UndefinedBehaviorSanitizer
+# (needs clang), from its seeds in fuzz/corpus/; what a run adds stays in $(FUZZ_BUILD). Ends
+# with the executions of each target.
+FUZZ_TARGETS := draw input session dos_names sauce archive
+fuzz_args_draw := -dict=fuzz/draw.dict -max_len=8192
+fuzz_args_session := -max_len=512
+fuzz_args_dos_names := -max_len=1024
+fuzz_args_archive := -max_len=4096
+
+define run_fuzz_target
+	@mkdir -p $(FUZZ_BUILD)/corpus-$(1) $(FUZZ_BUILD)/crashes
+	@echo "fuzzing $(1) for $(FUZZ_SECONDS) s"
+	@$(FUZZ_BUILD)/fuzz/kib_fuzz_$(1) -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_BUILD)/crashes/$(1)- $(fuzz_args_$(1)) \
+	  $(FUZZ_BUILD)/corpus-$(1) fuzz/corpus/$(1) > $(FUZZ_BUILD)/fuzz-$(1).log 2>&1 \
+	  || { tail -40 $(FUZZ_BUILD)/fuzz-$(1).log; exit 1; }
+
+endef
+
 fuzz: deps
-	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DKIB_FUZZ=ON -DKIB_TESTS=OFF -DKIB_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kib_fuzz_draw kib_fuzz_input
-	mkdir -p $(FUZZ_BUILD)/corpus-draw $(FUZZ_BUILD)/corpus-input
-	$(FUZZ_BUILD)/fuzz/kib_fuzz_draw -max_total_time=$(FUZZ_SECONDS) -max_len=8192 $(FUZZ_BUILD)/corpus-draw art
-	$(FUZZ_BUILD)/fuzz/kib_fuzz_input -max_total_time=$(FUZZ_SECONDS) $(FUZZ_BUILD)/corpus-input
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DKIB_FUZZ=ON -DKIB_TESTS=OFF -DKIB_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix kib_fuzz_,$(FUZZ_TARGETS))
+	$(foreach target,$(FUZZ_TARGETS),$(call run_fuzz_target,$(target)))
+	@for target in $(FUZZ_TARGETS); do \
+	  printf '%-10s %s executions\n' $$target \
+	    "$$(sed -n 's/^stat::number_of_executed_units: *//p' $(FUZZ_BUILD)/fuzz-$$target.log)"; \
+	done
 
 bench: build
 	$(BUILD)/bench/kib_bench

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The file list over a directory of 10,000 files: both search passes as the list makes them
-// (count everything, then store up to 5,461 names), and the open of an alias afterwards.
+// (count everything, then store up to 5,461 names), and the open of an alias afterwards. Then
+// the whole file list over 100,000 scanner-style names that share their first characters,
+// beside reading and sorting the same directory's names alone (what `ls -U | sort` costs),
+// measured in the same run so that their ratio says what the DOS names add.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,24 +28,29 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kFiles = 10'000;
+constexpr int kManyFiles = 100'000;
 constexpr std::size_t kStoredNames = 5'461;  // the most a 65,535-byte name table holds
 constexpr std::size_t kRecordBytes = 12;
 
-// A temporary directory of kFiles empty files, made the current directory while it lives.
-// "Short" names are already 8.3; "long" ones all need aliases, many on the same basis.
+// A temporary directory of `count` empty files named by their number in `format`, made the
+// current directory while it lives. "P0000001.ANS" names are already 8.3; long ones need
+// aliases, many on the same basis or with a common start.
+struct NameFormat {
+  const char* before;
+  int digits;  // of the number, with leading zeros
+  const char* after;
+};
+
 class Directory {
  public:
-  Directory(const char* kind, bool long_names) {
+  Directory(NameFormat format, int count) : count_(count) {
     std::string pattern = (fs::temp_directory_path() / "kib-host-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;
-    for (int n = 0; n < kFiles; ++n) {
+    for (int n = 0; n < count; ++n) {
       std::array<char, 64> name{};
-      if (long_names) {
-        std::snprintf(name.data(), name.size(), "%s picture number %05d.ans", kind, n);
-      } else {
-        std::snprintf(name.data(), name.size(), "P%07d.ANS", n);
-      }
+      std::snprintf(name.data(), name.size(), "%s%0*d%s", format.before, format.digits, n,
+                    format.after);
       const kib::UniqueFd fd(::open((path_ / name.data()).c_str(), O_CREAT | O_WRONLY, 0644));
       if (!fd.valid()) std::abort();
     }
@@ -52,9 +60,11 @@ class Directory {
   Directory& operator=(const Directory&) = delete;
 
   const fs::path& path() const { return path_; }
+  int count() const { return count_; }
 
  private:
   fs::path path_;
+  int count_;
 };
 
 // Runs in `directory` and goes back where it was afterwards.
@@ -99,7 +109,9 @@ void file_list_passes(benchmark::State& state, const Directory& directory) {
     const std::size_t found = count_pass(files);
     store_pass(files, std::min(found, kStoredNames), table);
     benchmark::DoNotOptimize(table.data());
-    if (found != kFiles) state.SkipWithError("the directory does not list whole");
+    if (found != static_cast<std::size_t>(directory.count())) {
+      state.SkipWithError("the directory does not list whole");
+    }
   }
 }
 
@@ -147,19 +159,20 @@ void open_without_listing(benchmark::State& state, const Directory& directory) {
   state.SetLabel(name);
 }
 
-// The whole file list as the user meets it: both passes, the name table, the box and the
-// first screenful of names; ESC is already waiting, so the list closes at once.
+// The whole file list as the user first meets it, on a machine just started: the directory
+// read, both passes, the name table, the box and the first screenful of names; ESC is already
+// waiting, so the list closes at once.
 void file_list_opens(benchmark::State& state, const Directory& directory) {
   const InDirectory here(directory.path());
-  kib::MemoryConsole machine({}, std::make_unique<kib::HostFiles>());
-  kib::Console console = machine.console();
-  auto program = std::make_unique<kib::Program>(console);
-  kib::PickContext picks = program->pick_context();
   kib::Text mask{};
   kib::set_text(mask, "*.*");
   kib::Text name{};
   kib::KeyWord key = 0;
   for (auto _ : state) {
+    kib::MemoryConsole machine({}, std::make_unique<kib::HostFiles>());
+    kib::Console console = machine.console();
+    auto program = std::make_unique<kib::Program>(console);
+    kib::PickContext picks = program->pick_context();
     machine.press(kib::keys::kEscape);
     kib::pickf(picks, mask, 0, 0, 32, name, key);
     if (key != kib::pick_key::kEscape) state.SkipWithError("the file list did not open");
@@ -174,12 +187,24 @@ void read_listing(benchmark::State& state, const Directory& directory) {
   }
 }
 
+// The peer: the directory's names read and sorted, nothing more.
+void read_and_sort_names(benchmark::State& state, const Directory& directory) {
+  for (auto _ : state) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    benchmark::DoNotOptimize(names.data());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  const Directory short_names("short", false);
-  const Directory long_names("long", true);
+  const Directory short_names({"P", 7, ".ANS"}, kFiles);
+  const Directory long_names({"long picture number ", 5, ".ans"}, kFiles);
   for (const auto& [label, directory] :
        {std::pair{"short_names", &short_names}, std::pair{"long_names", &long_names}}) {
     const std::string suffix = std::string("/") + label;
@@ -204,6 +229,20 @@ int main(int argc, char** argv) {
       read_listing(s, *directory);
     })->Unit(benchmark::kMillisecond);
   }
+  const Directory prefixed({"", 8, "_scan.ans"}, kManyFiles);
+  benchmark::RegisterBenchmark("ReadListing/100000_prefixed", [&prefixed](benchmark::State& s) {
+    read_listing(s, prefixed);
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("FileListPasses/100000_prefixed", [&prefixed](benchmark::State& s) {
+    file_list_passes(s, prefixed);
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("FileListOpens/100000_prefixed", [&prefixed](benchmark::State& s) {
+    file_list_opens(s, prefixed);
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("ReadAndSortNames/100000_prefixed", [&prefixed](
+                                                                       benchmark::State& s) {
+    read_and_sort_names(s, prefixed);
+  })->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -25,6 +25,7 @@ struct Window {
   std::uint8_t left;
   std::uint8_t bottom;
   std::uint8_t right;
+  bool operator==(const Window&) const = default;
 };
 
 inline constexpr Window kWholePage{0, 0, kScreenRows - 1, kScreenCols - 1};

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "console/pc/memory_arena.h"
+#include "console/pc/printable_text.h"
 #include "console/terminal/colour.h"
 #include "console/terminal/terminal_console.h"
 #include "console/terminal/terminal_session.h"
 #include "shell/places.h"
-#include "shell/printable.h"
 #include "shell/shell.h"
 
 namespace {
@@ -64,6 +64,8 @@ int run_viewer(kib::PlacePlan plan) {
     const int code = kib::run_planned(*program, plan);
     machine.finish();
     return code;
+  } catch (const kib::terminal::TerminalGone&) {
+    return kib::terminal::kTerminalGoneStatus;
   } catch (const std::exception& error) {
     say(error.what());
     return 1;
@@ -88,7 +90,7 @@ int main(int argc, char** argv) {
     if (!options_ended && argument == "--") {
       options_ended = true;
     } else if (!options_ended && argument.size() > 1 && argument[0] == '-') {
-      say("unknown option '" + kib::printable_name(argument) + "' (see kibview --help)");
+      say("unknown option '" + kib::printable_text(argument) + "' (see kibview --help)");
       return 2;
     } else {
       places.emplace_back(argument);

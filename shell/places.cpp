@@ -13,7 +13,7 @@
 #include "console/host/directory_listing.h"
 #include "console/host/host_files.h"
 #include "console/host/unique_fd.h"
-#include "shell/printable.h"
+#include "console/pc/printable_text.h"
 #include "shell/shell.h"
 
 namespace kib {
@@ -49,7 +49,7 @@ Place look_at(const std::string& path) {
 }
 
 std::string said(const std::string& path, const std::string& why) {
-  return printable_name(path) + ": " + why;
+  return printable_text(path) + ": " + why;
 }
 
 struct SplitPath {
@@ -150,7 +150,7 @@ PlacePlan plan_places(const std::vector<std::string>& places) {
 
 bool enter_planned_directory(const PlacePlan& plan, std::string& why) {
   if (plan.directory.empty() || ::chdir(plan.directory.c_str()) == 0) return true;
-  why = printable_name(plan.directory) + ": " + std::strerror(errno);
+  why = printable_text(plan.directory) + ": " + std::strerror(errno);
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "console/pc/short_names.h"
@@ -66,9 +67,24 @@ std::string upper_case(std::string_view text) {
   return result;
 }
 
+// File systems stamp changes from a clock that may lag the real one by a timer tick: a change
+// made right after the reading began can carry a stamp up to this much earlier.
+constexpr std::int64_t kTimestampGrain = 50'000'000;
+
+std::int64_t nanoseconds(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+timespec now() {
+  timespec t{};
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  return t;
+}
+
 }  // namespace
 
 std::shared_ptr<const DirectoryListing> DirectoryListing::read(int directory_fd) {
+  const timespec began = now();
   struct stat self {};
   if (::fstat(directory_fd, &self) != 0) return nullptr;
   const DirHandle dir = open_again(directory_fd);
@@ -88,12 +104,20 @@ std::shared_ptr<const DirectoryListing> DirectoryListing::read(int directory_fd)
   std::vector<std::string> dos_names = assign_dos_names(host_names);
   for (std::size_t k = 0; k < entries.size(); ++k) entries[k].dos_name = std::move(dos_names[k]);
   std::erase_if(entries, [](const ListedEntry& entry) { return entry.dos_name.empty(); });
+  const bool settled = nanoseconds(self.st_ctim) < nanoseconds(began) - kTimestampGrain &&
+                       nanoseconds(self.st_mtim) < nanoseconds(began) - kTimestampGrain;
   return std::shared_ptr<const DirectoryListing>(
-      new DirectoryListing(self.st_dev, self.st_ino, std::move(entries)));
+      new DirectoryListing(self, settled, std::move(entries)));
 }
 
-DirectoryListing::DirectoryListing(dev_t device, ino_t inode, std::vector<ListedEntry> entries)
-    : device_(device), inode_(inode), entries_(std::move(entries)) {
+DirectoryListing::DirectoryListing(const struct stat& directory, bool settled,
+                                   std::vector<ListedEntry> entries)
+    : device_(directory.st_dev),
+      inode_(directory.st_ino),
+      modified_(directory.st_mtim),
+      changed_(directory.st_ctim),
+      settled_(settled),
+      entries_(std::move(entries)) {
   by_dos_name_.reserve(entries_.size());
   for (std::size_t k = 0; k < entries_.size(); ++k) by_dos_name_.emplace(entries_[k].dos_name, k);
 }
@@ -101,6 +125,13 @@ DirectoryListing::DirectoryListing(dev_t device, ino_t inode, std::vector<Listed
 bool DirectoryListing::lists(int directory_fd) const {
   struct stat st {};
   return ::fstat(directory_fd, &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
+}
+
+bool DirectoryListing::still_current(int directory_fd) const {
+  struct stat st {};
+  return settled_ && ::fstat(directory_fd, &st) == 0 && st.st_dev == device_ &&
+         st.st_ino == inode_ && nanoseconds(st.st_mtim) == nanoseconds(modified_) &&
+         nanoseconds(st.st_ctim) == nanoseconds(changed_);
 }
 
 const ListedEntry* DirectoryListing::with_host_name(std::string_view host_name) const {

@@ -3,7 +3,9 @@
 // with the DOS name it is listed and opened by.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 
 #include <memory>
 #include <string>
@@ -31,16 +33,24 @@ class DirectoryListing {
   const std::vector<ListedEntry>& entries() const { return entries_; }
   // Whether this is a listing of the directory open as `directory_fd`.
   bool lists(int directory_fd) const;
+  // Whether it is that directory's listing and the directory has not changed since it was
+  // read: the same device and inode, modification and change times. A directory changed just
+  // before it was read could change again within the same timestamp, so its listing is never
+  // taken as current.
+  bool still_current(int directory_fd) const;
 
   const ListedEntry* with_host_name(std::string_view host_name) const;
   // `dos_name` in either case.
   const ListedEntry* with_dos_name(std::string_view dos_name) const;
 
  private:
-  DirectoryListing(dev_t device, ino_t inode, std::vector<ListedEntry> entries);
+  DirectoryListing(const struct stat& directory, bool settled, std::vector<ListedEntry> entries);
 
   dev_t device_;
   ino_t inode_;
+  timespec modified_;
+  timespec changed_;
+  bool settled_;  // the directory's last change was well before the reading began
   std::vector<ListedEntry> entries_;
   std::unordered_map<std::string, std::size_t> by_dos_name_;
 };

@@ -164,7 +164,20 @@ std::shared_ptr<const DirectoryListing> HostFiles::listing_of(const std::string&
   const UniqueFd directory = open_directory(host_directory);
   if (!directory.valid()) return nullptr;
   if (search_.listing && search_.listing->lists(directory.get())) return search_.listing;
-  return DirectoryListing::read(directory.get());
+  return current_listing(directory.get());
+}
+
+std::shared_ptr<const DirectoryListing> HostFiles::current_listing(int directory_fd) {
+  if (last_read_ && last_read_->still_current(directory_fd)) return last_read_;
+  std::shared_ptr<const DirectoryListing> listing = DirectoryListing::read(directory_fd);
+  if (listing) last_read_ = listing;
+  return listing;
+}
+
+DosError HostFiles::open_host_path(const std::string& host_path, std::uint8_t access,
+                                   std::uint16_t& handle) {
+  if (access != kReadAccess) return dos_error::kInvalidAccess;
+  return open_regular(host_path, handle);
 }
 
 DosError HostFiles::open_regular(const std::string& host_path, std::uint16_t& handle) {
@@ -264,7 +277,7 @@ DosError HostFiles::find_first(const char* mask, std::uint16_t attribute) {
   if (error != dos_error::kNone) return error;
   UniqueFd fd = open_directory(directory);
   if (!fd.valid()) return errno == EACCES ? dos_error::kAccessDenied : dos_error::kPathNotFound;
-  std::shared_ptr<const DirectoryListing> listing = DirectoryListing::read(fd.get());
+  std::shared_ptr<const DirectoryListing> listing = current_listing(fd.get());
   if (!listing) return dos_error::kAccessDenied;
   WriteAccess write_access = WriteAccess::for_directory(fd.get());
   search_ =

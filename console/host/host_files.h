@@ -5,8 +5,9 @@
 // Names. A directory's entries get their DOS names from the sorted set of its host names (see
 // assign_dos_names): valid 8.3 names in upper case, aliases such as LONGFI~1.ANS for the rest.
 //
-// Searching. find_first reads the directory afresh, every time, and find_next walks that
-// listing: "." and ".." first, then the entries in host-name byte order. The search's state
+// Searching. find_first takes the directory's listing, read afresh unless the directory is
+// unchanged since the last reading (see DirectoryListing::still_current), and find_next walks
+// that listing: "." and ".." first, then the entries in host-name byte order. The search's state
 // is this object's own, not the transfer area's reserved bytes: the program runs one search at
 // a time, and a find_first ends the one before it.
 //
@@ -50,6 +51,9 @@ class HostFiles : public DosFiles {
   HostFiles& operator=(const HostFiles&) = delete;
 
   DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
+  // Opens `host_path` as it is, a regular file or nothing, without looking for it under a DOS
+  // name (so no directory is listed).
+  DosError open_host_path(const std::string& host_path, std::uint8_t access, std::uint16_t& handle);
   const SauceInfo* sauce_of(std::uint16_t handle) const override;
   DosError close(std::uint16_t handle) override;
 
@@ -73,15 +77,17 @@ class HostFiles : public DosFiles {
   };
 
   OpenFile* file_for(std::uint16_t handle) const;
+  DosError open_regular(const std::string& host_path, std::uint16_t& handle);
   static void find_trailer(OpenFile& file, std::uint64_t size);
   static DosError read_through(OpenFile& file, std::uint8_t* buffer, std::uint16_t count,
                                std::uint16_t& got);
-  DosError open_regular(const std::string& host_path, std::uint16_t& handle);
 
   DosError resolve_file(std::string_view name, std::string& host_path);
   DosError resolve_directories(const DosPath& path, std::string& host_directory);
   std::string host_name_in(const std::string& host_directory, const std::string& name);
   std::shared_ptr<const DirectoryListing> listing_of(const std::string& host_directory);
+  // The directory's listing: the one read last when the directory has not changed since.
+  std::shared_ptr<const DirectoryListing> current_listing(int directory_fd);
 
   bool offer_dot_entry(std::size_t which);
   bool offer(const ListedEntry& entry);
@@ -91,6 +97,7 @@ class HostFiles : public DosFiles {
   std::vector<std::unique_ptr<OpenFile>> files_;
   TransferArea transfer_area_;
   Search search_;
+  std::shared_ptr<const DirectoryListing> last_read_;
 };
 
 }  // namespace kib

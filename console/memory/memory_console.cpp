@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "console/memory/memory_console.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <cstring>
 
 #include "console/memory/memory_disk.h"
@@ -20,6 +22,7 @@ MemoryConsole::MemoryConsole(MemoryConsoleOptions options, std::unique_ptr<DosFi
       arena_(options.memory_end_paragraph),
       video_(new std::uint8_t[kVideoBytes]),
       ticks_(options.start_ticks) {
+  guard_page();
   pc::fill_blank_page(page());
   for (std::uint16_t offset = 0; offset < std::size(bios_); ++offset) {
     bios_[offset] = pc::colour_vga_data_byte(offset);
@@ -58,13 +61,27 @@ bool MemoryConsole::slide_page_up(std::uint8_t lines, Window window, std::uint8_
   if (!whole_page || lines == 0 || lines >= kScreenRows) return false;
   const std::size_t shift = std::size_t{lines} * kRowBytes;
   if (options_.departed_rows_kept != 0) keep_departing_rows(lines);
+  ASAN_UNPOISON_MEMORY_REGION(video_.get(), kVideoBytes);
   if (page_start_ + shift + kPageBytes > kVideoBytes) {
     std::memmove(video_.get(), video_.get() + page_start_, kPageBytes);
     page_start_ = 0;
   }
   page_start_ += shift;
+  guard_page();
   blank_full_rows(page(), kScreenRows - lines, kScreenRows - 1, fill);
   return true;
+}
+
+// In builds with AddressSanitizer every byte of video memory but the page's 4,000 is poisoned,
+// so a write outside the page is caught where it happens instead of landing in the room the
+// page slides into. Elsewhere this does nothing.
+void MemoryConsole::guard_page() {
+  ASAN_POISON_MEMORY_REGION(video_.get(), kVideoBytes);
+  ASAN_UNPOISON_MEMORY_REGION(video_.get() + page_start_, kPageBytes);
+}
+
+MemoryConsole::~MemoryConsole() {
+  ASAN_UNPOISON_MEMORY_REGION(video_.get(), kVideoBytes);
 }
 
 // Appends the page's top rows to the kept ones. Rows beyond the limit are let go in batches,
@@ -115,11 +132,12 @@ KeyWord MemoryConsole::take_key() {
   return key;
 }
 
-// Asked only after many empty polls in a row, or while input is pending. When no file was
-// read since the last time, the program is waiting, and the script goes on.
+// Asked only after many empty polls in a row, or at every poll while input is pending. When
+// no file was read since the last time, the program is waiting, and the script goes on: keys
+// due after more reads than the program makes do not hold it up.
 bool MemoryConsole::ask_key_waiting() {
-  if (input_pending_) return input_waiting();
-  answer_no_key_for(kPollsBeforeIdle);
+  if (input_pending_ && input_waiting()) return true;
+  if (!input_pending_) answer_no_key_for(kPollsBeforeIdle);
   const std::uint64_t reads = files_->reads_served();
   if (reads != reads_at_last_check_) {
     reads_at_last_check_ = reads;

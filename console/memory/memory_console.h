@@ -52,6 +52,10 @@ class MemoryConsole final : public Screen,
   explicit MemoryConsole(MemoryConsoleOptions options = {},
                          std::unique_ptr<DosFiles> files = nullptr);
 
+  ~MemoryConsole() override;
+  MemoryConsole(const MemoryConsole&) = delete;
+  MemoryConsole& operator=(const MemoryConsole&) = delete;
+
   Console console() { return {*this, *this, *this, *files_, arena_, *this, *this}; }
   DosFiles& files() { return *files_; }
   MemoryArena& arena() { return arena_; }
@@ -134,6 +138,7 @@ class MemoryConsole final : public Screen,
   static constexpr int kPollsBeforeIdle = 64;
 
   bool slide_page_up(std::uint8_t lines, Window window, std::uint8_t fill);
+  void guard_page();
   void keep_departing_rows(std::uint8_t lines);
   std::size_t departed_limit_bytes() const { return options_.departed_rows_kept * kRowBytes; }
   void run_idle_step();

@@ -34,7 +34,7 @@ DosError MemoryDisk::open(const char* name, std::uint8_t access, std::uint16_t& 
   auto slot =
       std::find_if(open_.begin(), open_.end(), [](const auto& f) { return !f.has_value(); });
   if (slot == open_.end()) slot = open_.insert(open_.end(), std::nullopt);
-  OpenFile& file = slot->emplace();
+  OpenFile& file = slot->emplace(OpenFile{});
   file.content = entry->content;
   file.end = file.content.size();
   file.fail_after = entry->fail_after;

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t kBaseChars = 8;
 constexpr std::size_t kExtChars = 3;
-constexpr unsigned kLastTail = 999'999;  // "~999999" leaves one character of the basis
+constexpr std::size_t kTailDigits = 6;  // "~999999" leaves one character of the basis
 
 // Every byte that cannot stand in a DOS name: controls, space, DEL, bytes outside ASCII, and
 // the punctuation DOS reserves (the dot only separates the two parts).
@@ -69,10 +69,25 @@ void append_basis(std::string& field, std::size_t width, std::string_view part,
   }
 }
 
-std::string with_tail(const ShortBasis& basis, unsigned n) {
-  const std::string digits = std::to_string(n);
-  std::string name = basis.base.substr(0, kBaseChars - 1 - digits.size());
-  name.append(1, '~').append(digits);
+// Tails of one width: "~1" to "~9" are width 1, "~10" to "~99" width 2, and so on.
+unsigned first_tail_of_width(std::size_t width) {
+  unsigned first = 1;
+  for (std::size_t w = 1; w < width; ++w) first *= 10;
+  return first;
+}
+
+// The aliases that share their characters before the tail: the basis's first part cut to
+// leave room for a tail of `width` digits, the extension and the width. Different bases with
+// a common start meet here ("00001234_scan.ans" and "00001235_scan.ans" both give 000012~n).
+std::string alias_family(const ShortBasis& basis, std::size_t width) {
+  std::string family = basis.base.substr(0, kBaseChars - 1 - width);
+  family.append(1, '.').append(basis.extension).append(1, static_cast<char>('0' + width));
+  return family;
+}
+
+std::string with_tail(const ShortBasis& basis, std::size_t width, unsigned n) {
+  std::string name = basis.base.substr(0, kBaseChars - 1 - width);
+  name.append(1, '~').append(std::to_string(n));
   if (!basis.extension.empty()) name.append(1, '.').append(basis.extension);
   return name;
 }
@@ -101,6 +116,12 @@ ShortBasis short_basis(std::string_view host_name) {
 }
 
 std::vector<std::string> assign_dos_names(const std::vector<std::string>& sorted_host_names) {
+  NamingWork work;
+  return assign_dos_names(sorted_host_names, work);
+}
+
+std::vector<std::string> assign_dos_names(const std::vector<std::string>& sorted_host_names,
+                                          NamingWork& work) {
   std::vector<std::string> names(sorted_host_names.size());
   std::unordered_set<std::string> taken;
   taken.reserve(sorted_host_names.size());
@@ -109,18 +130,25 @@ std::vector<std::string> assign_dos_names(const std::vector<std::string>& sorted
     std::string name = upper_case(sorted_host_names[k]);
     if (taken.insert(name).second) names[k] = std::move(name);
   }
-  // The last tail given for each basis: the next alias on that basis starts above it, so a
-  // thousand names on one basis cost a thousand look-ups, not half a million.
+  // The highest tail tried in each family of aliases. Every tail of the family up to it is
+  // taken (by an alias, or by a real name met on the way), so the next alias of the family
+  // starts above it: a family of thousands costs thousands of look-ups, however many bases
+  // share it.
   std::unordered_map<std::string, unsigned> last_tail;
   for (std::size_t k = 0; k < names.size(); ++k) {
     if (!names[k].empty()) continue;
     const ShortBasis basis = short_basis(sorted_host_names[k]);
-    unsigned& tail = last_tail[basis.base + "." + basis.extension];
-    while (tail < kLastTail) {
-      std::string name = with_tail(basis, ++tail);
-      if (taken.insert(name).second) {
-        names[k] = std::move(name);
-        break;
+    for (std::size_t width = 1; width <= kTailDigits && names[k].empty(); ++width) {
+      const unsigned first = first_tail_of_width(width);
+      const unsigned last = first * 10 - 1;
+      unsigned& tail = last_tail.try_emplace(alias_family(basis, width), first - 1).first->second;
+      while (tail < last) {
+        ++work.aliases_tried;
+        std::string name = with_tail(basis, width, ++tail);
+        if (taken.insert(name).second) {
+          names[k] = std::move(name);
+          break;
+        }
       }
     }
   }

@@ -27,6 +27,13 @@ bool is_short_name(std::string_view host_name);
 // An entry for which no free alias exists (a million clashes on one basis) gets an empty name.
 std::vector<std::string> assign_dos_names(const std::vector<std::string>& sorted_host_names);
 
+// What naming a directory cost: every alias tried, whether it was free or not.
+struct NamingWork {
+  std::size_t aliases_tried = 0;
+};
+std::vector<std::string> assign_dos_names(const std::vector<std::string>& sorted_host_names,
+                                          NamingWork& work);
+
 // The basis of an alias, as long-name file systems form it: letters upper-cased; spaces and
 // every dot but the last left out (leading dots too); characters DOS forbids, control
 // characters and each character outside ASCII (a UTF-8 sequence, or a stray byte) as "_";

@@ -130,14 +130,19 @@ void Presenter::place_cursor(CursorPlace cursor, std::string& out) {
   cursor_shown_ = visible;
 }
 
-std::string exit_picture(const TextPage& page, int rows, Bit7 bit7, ColourDepth depth) {
+std::string exit_picture(const TextPage& page, int rows, Bit7 bit7, ColourDepth depth,
+                         TerminalSize terminal) {
   std::string out = "\x1b[0m";
+  if (terminal.cols < kExitPictureMinColumns) return out;
+  const int last = std::clamp(rows, 0, kScreenRows);
+  // The rows that fit above the prompt's line.
+  const int first = std::max(0, last - std::max(0, terminal.rows - 1));
   CellPainter painter(depth);
   const auto painted = [&](int row, int col) {
     return painted_attr(attr_at(page, row, col), bit7, false);
   };
-  for (int row = 0; row < std::clamp(rows, 0, kScreenRows); ++row) {
-    int end = kScreenCols;
+  for (int row = first; row < last; ++row) {
+    int end = std::min(kScreenCols, terminal.cols);
     while (end > 0 && blank_code(code_at(page, row, end - 1)) &&
            painted_background_of(painted(row, end - 1)) == 0) {
       --end;

@@ -37,6 +37,10 @@ class Presenter {
   void resize(TerminalSize size);
   // What the terminal shows is unknown (it was handed to someone else): draw it all anew.
   void forget() { clean_ = false; }
+  // The cells shown are not to be trusted: the next frame paints every one of them, without
+  // clearing first. Some fonts draw line and block glyphs a pixel beyond their cell; painting
+  // only the cells that changed leaves such traces of the previous picture between them.
+  void forget_cells() { shown_.fill(kUnknown); }
 
   // What bit 7 means in the frames from now on (blinking at first).
   void set_bit7(Bit7 meaning) { bit7_ = meaning; }
@@ -80,7 +84,12 @@ class Presenter {
 
 // The picture left on the normal screen when the program ends: rows 0 to rows - 1 of the page
 // in their colours (blinking cells steady), each ending with attributes reset and a new line,
-// blank cells on black at a row's end left out.
-std::string exit_picture(const TextPage& page, int rows, Bit7 bit7, ColourDepth depth);
+// blank cells on black at a row's end left out. Made to fit `terminal`, so that no row wraps:
+// each row clipped to its width, and only the last rows that fit above the prompt's line; in
+// a terminal narrower than kExitPictureMinColumns, where too little of it would be left to
+// read, nothing at all.
+inline constexpr int kExitPictureMinColumns = 57;
+std::string exit_picture(const TextPage& page, int rows, Bit7 bit7, ColourDepth depth,
+                         TerminalSize terminal);
 
 }  // namespace kib::terminal

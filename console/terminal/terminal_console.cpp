@@ -16,17 +16,21 @@ TerminalConsole::TerminalConsole(ColourDepth depth, DosFiles& files, DosMemory& 
 
 void TerminalConsole::finish() {
   const int rows = cursor_.visible() ? cursor_.row : kScreenRows;
-  session_.release(exit_picture(page_, rows, presenter_.bit7(), depth_));
+  session_.release(exit_picture(page_, rows, presenter_.bit7(), depth_, session_.size()));
 }
 
 // --- Screen ---
 
+// A whole page scrolled or cleared is a new picture (a viewing starts, review brings back a
+// row): it is painted whole.
 void TerminalConsole::scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) {
   scroll_window(page_, lines, window, fill, ScrollDirection::kUp);
+  if (window == kWholePage) presenter_.forget_cells();
 }
 
 void TerminalConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) {
   scroll_window(page_, lines, window, fill, ScrollDirection::kDown);
+  if (window == kWholePage) presenter_.forget_cells();
 }
 
 // --- Keyboard ---
@@ -69,11 +73,10 @@ KeyWord TerminalConsole::take_key() {
 ClockReading TerminalConsole::read_clock() {
   look_if_due();
   if (found_nothing()) {
-    const auto now = local_moment_now();
-    rest(static_cast<int>(std::min<std::int64_t>(kRestLimitMilliseconds,
-                                                 milliseconds_to_next_tick(now.milliseconds))));
+    rest(static_cast<int>(std::min<std::int64_t>(
+        kRestLimitMilliseconds, milliseconds_to_next_tick(clock_.milliseconds_of_day()))));
   }
-  return clock_.read(local_moment_now());
+  return clock_.read();
 }
 
 // --- Mouse ---

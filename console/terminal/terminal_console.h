@@ -103,7 +103,8 @@ class TerminalConsole final : public Screen,
   TypeAhead type_ahead_;
   Pointer pointer_;
   std::optional<MouseStatus> last_mouse_;
-  TickClock clock_;
+  SystemTime system_time_;
+  TickClock clock_{system_time_};
   Pacer pacer_;
   pc::StatusPort status_port_;
 };

@@ -7,9 +7,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 namespace kib::terminal {
@@ -26,14 +29,22 @@ constexpr char kGiveScreen[] = "\x1b[?1006l\x1b[?1003l\x1b[?2026l\x1b[?25h\x1b[?
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT,
+                                   SIGBUS,  SIGFPE, SIGILL, SIGTSTP, SIGCONT, SIGWINCH};
+// Room for a handler after the stack has overflowed.
+constexpr std::size_t kSignalStackBytes = 64 * 1024;
 
 // What the signal handlers need, and all they touch: they can reach nothing else. Written
-// before the handlers are installed (saved) or by the handlers alone (the news flags).
+// before the handlers are installed (saved, the previous actions and stack) or by the
+// handlers alone (the news flags).
 struct SignalRecord {
   termios saved{};
   volatile std::sig_atomic_t holding = 0;  // the terminal is in the program's modes
   volatile std::sig_atomic_t resized = 0;
   volatile std::sig_atomic_t continued = 0;
+  struct sigaction previous[std::size(kHandledSignals)]{};
+  stack_t previous_stack{};
+  alignas(16) char stack[kSignalStackBytes];
 };
 SignalRecord g_signal_record;
 
@@ -78,7 +89,24 @@ void on_resize(int) {
   g_signal_record.resized = 1;
 }
 
+std::size_t slot_of(int signal_number) {
+  return static_cast<std::size_t>(
+      std::find(std::begin(kHandledSignals), std::end(kHandledSignals), signal_number) -
+      std::begin(kHandledSignals));
+}
+
+bool is_fatal(int signal_number) {
+  return std::find(std::begin(kFatalSignals), std::end(kFatalSignals), signal_number) !=
+         std::end(kFatalSignals);
+}
+
+// A signal the program was started with ignored (nohup, a background job) stays ignored. The
+// faults are handled whatever came before: ignoring one that the program itself raises has no
+// effect, and the handler at least gives the terminal back.
 void install(int signal_number, void (*handler)(int), int flags) {
+  struct sigaction& previous = g_signal_record.previous[slot_of(signal_number)];
+  ::sigaction(signal_number, nullptr, &previous);
+  if (previous.sa_handler == SIG_IGN && !is_fatal(signal_number)) return;
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
@@ -87,17 +115,24 @@ void install(int signal_number, void (*handler)(int), int flags) {
 }
 
 void install_handlers() {
+  stack_t stack{};
+  stack.ss_sp = g_signal_record.stack;
+  stack.ss_size = sizeof g_signal_record.stack;
+  ::sigaltstack(&stack, &g_signal_record.previous_stack);
   for (const int s : kEndingSignals) install(s, on_ending_signal, SA_RESETHAND | SA_NODEFER);
-  for (const int s : kFatalSignals) install(s, on_ending_signal, SA_RESETHAND | SA_NODEFER);
+  for (const int s : kFatalSignals) {
+    install(s, on_ending_signal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
+  }
   install(SIGTSTP, on_stop, 0);
   install(SIGCONT, on_continue, 0);
   install(SIGWINCH, on_resize, 0);
 }
 
+// Every action as it was before the session, and the signal stack too.
 void remove_handlers() {
-  for (const int s : kEndingSignals) ::signal(s, SIG_DFL);
-  for (const int s : kFatalSignals) ::signal(s, SIG_DFL);
-  for (const int s : {SIGTSTP, SIGCONT, SIGWINCH}) ::signal(s, SIG_DFL);
+  for (const int s : kHandledSignals)
+    ::sigaction(s, &g_signal_record.previous[slot_of(s)], nullptr);
+  ::sigaltstack(&g_signal_record.previous_stack, nullptr);
 }
 
 // The asynchronous signals whose handlers write to the terminal or stop the program.
@@ -132,11 +167,12 @@ void write_all(std::string_view bytes) {
   }
 }
 
-void enter_program_modes() {
+bool enter_program_modes() {
   const termios raw = raw_mode(g_signal_record.saved);
-  if (::tcsetattr(kInput, TCSANOW, &raw) != 0) return;
+  if (::tcsetattr(kInput, TCSANOW, &raw) != 0) return false;
   g_signal_record.holding = 1;
   write_all(kTakeScreen);
+  return true;
 }
 
 }  // namespace
@@ -157,8 +193,14 @@ TerminalSession::TerminalSession() {
   install_handlers();
   sigset_t held = terminal_signals();
   ::sigprocmask(SIG_BLOCK, &held, nullptr);
-  enter_program_modes();
+  const bool raw = enter_program_modes();
+  const int error = errno;
+  if (!raw) remove_handlers();
   ::sigprocmask(SIG_UNBLOCK, &held, nullptr);
+  if (!raw) {
+    throw std::runtime_error(std::string("the terminal cannot be put in raw mode: ") +
+                             std::strerror(error));
+  }
 }
 
 TerminalSession::~TerminalSession() {
@@ -173,14 +215,20 @@ void TerminalSession::write(std::string_view bytes) {
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
+// In raw mode with VMIN 0 a read of nothing returns 0: that is no key, not the end. A hung-up
+// terminal fails with EIO instead.
 std::size_t TerminalSession::read_available(std::span<std::uint8_t> buffer) {
   const ssize_t n = ::read(kInput, buffer.data(), buffer.size());
+  if (n < 0 && errno == EIO) throw TerminalGone();
   return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
 void TerminalSession::wait_for_input(int milliseconds) {
   pollfd input{kInput, POLLIN, 0};
-  ::poll(&input, 1, milliseconds);
+  if (::poll(&input, 1, milliseconds) > 0 &&
+      (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    throw TerminalGone();
+  }
 }
 
 TerminalSize TerminalSession::size() const {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,14 @@ namespace kib::terminal {
 // Why this process cannot hold a terminal (standard input or output is not one, or TERM
 // names one that cannot address the cursor), or nothing when it can.
 std::optional<std::string> terminal_unusable_reason();
+
+// The terminal has gone away under the program (it hung up, or reading it fails): nothing
+// more can be shown or read. Whoever runs the program ends it with kTerminalGoneStatus.
+struct TerminalGone : std::runtime_error {
+  TerminalGone() : std::runtime_error("the terminal has gone away") {}
+};
+// The status a shell reports for a program ended by SIGHUP.
+inline constexpr int kTerminalGoneStatus = 129;
 
 // What signals have told since the last look.
 struct SignalNews {
@@ -38,9 +47,11 @@ class TerminalSession {
   // Writes all of `bytes` at once, with the terminal signals held off meanwhile so a restore
   // never lands inside a control sequence.
   void write(std::string_view bytes);
-  // Reads what the terminal has sent, without waiting; 0 when nothing.
+  // Reads what the terminal has sent, without waiting; 0 when nothing. Throws TerminalGone
+  // when reading fails for good.
   std::size_t read_available(std::span<std::uint8_t> buffer);
-  // Waits up to `milliseconds` for input (a signal ends the wait early).
+  // Waits up to `milliseconds` for input (a signal ends the wait early). Throws TerminalGone
+  // when the terminal has hung up.
   void wait_for_input(int milliseconds);
   TerminalSize size() const;
   SignalNews take_signal_news();

@@ -7,7 +7,7 @@
 
 namespace kib::terminal {
 
-LocalMoment local_moment_now() {
+LocalMoment SystemTime::local() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
@@ -30,10 +30,22 @@ std::int64_t milliseconds_to_next_tick(std::int64_t milliseconds_since_midnight)
   return std::max<std::int64_t>(1, at - milliseconds_since_midnight);
 }
 
-ClockReading TickClock::read(LocalMoment now) {
-  const bool midnight = last_day_.has_value() && *last_day_ != now.day;
-  last_day_ = now.day;
-  return {ticks_at(now.milliseconds), midnight};
+std::int64_t TickClock::milliseconds_since_start_day() {
+  const Nanoseconds now = time_.monotonic();
+  if (!anchor_) anchor_ = Anchor{now, time_.local().milliseconds};
+  return anchor_->milliseconds + std::max<Nanoseconds>(0, now - anchor_->monotonic) / 1'000'000;
+}
+
+std::int64_t TickClock::milliseconds_of_day() {
+  return milliseconds_since_start_day() % kMillisecondsPerDay;
+}
+
+ClockReading TickClock::read() {
+  const std::int64_t since = milliseconds_since_start_day();
+  const std::int64_t day = since / kMillisecondsPerDay;
+  const bool midnight = day != last_day_;
+  last_day_ = day;
+  return {ticks_at(since % kMillisecondsPerDay), midnight};
 }
 
 }  // namespace kib::terminal

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // kib_key_echo: the terminal console alone, for the end-to-end tests. It shows every key word
 // it reads, in hexadecimal, and the mouse driver's state; ESC twice in a row ends it, and it
-// leaves its page on the screen as kibview does.
+// leaves its page on the screen as kibview does. With --overflow its first key makes it run out
+// of stack instead.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,9 +27,18 @@ std::string hex_word(unsigned value) {
   return text;
 }
 
+// Calls itself until the stack runs out (the limit is never reached).
+std::size_t overflow_stack(std::size_t depth, std::size_t limit) {
+  volatile char frame[4096];
+  frame[depth % sizeof frame] = 1;
+  if (depth == limit) return 0;
+  return overflow_stack(depth + 1, limit) + static_cast<std::size_t>(frame[depth % sizeof frame]);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool overflow = argc == 2 && std::string(argv[1]) == "--overflow";
   if (const auto reason = kib::terminal::terminal_unusable_reason()) {
     std::fprintf(stderr, "kib_key_echo: %s\n", reason->c_str());
     return 1;
@@ -55,6 +65,7 @@ int main() {
     const kib::KeyWord key = machine.read_key();
     write_text(page, 1 + keys / 16, keys % 16 * 5, hex_word(key), 0x07);
     ++keys;
+    if (overflow) return static_cast<int>(overflow_stack(0, static_cast<std::size_t>(-1)));
     if (key == kib::keys::kEscape && last == kib::keys::kEscape) break;
     last = key;
   }

@@ -9,7 +9,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -246,36 +248,54 @@ TEST_F(KibviewE2e, AnICEFileShowsBrightBackgroundsWithoutBlinkingAndTheNextFileB
   EXPECT_TRUE(pane.wait_for(phase(" "))) << dump(pane);
 }
 
-TEST_F(KibviewE2e, EscLeavesTheExitPictureAboveThePrompt) {
-  TmuxSession pane(interactive_shell(), 80, 25, dir_.path());
+// Starts kibview from the shell in `pane` and leaves it with ESC; the pane once `done` holds.
+std::optional<Screen> leave_from_pane(TmuxSession& pane, const std::string& before,
+                                      const std::function<bool(const Screen&)>& done) {
+  pane.send_keys(shell_quote("clear; " + kKibview) + " Enter");
+  if (!pane.wait_for_query("#{alternate_on}", "1")) return std::nullopt;
+  pane.send_keys("Escape");
+  if (!pane.wait_for_query("#{alternate_on}", "0")) return std::nullopt;
+  const auto screen = pane.wait_for(done);
+  EXPECT_EQ(terminal_settings(pane), before);
+  return screen;
+}
+
+TEST_F(KibviewE2e, EscLeavesTheExitPictureAboveThePromptClippedToTheTerminal) {
+  const TextPage exit_page = page_after({kib::keys::kEscape});
+  for (const int cols : {80, 60}) {
+    TmuxSession pane(interactive_shell(), cols, 25, dir_.path());
+    ASSERT_TRUE(pane.wait_for(shows_prompt)) << dump(pane);
+    const std::string before = terminal_settings(pane);
+    const auto screen = leave_from_pane(pane, before, [&](const Screen& s) {
+      if (s.text(23, 0, 2) != "$ ") return false;
+      for (int row = 0; row < 23; ++row) {
+        for (int col = 0; col < cols; ++col) {
+          const int at = row * kRowBytes + col * 2;
+          const std::uint8_t code = exit_page[at];
+          const std::uint8_t attr = exit_page[at + 1];
+          const ScreenCell& cell = s.at(row, col);
+          // Blanks on black at a row's end are left to the terminal's own colours.
+          const bool plain = (code == ' ' || code == 0 || code == 0xFF) &&
+                             terminal::background_of(attr) == 0 &&
+                             cell.background.kind == Colour::Kind::kDefault;
+          if (plain ? cell.glyph != " " : !cell_matches(cell, code, attr & 0x7F)) return false;
+        }
+      }
+      return true;
+    });
+    EXPECT_TRUE(screen) << cols << " columns" << describe(exit_page.data()) << dump(pane);
+    EXPECT_EQ(pane.query("#{cursor_flag} #{mouse_any_flag} #{cursor_y}"), "1 0 23");
+  }
+}
+
+TEST_F(KibviewE2e, TooNarrowATerminalGetsOnlyThePromptAtExit) {
+  TmuxSession pane(interactive_shell(), 50, 25, dir_.path());
   ASSERT_TRUE(pane.wait_for(shows_prompt)) << dump(pane);
   const std::string before = terminal_settings(pane);
-  pane.send_keys(shell_quote("clear; " + kKibview) + " Enter");
-  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("Look at some Kib! art"); }))
-      << dump(pane);
-  pane.send_keys("Escape");
-  ASSERT_TRUE(pane.wait_for_query("#{alternate_on}", "0")) << dump(pane);
-  const TextPage exit_page = page_after({kib::keys::kEscape});
-  const auto screen = pane.wait_for([&](const Screen& s) {
-    if (s.text(23, 0, 2) != "$ ") return false;
-    for (int row = 0; row < 23; ++row) {
-      for (int col = 0; col < kScreenCols; ++col) {
-        const int at = row * kRowBytes + col * 2;
-        const std::uint8_t code = exit_page[at];
-        const std::uint8_t attr = exit_page[at + 1];
-        const ScreenCell& cell = s.at(row, col);
-        // Blanks on black at a row's end are left to the terminal's own colours.
-        const bool plain = (code == ' ' || code == 0 || code == 0xFF) &&
-                           terminal::background_of(attr) == 0 &&
-                           cell.background.kind == Colour::Kind::kDefault;
-        if (plain ? cell.glyph != " " : !cell_matches(cell, code, attr & 0x7F)) return false;
-      }
-    }
-    return true;
-  });
-  EXPECT_TRUE(screen) << describe(exit_page.data()) << dump(pane);
-  EXPECT_EQ(pane.query("#{cursor_flag} #{mouse_any_flag} #{cursor_y}"), "1 0 23");
-  EXPECT_EQ(terminal_settings(pane), before);
+  const auto screen =
+      leave_from_pane(pane, before, [](const Screen& s) { return s.text(0, 0, 2) == "$ "; });
+  EXPECT_TRUE(screen) << dump(pane);
+  EXPECT_EQ(pane.query("#{cursor_y}"), "0");
 }
 
 TEST_F(KibviewE2e, KillTermGivesTheTerminalBack) {
@@ -390,6 +410,19 @@ TEST_F(KibviewE2e, AMissingPlaceOrAFifoIsOneLineAndExitOneBeforeTheTerminalIsTak
   EXPECT_EQ(screen->text(3, 0, 6), "fifo=1") << dump(pane);
   EXPECT_EQ(pane.query("#{alternate_on}"), "0");
   EXPECT_EQ(terminal_settings(pane), before);
+}
+
+TEST(KibviewCommandLine, AHostileArgumentIsRepeatedEscaped) {
+  // A title change, a clipboard write and a C1 CSI in UTF-8, as a file name could hold them.
+  const std::string hostile =
+      "\x1b]0;owned\x07\x1b]52;c;aGk=\x07\xc2\x9b"
+      "2J.ans";
+  const CommandResult r = run_command(shell_quote(kKibview) + " " + shell_quote(hostile));
+  EXPECT_EQ(r.status, 1) << "no such place";
+  EXPECT_NE(r.output.find("\\e]0;owned\\x07\\e]52;c;aGk=\\x07\\u009b2J.ans"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find_first_of("\x1b\x07"), std::string::npos);
+  EXPECT_EQ(r.output.find("\xc2\x9b"), std::string::npos);
 }
 
 }  // namespace

@@ -146,6 +146,19 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignalE2e,
                            return std::string(sigabbrev_np(signal_case.param));
                          });
 
+TEST_F(TerminalE2e, AStackOverflowStillGivesTheTerminalBack) {
+  TmuxSession pane(interactive_shell());
+  ASSERT_TRUE(pane.wait_for(shows_prompt)) << dump(pane);
+  const std::string before = terminal_settings(pane);
+  pane.send_keys(shell_quote("clear; " + shell_quote(kKeyEcho) + " --overflow") + " Enter");
+  ASSERT_TRUE(pane.wait_for(shows_keys)) << dump(pane);
+  pane.send_keys("a");
+  EXPECT_TRUE(pane.wait_for_query("#{alternate_on}", "0")) << dump(pane);
+  EXPECT_TRUE(pane.wait_for(shows_prompt)) << dump(pane);
+  EXPECT_EQ(pane.query("#{cursor_flag} #{mouse_any_flag}"), "1 0");
+  EXPECT_EQ(terminal_settings(pane), before);
+}
+
 TEST_F(TerminalE2e, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   // A shell with job control, as a user has: the stopped program gives the terminal back to
   // it, and fg hands it over again.

@@ -363,9 +363,14 @@ class Workspace:
 
 
 def run_kibrender(kibrender, mode, paths):
+    """kibrender's output; a file that does not exist makes it name the file and exit 1."""
     result = subprocess.run([kibrender, mode, *paths], capture_output=True, timeout=120)
-    if result.returncode != 0:
-        return None, f"kibrender {mode} exited {result.returncode}: {result.stderr.decode(errors='replace')}"
+    missing = [p for p in paths if not os.path.exists(p)]
+    expected_code = 1 if missing else 0
+    expected_err = "".join(f"kibrender: {p}: No such file or directory\n" for p in missing)
+    err = result.stderr.decode(errors="replace")
+    if result.returncode != expected_code or err != expected_err:
+        return None, f"kibrender {mode} exited {result.returncode} (expected {expected_code}): {err}"
     return result.stdout, None
 
 

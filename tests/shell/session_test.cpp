@@ -191,6 +191,15 @@ TEST(Session, EscOnTheMenuEndsAtOnce) {
   EXPECT_EQ(cell_at(s.page(), 22, 64), (Cell{' ', 0x07}));
 }
 
+TEST(Session, AKeyDueAfterReadsThatNeverComeLetsTheScriptGoOn) {
+  // Found by the session fuzzer: a key set to arrive during a drawing that never happens.
+  test::Session s;
+  s.machine().press_after_reads(1'000, keys::kEnter);
+  s.machine().when_idle_press(keys::kEscape);
+  expect_exit_screen(s, s.run());
+  EXPECT_EQ(s.machine().idle_steps_left(), 0u);
+}
+
 struct MenuKeyCase {
   const char* name;
   KeyWord key;  // 0xFFFF: a left click

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,17 +20,27 @@ namespace fs = std::filesystem;
 struct ToolRun {
   int status;
   std::string out;
+  std::string err;
 };
 
-ToolRun run(const std::string& arguments) {
-  const std::string command = std::string(KIBRENDER_PATH) + " " + arguments + " 2>/dev/null";
+// Runs kibrender with `arguments` (and `redirect`, a shell redirection of its standard output,
+// in place of the pipe the output is read from).
+ToolRun run(const std::string& arguments, const std::string& redirect = "") {
+  const std::string err_path =
+      (std::filesystem::temp_directory_path() / ("kibrender-err-" + std::to_string(getpid())))
+          .string();
+  const std::string command =
+      std::string(KIBRENDER_PATH) + " " + arguments + " " + redirect + " 2>" + err_path;
   FILE* pipe = popen(command.c_str(), "r");
-  ToolRun result{-1, {}};
+  ToolRun result{-1, {}, {}};
   char buffer[4096];
   for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
     result.out.append(buffer, n);
   const int status = pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(err_path, std::ios::binary);
+  result.err.assign(std::istreambuf_iterator<char>(err), {});
+  std::filesystem::remove(err_path);
   return result;
 }
 
@@ -90,14 +103,54 @@ TEST_F(Kibrender, SauceLinesAndTheExitCode) {
   EXPECT_NE(missing.out.find("\"error\": "), std::string::npos);
 }
 
-TEST_F(Kibrender, AFileThatCannotBeOpenedIsABlankPage) {
+TEST_F(Kibrender, AFileThatCannotBeOpenedIsABlankPageAndAFailure) {
   const ToolRun r = run("--bin " + (dir_ / "missing.ans").string());
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "kibrender: " + (dir_ / "missing.ans").string() + ": No such file or directory\n");
   ASSERT_EQ(r.out.size(), 4000u);
   for (std::size_t i = 0; i < r.out.size(); i += 2) {
     ASSERT_EQ(r.out[i], ' ');
     ASSERT_EQ(r.out[i + 1], '\x07');
   }
+  for (const std::string mode : {"--state", "--utf8", "--png"}) {
+    const ToolRun other = run(mode + " " + (dir_ / "missing.ans").string());
+    EXPECT_EQ(other.status, 1) << mode;
+    EXPECT_EQ(other.err, r.err) << mode;
+  }
+}
+
+TEST_F(Kibrender, EachFileNotDrawnIsNamedOnceAndTheRestAreDrawn) {
+  const std::string fifo = (dir_ / "pipe.ans").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string hostile = (dir_ / "\x1b]0;owned\x07.ans").string();
+  const std::string art = file("art.ans", "\x1b[1;31mok");
+  const ToolRun r = run("--state " + fifo + " " + dir_.string() + " '" + hostile + "' " + art);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kibrender: " + fifo + ": not a regular file\nkibrender: " + dir_.string() +
+                       ": not a regular file\nkibrender: " + dir_.string() +
+                       "/\\e]0;owned\\x07.ans: No such file or directory\n");
+  EXPECT_EQ(r.out.substr(0, 11), "row=0 col=2");
+}
+
+TEST_F(Kibrender, APathIsOpenedAsItIsNeverByADosName) {
+  file("Shown.ans", "shown");
+  const ToolRun r = run("--state " + (dir_ / "SHOWN.ANS").string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.substr(0, 11), "row=0 col=0");
+}
+
+TEST_F(Kibrender, AFailedWriteIsAFailure) {
+  const std::string art = file("art.ans", "ok");
+  for (const std::string mode : {"--bin", "--state"}) {
+    for (const std::string redirect : {">/dev/full", ">&-"}) {
+      const ToolRun r = run(mode + " " + art, redirect);
+      EXPECT_EQ(r.status, 1) << mode << redirect;
+      EXPECT_EQ(r.err.rfind("kibrender: cannot write the picture: ", 0), 0u) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+  }
+  EXPECT_EQ(run("--bin " + art).status, 0);
 }
 
 TEST_F(Kibrender, BinHoldsTheStoredRowsOldestFirstThenThePage) {
@@ -127,7 +180,7 @@ TEST_F(Kibrender, StateDescribesTheLastFileWithColoursCarriedOver) {
   const std::string first = file("first.ans", "\x1b[0;1;31;44m\x1b[3;4H\x1b[s");
   const std::string second = file("second.ans", "\x1b[5mab");
   const ToolRun r = run("--state " + first + " " + (dir_ / "missing").string() + " " + second);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "row=0 col=2 attr=156 pos=65535 used=0 fore=4 back=16 bright=8 blink=128 "
             "saved_row=2 saved_col=3\n");

@@ -2,13 +2,17 @@
 #include "tools/kibrender/argument_files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "console/archive/archive_files.h"
 #include "console/host/host_files.h"
+#include "console/pc/printable_text.h"
 
 namespace kibrender {
 namespace {
@@ -25,12 +29,26 @@ OnDisk on_disk(const std::string& path) {
   return S_ISREG(st.st_mode) ? OnDisk::kRegular : OnDisk::kOther;
 }
 
+// Why `argument` could not be opened, in the words of the file system where it can tell.
+std::string why_unopenable(const std::string& argument, DosError error) {
+  struct stat st {};
+  if (::stat(argument.c_str(), &st) != 0) {
+    // Not on disk: a pack's entry that would not open, or nothing at all.
+    return errno == ENOENT && error != dos_error::kFileNotFound ? "cannot be opened"
+                                                                : std::strerror(errno);
+  }
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  if (::access(argument.c_str(), R_OK) != 0) return std::strerror(errno);
+  return "cannot be opened";
+}
+
 }  // namespace
 
 // A file open in the service that serves it, its bytes passed on through a buffer of our own
 // so that the one-byte reads stay as cheap as that service's.
 struct ArgumentFiles::OpenFile {
   DosFiles* files = nullptr;
+  std::size_t argument = 0;  // which FILE of the command line
   std::uint16_t handle = 0;
   std::array<std::uint8_t, kStaging> buffer;  // filled by reads only: never cleared
   std::size_t next = 0;
@@ -38,7 +56,9 @@ struct ArgumentFiles::OpenFile {
 };
 
 ArgumentFiles::ArgumentFiles(const std::vector<std::string>& arguments)
-    : host_(std::make_unique<kib::HostFiles>()) {
+    : host_(std::make_unique<kib::HostFiles>()),
+      arguments_(arguments),
+      problems_(arguments.size()) {
   for (const std::string& argument : arguments) sources_.push_back(source_of(argument));
 }
 
@@ -74,7 +94,9 @@ DosFiles* ArgumentFiles::pack_at(const std::string& path) {
 
 DosError ArgumentFiles::open(const char* name, std::uint8_t access, std::uint16_t& handle) {
   const std::size_t index = std::strtoul(name, nullptr, 10);
-  if (index >= sources_.size() || sources_[index].files == nullptr) {
+  if (index >= sources_.size()) return dos_error::kFileNotFound;
+  if (sources_[index].files == nullptr) {
+    problems_[index] = why_unopenable(arguments_[index], dos_error::kFileNotFound);
     return dos_error::kFileNotFound;
   }
   const auto free_slot = std::find(files_.begin(), files_.end(), nullptr);
@@ -83,8 +105,12 @@ DosError ArgumentFiles::open(const char* name, std::uint8_t access, std::uint16_
   }
   auto file = std::make_unique_for_overwrite<OpenFile>();
   file->files = sources_[index].files;
-  const DosError error = file->files->open(sources_[index].name.c_str(), access, file->handle);
-  if (error != dos_error::kNone) return error;
+  file->argument = index;
+  const DosError error = open_source(sources_[index], access, file->handle);
+  if (error != dos_error::kNone) {
+    problems_[index] = why_unopenable(arguments_[index], error);
+    return error;
+  }
   const std::size_t slot = static_cast<std::size_t>(free_slot - files_.begin());
   if (free_slot == files_.end()) {
     files_.push_back(std::move(file));
@@ -93,6 +119,13 @@ DosError ArgumentFiles::open(const char* name, std::uint8_t access, std::uint16_
   }
   handle = static_cast<std::uint16_t>(kFirstHandle + slot);
   return dos_error::kNone;
+}
+
+// A FILE on disk opens as the path it is; an entry by its name in its pack.
+DosError ArgumentFiles::open_source(const Source& source, std::uint8_t access,
+                                    std::uint16_t& handle) {
+  if (source.files == host_.get()) return host_->open_host_path(source.name, access, handle);
+  return source.files->open(source.name.c_str(), access, handle);
 }
 
 ArgumentFiles::OpenFile* ArgumentFiles::file_for(std::uint16_t handle) const {
@@ -120,6 +153,9 @@ DosError ArgumentFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer
     if (file->next == file->filled) {
       std::uint16_t filled = 0;
       error = file->files->read(file->handle, file->buffer.data(), kStaging, filled);
+      if (error != dos_error::kNone && problems_[file->argument].empty()) {
+        problems_[file->argument] = "cannot be read to its end";
+      }
       file->next = 0;
       file->filled = filled;
       if (filled == 0) break;
@@ -142,6 +178,17 @@ DosError ArgumentFiles::close(std::uint16_t handle) {
   file->files->close(file->handle);
   files_[handle - kFirstHandle].reset();
   return dos_error::kNone;
+}
+
+bool report_problems(const ArgumentFiles& files) {
+  bool all_drawn = true;
+  for (std::size_t k = 0; k < files.arguments().size(); ++k) {
+    if (files.problems()[k].empty()) continue;
+    all_drawn = false;
+    std::fprintf(stderr, "kibrender: %s: %s\n", kib::printable_text(files.arguments()[k]).c_str(),
+                 files.problems()[k].c_str());
+  }
+  return all_drawn;
 }
 
 }  // namespace kibrender

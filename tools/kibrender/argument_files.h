@@ -3,7 +3,9 @@
 // decimal index) is the n-th FILE of the command line, so paths of any length and form reach
 // the drawing unchanged. A FILE that is not on disk may name an entry of a pack: its longest
 // leading part that is a regular file is the pack, the rest the entry's path in the pack or
-// its DOS name ("art.zip/group/logo.ans", "art.zip/LOGO~1.ANS").
+// its DOS name ("art.zip/group/logo.ans", "art.zip/LOGO~1.ANS"). A FILE on disk is opened as
+// it is: no directory is listed to find it. For each FILE it remembers why it could not be
+// drawn in full.
 #pragma once
 
 #include <array>
@@ -42,6 +44,10 @@ class ArgumentFiles final : public DosFiles {
   DosError find_first(const char*, std::uint16_t) override { return dos_error::kNoMoreFiles; }
   DosError find_next() override { return dos_error::kNoMoreFiles; }
 
+  const std::vector<std::string>& arguments() const { return arguments_; }
+  // For each FILE, what went wrong with it, or an empty text.
+  const std::vector<std::string>& problems() const { return problems_; }
+
  protected:
   DosError read_uncached(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
                          std::uint16_t& got) override;
@@ -54,14 +60,21 @@ class ArgumentFiles final : public DosFiles {
   struct OpenFile;
 
   Source source_of(const std::string& argument);
+  DosError open_source(const Source& source, std::uint8_t access, std::uint16_t& handle);
   DosFiles* pack_at(const std::string& path);
   OpenFile* file_for(std::uint16_t handle) const;
 
   std::unique_ptr<kib::HostFiles> host_;
   std::vector<std::pair<std::string, std::unique_ptr<kib::ArchiveFiles>>> packs_;
+  std::vector<std::string> arguments_;
   std::vector<Source> sources_;
+  std::vector<std::string> problems_;
   std::vector<std::unique_ptr<OpenFile>> files_;
   TransferArea transfer_area_;
 };
+
+// Names each FILE that could not be drawn in full, one line on standard error each; true
+// when there was none.
+bool report_problems(const ArgumentFiles& files);
 
 }  // namespace kibrender

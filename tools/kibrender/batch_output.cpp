@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "console/archive/archive_files.h"
+#include "console/pc/printable_text.h"
 #include "tools/kibrender/argument_files.h"
 #include "tools/kibrender/drawn_picture.h"
 #include "tools/kibrender/picture_outputs.h"
@@ -120,7 +121,8 @@ bool write_whole(const fs::path& folder, const Conversion& conversion, const kib
   std::FILE* out = fd < 0 ? nullptr : fdopen(fd, "wb");
   if (out == nullptr) {
     if (fd >= 0) close(fd);
-    progress.report_failure((folder / conversion.output).string() + ": cannot be written");
+    progress.report_failure(kib::printable_text((folder / conversion.output).string()) +
+                            ": cannot be written");
     return false;
   }
   fchmod(fd, 0644);
@@ -131,7 +133,8 @@ bool write_whole(const fs::path& folder, const Conversion& conversion, const kib
   if (written && closed) fs::rename(temporary, folder / conversion.output, error);
   if (!written || !closed || error) {
     fs::remove(temporary, error);
-    progress.report_failure((folder / conversion.output).string() + ": cannot be written");
+    progress.report_failure(kib::printable_text((folder / conversion.output).string()) +
+                            ": cannot be written");
     return false;
   }
   return true;
@@ -140,17 +143,18 @@ bool write_whole(const fs::path& folder, const Conversion& conversion, const kib
 void convert(const fs::path& folder, const Conversion& conversion, const PictureOptions& options,
              const kib::Font* font, Progress& progress) {
   if (!conversion.failure.empty()) {
-    progress.report_failure(conversion.source + ": " + conversion.failure);
+    progress.report_failure(kib::printable_text(conversion.source) + ": " + conversion.failure);
     progress.one_done();
     return;
   }
   const DrawnPicture drawn =
       draw_picture(std::make_unique<ArgumentFiles>(std::vector{conversion.source}), 1, options.ice);
   if (!drawn.drawn_to_end) {
-    progress.report_failure(conversion.source + ": cannot be read");
+    progress.report_failure(kib::printable_text(conversion.source) + ": cannot be read");
   } else {
     if (drawn.picture.rows_cut != 0) {
-      progress.report_note(conversion.source + ": the picture is cut to its last " +
+      progress.report_note(kib::printable_text(conversion.source) +
+                           ": the picture is cut to its last " +
                            std::to_string(kib::kPictureMaxRows) + " rows");
     }
     write_whole(folder, conversion, drawn.picture, options, font, progress);
@@ -165,7 +169,8 @@ int convert_each(const PictureOptions& options, const kib::Font* font) {
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) {
-    std::fprintf(stderr, "kibrender: %s: %s\n", options.outdir.c_str(), error.message().c_str());
+    std::fprintf(stderr, "kibrender: %s: %s\n", kib::printable_text(options.outdir).c_str(),
+                 error.message().c_str());
     return kExitFailed;
   }
   const std::vector<Conversion> conversions = plan(options);

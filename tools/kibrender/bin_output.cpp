@@ -7,7 +7,7 @@
 namespace kibrender {
 
 // The rows kept in the scroll-back store, oldest first, then the 25 rows of the page.
-void write_bin(kib::Viewer& viewer) {
+bool write_bin(kib::Viewer& viewer) {
   const kib::RenderState& rs = viewer.render;
   const std::span<std::uint8_t> block = viewer.console.memory.block(rs.ScrollbackBuffer);
   std::vector<std::uint8_t> image;
@@ -18,7 +18,7 @@ void write_bin(kib::Viewer& viewer) {
     for (int j = 0; j < kib::kRowBytes; ++j) image.push_back(block[record_top - j]);
   }
   image.insert(image.end(), viewer.page().begin(), viewer.page().end());
-  std::fwrite(image.data(), 1, image.size(), stdout);
+  return std::fwrite(image.data(), 1, image.size(), stdout) == image.size();
 }
 
 }  // namespace kibrender

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/memory/memory_console.h"
+#include "console/pc/printable_text.h"
 
 namespace kibrender {
 namespace {
@@ -32,8 +33,9 @@ kib::BlockRequest scrollback_request(kib::MemoryArena& arena) {
   };
 }
 
-DrawnPicture draw_picture(std::unique_ptr<kib::DosFiles> files, std::size_t file_count,
+DrawnPicture draw_picture(std::unique_ptr<ArgumentFiles> files, std::size_t file_count,
                           bool ice_without_sauce) {
+  const ArgumentFiles& served = *files;
   kib::MemoryConsoleOptions options;
   options.departed_rows_kept = kDepartedRowsKept;
   kib::MemoryConsole machine(options, std::move(files));
@@ -53,6 +55,11 @@ DrawnPicture draw_picture(std::unique_ptr<kib::DosFiles> files, std::size_t file
   drawn.drawn_to_end = viewer->render.FileStatus == kib::file_status::kEndOfFile;
   drawn.picture = kib::whole_picture(machine.departed_rows(), machine.departed_rows_dropped(),
                                      viewer->page(), ice);
+  for (std::size_t k = 0; k < served.arguments().size(); ++k) {
+    if (served.problems()[k].empty()) continue;
+    drawn.problems.push_back(kib::printable_text(served.arguments()[k]) + ": " +
+                             served.problems()[k]);
+  }
   return drawn;
 }
 

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "console/dosfile.h"
 #include "console/pc/memory_arena.h"
 #include "export/picture.h"
 #include "shell/viewer.h"
+#include "tools/kibrender/argument_files.h"
 
 namespace kibrender {
 
@@ -19,12 +22,14 @@ kib::BlockRequest scrollback_request(kib::MemoryArena& arena);
 struct DrawnPicture {
   kib::Picture picture;
   bool drawn_to_end = false;  // the last file was opened and read to its end
+  // Each file that could not be drawn in full: its name, made printable, and why.
+  std::vector<std::string> problems;
 };
 
 // Draws `file_count` files in turn, as a user would view them, the n-th under the name "n" of
 // `files`; the picture is the last one's. iCE colours come from its SAUCE record, or are
 // `ice_without_sauce` when it has none.
-DrawnPicture draw_picture(std::unique_ptr<kib::DosFiles> files, std::size_t file_count,
+DrawnPicture draw_picture(std::unique_ptr<ArgumentFiles> files, std::size_t file_count,
                           bool ice_without_sauce);
 
 }  // namespace kibrender

@@ -4,7 +4,9 @@
 // state; or tells what the files' SAUCE trailers say.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -76,8 +78,9 @@ constexpr const char* kHelp =
     "\n"
     "With --outdir, a PACK itself converts each of its entries.\n"
     "\n"
-    "A file that cannot be opened is drawn as kibview draws it: as nothing. --bin and --png\n"
-    "do not write to a terminal.\n";
+    "A file that cannot be opened or read is drawn as kibview draws it, as nothing (or as far\n"
+    "as it was read), and named on standard error; the exit status is then 1. --bin and\n"
+    "--png do not write to a terminal.\n";
 
 constexpr kibrender::Output kOutputs[] = {
     {"--bin", kibrender::write_bin},
@@ -127,19 +130,30 @@ int main(int argc, char** argv) {
   std::vector<std::string> paths(argv + 2, argv + argc);
   if (mode == "--sauce") {
     kibrender::ArgumentFiles files(paths);
-    return kibrender::print_sauce(files, paths);
+    const int status = kibrender::print_sauce(files, paths);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+      std::fprintf(stderr, "kibrender: cannot write the records: %s\n", std::strerror(errno));
+      return kibrender::kExitFailed;
+    }
+    return status;
   }
-  const std::size_t file_count = paths.size();
-  kib::MemoryConsole machine({}, std::make_unique<kibrender::ArgumentFiles>(paths));
+  auto owned_files = std::make_unique<kibrender::ArgumentFiles>(paths);
+  const kibrender::ArgumentFiles& files = *owned_files;
+  kib::MemoryConsole machine({}, std::move(owned_files));
   kib::Console console = machine.console();
   kib::ViewerState fields;
   auto viewer = std::make_unique<kib::Viewer>(console, fields);
   kib::acquire_scrollback(viewer->render, kibrender::scrollback_request(machine.arena()));
-  for (std::size_t index = 0; index < file_count; ++index) {
+  for (std::size_t index = 0; index < paths.size(); ++index) {
     kib::set_text(fields.FileName, std::to_string(index));
     kib::draw_file(*viewer);
     kib::close_view_file(*viewer);
   }
-  output->write(*viewer);
-  return kibrender::kExitOk;
+  const bool written =
+      output->write(*viewer) && std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  const bool all_drawn = kibrender::report_problems(files);
+  if (!written) {
+    std::fprintf(stderr, "kibrender: cannot write the picture: %s\n", std::strerror(errno));
+  }
+  return written && all_drawn ? kibrender::kExitOk : kibrender::kExitFailed;
 }

@@ -10,13 +10,14 @@
 namespace kibrender {
 
 // --bin: the last file's whole picture as an 80-column BIN image on standard output.
-void write_bin(kib::Viewer& viewer);
+bool write_bin(kib::Viewer& viewer);
 // --state: the drawing state after the last file, on one line of standard output.
-void write_state(kib::Viewer& viewer);
+bool write_state(kib::Viewer& viewer);
 
+// Each writer answers whether all of its output went out.
 struct Output {
   std::string_view option;
-  void (*write)(kib::Viewer& viewer);
+  bool (*write)(kib::Viewer& viewer);
 };
 
 }  // namespace kibrender

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "console/pc/printable_text.h"
 #include "tools/kibrender/argument_files.h"
 #include "tools/kibrender/drawn_picture.h"
 #include "tools/kibrender/picture_outputs.h"
@@ -13,7 +14,7 @@ namespace {
 void say_if_cut(const kib::Picture& picture, const std::string& file) {
   if (picture.rows_cut == 0) return;
   std::fprintf(stderr, "kibrender: %s: the picture is cut to its last %zu rows (%zu left out)\n",
-               file.c_str(), kib::kPictureMaxRows, picture.rows_cut);
+               kib::printable_text(file).c_str(), kib::kPictureMaxRows, picture.rows_cut);
 }
 
 // The last file's picture, to -o or standard output.
@@ -27,9 +28,12 @@ int write_last_picture(const PictureOptions& options, const kib::Font* font) {
   const DrawnPicture drawn = draw_picture(std::make_unique<ArgumentFiles>(options.files),
                                           options.files.size(), options.ice);
   say_if_cut(drawn.picture, options.files.back());
+  for (const std::string& problem : drawn.problems) {
+    std::fprintf(stderr, "kibrender: %s\n", problem.c_str());
+  }
   std::FILE* out = to_stdout ? stdout : std::fopen(options.output.c_str(), "wb");
   if (out == nullptr) {
-    std::perror(("kibrender: " + options.output).c_str());
+    std::perror(("kibrender: " + kib::printable_text(options.output)).c_str());
     return kExitFailed;
   }
   const bool written = font != nullptr ? write_png_output(drawn.picture, options, *font, out)
@@ -37,10 +41,10 @@ int write_last_picture(const PictureOptions& options, const kib::Font* font) {
   const bool closed = to_stdout || std::fclose(out) == 0;
   if (!written || !closed) {
     std::fprintf(stderr, "kibrender: %s: cannot be written\n",
-                 to_stdout ? "standard output" : options.output.c_str());
+                 to_stdout ? "standard output" : kib::printable_text(options.output).c_str());
     return kExitFailed;
   }
-  return kExitOk;
+  return drawn.problems.empty() ? kExitOk : kExitFailed;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,8 +19,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "console/host/directory_listing.h"
+#include "console/host/unique_fd.h"
 #include "support/sauce_bytes.h"
 
 namespace kib {
@@ -377,6 +381,33 @@ TEST_F(HostFilesTest, AChosenAliasKeepsMeaningTheListedFile) {
   HostFiles fresh;
   EXPECT_EQ(read_through(fresh, "LONGNA~1.ANS").content, "long name two.ans")
       << "without a search, the directory as it is now";
+}
+
+TEST_F(HostFilesTest, AListingStaysCurrentOnlyWhileItsDirectoryIsUnchanged) {
+  write_named("first.ans");
+  const UniqueFd here(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const auto just_changed = DirectoryListing::read(here.get());
+  EXPECT_FALSE(just_changed->still_current(here.get()))
+      << "read right after a change, which a later one could share a timestamp with";
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  const auto settled = DirectoryListing::read(here.get());
+  EXPECT_TRUE(settled->still_current(here.get()));
+  write_named("second.ans");
+  EXPECT_FALSE(settled->still_current(here.get()));
+  fs::create_directory("other");
+  const UniqueFd other(::open("other", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  EXPECT_FALSE(settled->still_current(other.get()));
+}
+
+TEST_F(HostFilesTest, EachSearchSeesTheDirectoryAsItIsNow) {
+  write_named("first.ans");
+  EXPECT_EQ(names_found(files_, "*.*", 0), (std::vector<std::string>{"FIRST.ANS"}));
+  write_named("second.ans");
+  EXPECT_EQ(names_found(files_, "*.*", 0), (std::vector<std::string>{"FIRST.ANS", "SECOND.ANS"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  EXPECT_EQ(names_found(files_, "*.*", 0), (std::vector<std::string>{"FIRST.ANS", "SECOND.ANS"}));
+  fs::remove("first.ans");
+  EXPECT_EQ(names_found(files_, "*.*", 0), (std::vector<std::string>{"SECOND.ANS"}));
 }
 
 TEST_F(HostFilesTest, AliasesDependOnlyOnTheDirectorysNames) {

@@ -1,9 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
 
 #include "console/memory/memory_console.h"
 #include "console/screen.h"
 #include "support/page_text.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KIB_CHECKED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIB_CHECKED_BUILD 1
+#endif
+#endif
 
 namespace kib {
 namespace {
@@ -134,6 +143,24 @@ TEST(MemoryScreenScroll, RowsThatLeaveTheWholePageAreKeptWhenAsked) {
   EXPECT_TRUE(machine.departed_rows().empty());
   EXPECT_EQ(MemoryConsole().departed_rows().size(), 0u);  // none kept unless asked
 }
+
+#ifdef KIB_CHECKED_BUILD
+// In a checked build only the page's 4,000 bytes of video memory can be touched, wherever the
+// page has slid to, through the copy back to the start of video memory and after it.
+TEST(MemoryScreenScroll, OnlyThePageCanBeTouchedWhereverItHasSlid) {
+  MemoryConsole machine;
+  for (int slide = 0; slide < 500; ++slide) {
+    machine.scroll_up(1 + slide % 3, kWholePage, kNormalAttr);
+    const std::uint8_t* page = machine.page().data();
+    ASSERT_EQ(__asan_region_is_poisoned(const_cast<std::uint8_t*>(page), kPageBytes), nullptr)
+        << slide;
+    ASSERT_TRUE(__asan_address_is_poisoned(page - 1)) << slide;
+    ASSERT_TRUE(__asan_address_is_poisoned(page + kPageBytes)) << slide;
+  }
+  TextPage& page = machine.page();
+  EXPECT_DEATH(page.data()[kPageBytes + 10] = 1, "use-after-poison");
+}
+#endif
 
 }  // namespace
 }  // namespace kib

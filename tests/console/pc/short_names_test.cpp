@@ -106,5 +106,23 @@ TEST(ShortNames, ThousandsOnOneBasisStayDistinctValidNames) {
   EXPECT_EQ(names[10], "SAMEN~11.ANS");  // the tenth alias went past the real name
 }
 
+TEST(ShortNames, BasesWithACommonStartShareOneCountOfTails) {
+  // Scanner output: every basis differs, every alias is cut back to the same few characters.
+  std::vector<std::string> host_names;
+  for (int n = 0; n < 30'000; ++n) {
+    char name[40];
+    std::snprintf(name, sizeof name, "%08d_scan.ans", n);
+    host_names.emplace_back(name);
+  }
+  NamingWork work;
+  const std::vector<std::string> names = assign_dos_names(host_names, work);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+  EXPECT_EQ(names[0], "000000~1.ANS");
+  EXPECT_EQ(names[9], "00000~10.ANS");
+  EXPECT_EQ(names.back(), "00~22899.ANS");
+  // Linear work: about one alias tried per name, not one per alias taken before it.
+  EXPECT_LE(work.aliases_tried, 2 * host_names.size());
+}
+
 }  // namespace
 }  // namespace kib

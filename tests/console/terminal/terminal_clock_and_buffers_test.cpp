@@ -2,6 +2,9 @@
 // The tick clock, the type-ahead buffer and the console's pacing, with times given by the test.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "ansi/escape.h"
 #include "console/terminal/pacing.h"
 #include "console/terminal/tick_clock.h"
 #include "console/terminal/type_ahead.h"
@@ -38,15 +41,92 @@ TEST(TerminalTickClock, TimeToTheNextTick) {
   }
 }
 
-TEST(TerminalTickClock, MidnightFlagOnTheFirstReadingOfANewDay) {
-  TickClock clock;
-  EXPECT_FALSE(clock.read({100, kMillisecondsPerDay - 10}).midnight) << "first reading ever";
-  EXPECT_FALSE(clock.read({100, kMillisecondsPerDay - 1}).midnight);
-  const ClockReading after = clock.read({101, 20});
+constexpr Nanoseconds kMs = 1'000'000;
+
+// Time the test moves: both clocks advance together, and the wall clock alone can jump.
+class TestTime final : public TimeSource {
+ public:
+  TestTime(std::int64_t day, std::int64_t milliseconds)
+      : wall_ms_(day * kMillisecondsPerDay + milliseconds) {}
+  Nanoseconds monotonic() override { return monotonic_; }
+  LocalMoment local() override {
+    return {wall_ms_ / kMillisecondsPerDay, wall_ms_ % kMillisecondsPerDay};
+  }
+  void pass(Nanoseconds how_long) {
+    monotonic_ += how_long;
+    wall_ms_ += how_long / kMs;
+  }
+  void jump_wall(std::int64_t milliseconds) { wall_ms_ += milliseconds; }
+
+ private:
+  Nanoseconds monotonic_ = 5'000 * kMs;
+  std::int64_t wall_ms_;
+};
+
+TEST(TerminalTickClock, CountsFromTheLocalTimeOfDayAndFlagsEachMidnightOnce) {
+  TestTime time(100, kMillisecondsPerDay - 10);
+  TickClock clock(time);
+  const ClockReading first = clock.read();
+  EXPECT_FALSE(first.midnight) << "first reading ever";
+  EXPECT_EQ(first.ticks, kTicksPerDay - 1);
+  time.pass(5 * kMs);
+  EXPECT_FALSE(clock.read().midnight);
+  time.pass(25 * kMs);
+  const ClockReading after = clock.read();
   EXPECT_TRUE(after.midnight);
   EXPECT_EQ(after.ticks, 0u);
-  EXPECT_FALSE(clock.read({101, 80}).midnight) << "only the first reading carries it";
-  EXPECT_TRUE(clock.read({104, 80}).midnight) << "several midnights: one flag";
+  time.pass(60 * kMs);
+  EXPECT_FALSE(clock.read().midnight) << "only the first reading carries it";
+  time.pass(3 * kMillisecondsPerDay * kMs);
+  EXPECT_TRUE(clock.read().midnight) << "several midnights: one flag";
+}
+
+// A console clock over the test's time: every reading lets a millisecond pass, and at one
+// reading the wall clock jumps.
+class SteppedClock final : public Clock {
+ public:
+  SteppedClock(TestTime& time, int jump_at_reading, std::int64_t jump_ms)
+      : time_(time), ticks_(time), jump_at_(jump_at_reading), jump_ms_(jump_ms) {}
+  ClockReading read_clock() override {
+    time_.pass(kMs);
+    if (++readings_ == jump_at_) time_.jump_wall(jump_ms_);
+    // A thousand seconds of readings: a wait of a few ticks that gets here never ends.
+    if (readings_ > 1'000'000) throw std::runtime_error("the wait does not end");
+    return ticks_.read();
+  }
+
+ private:
+  TestTime& time_;
+  TickClock ticks_;
+  int readings_ = 0;
+  int jump_at_;
+  std::int64_t jump_ms_;
+};
+
+TEST(TerminalTickClock, ADelayLastsItsTicksWhateverTheWallClockDoes) {
+  constexpr std::int64_t kHour = 3'600'000;
+  struct Case {
+    const char* what;
+    std::int64_t start_ms;  // local time of day at the start
+    std::int64_t jump_ms;   // the wall clock's jump during the delay
+  };
+  const Case cases[] = {
+      {"steady, through midnight", kMillisecondsPerDay - 500, 0},
+      {"forward past midnight", kMillisecondsPerDay - 60'000, 2 * kHour},
+      {"back an hour", 2 * kHour, -kHour},
+      {"back past midnight", 10'000, -kHour},
+      {"forward a month", 12 * kHour, 30 * kMillisecondsPerDay},
+  };
+  for (const Case& c : cases) {
+    TestTime time(200, c.start_ms);
+    SteppedClock clock(time, 100, c.jump_ms);
+    const Nanoseconds before = time.monotonic();
+    std::uint16_t ticks = 20;
+    ASSERT_NO_THROW(dlay(clock, ticks)) << c.what;
+    const Nanoseconds waited = time.monotonic() - before;
+    EXPECT_GE(waited, 19 * 54 * kMs) << c.what;
+    EXPECT_LE(waited, 21 * 55 * kMs) << c.what;
+  }
 }
 
 TEST(TerminalTypeAhead, FifteenKeysWaitInOrderAndASixteenthIsLost) {
@@ -60,8 +140,6 @@ TEST(TerminalTypeAhead, FifteenKeysWaitInOrderAndASixteenthIsLost) {
   for (KeyWord k = 11; k <= 25; ++k) EXPECT_EQ(buffer.pop(), k);
   EXPECT_TRUE(buffer.empty());
 }
-
-constexpr Nanoseconds kMs = 1'000'000;
 
 TEST(TerminalPacing, TheHotPollReadsTheClockOnlyNowAndThen) {
   Pacer pacer;

@@ -8,6 +8,7 @@
 
 #include "console/pc/cp437.h"
 #include "console/terminal/presenter.h"
+#include "shell/pictures/pictures.h"
 #include "terminal_screen_model.h"
 
 namespace kib::terminal {
@@ -90,6 +91,26 @@ TEST(TerminalPresenter, OnlyChangedCellsAreSent) {
   EXPECT_EQ(std::count(frame.begin(), frame.end(), 'X'), 1);
   EXPECT_NE(frame.find("\x1b[13;41H"), std::string::npos) << "moved straight to the cell";
   EXPECT_LT(frame.size(), 80u);
+}
+
+TEST(TerminalPresenter, ForgottenCellsArePaintedEveryOneWithoutClearing) {
+  Presenter presenter(ColourDepth::kTrueColour, {25, 80});
+  TextPage page = blank_page();
+  for (int col = 0; col < kScreenCols; ++col) set_cell(page, 3, col, 0xDB, 0x1E);
+  test::ScreenModel screen(25, 80);
+  screen.feed(frame_of(presenter, page));
+  presenter.forget_cells();
+  const std::string frame = frame_of(presenter, page);
+  EXPECT_EQ(frame.find("\x1b[2J"), std::string::npos);
+  std::size_t blocks = 0;
+  for (std::size_t at = frame.find("█"); at != std::string::npos; at = frame.find("█", at + 1)) {
+    ++blocks;
+  }
+  EXPECT_EQ(blocks, 80u);
+  EXPECT_GE(static_cast<std::size_t>(std::count(frame.begin(), frame.end(), ' ')), 1920u);
+  screen.feed(frame);
+  expect_shows(screen, page);
+  EXPECT_EQ(frame_of(presenter, page), "") << "then only changes again";
 }
 
 TEST(TerminalPresenter, RandomChangesFrameAfterFrame) {
@@ -221,7 +242,7 @@ TEST(TerminalPresenter, ExitPictureLeavesTheRowsAboveTheCursor) {
   set_cell(page, 22, 3, 'e', 0x70);
   set_cell(page, 23, 0, 'n', 0x07);  // below the cursor: not left behind
   set_cell(page, 2, 0, 'b', 0x8F);   // blinking: left steady
-  const std::string picture = exit_picture(page, 23, Bit7::kBlink, ColourDepth::kTrueColour);
+  const std::string picture = exit_picture(page, 23, Bit7::kBlink, ColourDepth::kTrueColour, {25, 80});
   EXPECT_EQ(std::count(picture.begin(), picture.end(), '\n'), 23);
   EXPECT_EQ(picture.find('n'), std::string::npos);
   test::ScreenModel screen(25, 80);
@@ -235,6 +256,37 @@ TEST(TerminalPresenter, ExitPictureLeavesTheRowsAboveTheCursor) {
   EXPECT_EQ(screen.at(1, 1).foreground, -1) << "black blanks at a row's end are left out";
   EXPECT_EQ(screen.cursor_row(), 23);
   EXPECT_EQ(screen.cursor_col(), 0);
+}
+
+TEST(TerminalPresenter, ExitPictureFitsANarrowOrShortTerminal) {
+  TextPage page = blank_page();
+  close_sc(page);  // the program's own exit picture, on rows 0 to 22
+  struct Case {
+    TerminalSize terminal;
+    int first_row;  // of the page, shown on the terminal's first row
+  };
+  const Case cases[] = {
+      {{25, 80}, 0}, {{25, 60}, 0}, {{40, 57}, 0}, {{12, 80}, 12}, {{10, 64}, 14},
+  };
+  for (const Case& c : cases) {
+    const std::string picture = exit_picture(page, 23, Bit7::kBlink, ColourDepth::kTrueColour, c.terminal);
+    test::ScreenModel screen(c.terminal.rows, c.terminal.cols);
+    screen.feed(picture);
+    EXPECT_EQ(screen.faults, 0) << c.terminal.cols << " x " << c.terminal.rows;
+    EXPECT_EQ(screen.cursor_row(), 23 - c.first_row) << "no row wrapped";
+    for (int row = c.first_row; row < 23; ++row) {
+      for (int col = 0; col < std::min(c.terminal.cols, kScreenCols); ++col) {
+        const std::uint8_t code = page[row * kRowBytes + col * 2];
+        if (code == ' ') continue;
+        ASSERT_EQ(screen.at(row - c.first_row, col).glyph, cp437_utf8(code))
+            << c.terminal.cols << " x " << c.terminal.rows << " at " << row << ", " << col;
+      }
+    }
+  }
+  for (const TerminalSize narrower : {TerminalSize{25, 56}, TerminalSize{25, 20}}) {
+    EXPECT_EQ(exit_picture(page, 23, Bit7::kBlink, ColourDepth::kTrueColour, narrower), "\x1b[0m")
+        << "only the prompt follows";
+  }
 }
 
 }  // namespace
