@@ -20,9 +20,6 @@
 namespace kib {
 namespace {
 
-// DOS hands out handles 0-4 to the standard devices; files start at 5.
-constexpr std::uint16_t kFirstHandle = 5;
-constexpr std::size_t kMaxOpenFiles = 15;
 constexpr std::size_t kReadAhead = 64 * 1024;
 constexpr std::size_t kDotEntries = 2;
 constexpr std::uint8_t kSelectable = dos_attr::kHidden | dos_attr::kSystem | dos_attr::kDirectory;
@@ -186,34 +183,19 @@ DosError HostFiles::open_regular(const std::string& host_path, std::uint16_t& ha
   struct stat st {};
   if (::stat(host_path.c_str(), &st) != 0) return dos_error_for(errno);
   if (!S_ISREG(st.st_mode)) return dos_error::kAccessDenied;
-  const auto free_slot = std::find(files_.begin(), files_.end(), nullptr);
-  if (free_slot == files_.end() && files_.size() == kMaxOpenFiles) {
-    return dos_error::kTooManyOpenFiles;
-  }
+  if (files_.full()) return dos_error::kTooManyOpenFiles;
   UniqueFd fd(::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.valid()) return dos_error_for(errno);
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return dos_error::kAccessDenied;
   auto file = std::make_unique_for_overwrite<OpenFile>();
   file->fd = std::move(fd);
   find_trailer(*file, static_cast<std::uint64_t>(st.st_size));
-  const std::size_t slot = static_cast<std::size_t>(free_slot - files_.begin());
-  if (free_slot == files_.end()) {
-    files_.push_back(std::move(file));
-  } else {
-    *free_slot = std::move(file);
-  }
-  handle = static_cast<std::uint16_t>(kFirstHandle + slot);
+  handle = files_.add(std::move(file));
   return dos_error::kNone;
 }
 
-HostFiles::OpenFile* HostFiles::file_for(std::uint16_t handle) const {
-  if (handle < kFirstHandle) return nullptr;
-  const std::size_t slot = handle - kFirstHandle;
-  return slot < files_.size() ? files_[slot].get() : nullptr;
-}
-
 const SauceInfo* HostFiles::sauce_of(std::uint16_t handle) const {
-  const OpenFile* file = file_for(handle);
+  const OpenFile* file = files_.find(handle);
   return file != nullptr && file->sauce ? &*file->sauce : nullptr;
 }
 
@@ -224,7 +206,7 @@ DosError HostFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer, st
                                   std::uint16_t& got) {
   got = 0;
   count_uncached_read();
-  OpenFile* file = file_for(handle);
+  OpenFile* file = files_.find(handle);
   if (file == nullptr) return dos_error::kInvalidHandle;
   if (const std::uint8_t* stopped = reclaim_read_ahead(handle)) {
     file->next = static_cast<std::size_t>(stopped - file->buffer.data());
@@ -262,9 +244,9 @@ DosError HostFiles::read_through(OpenFile& file, std::uint8_t* buffer, std::uint
 }
 
 DosError HostFiles::close(std::uint16_t handle) {
-  if (file_for(handle) == nullptr) return dos_error::kInvalidHandle;
+  if (files_.find(handle) == nullptr) return dos_error::kInvalidHandle;
   reclaim_read_ahead(handle);
-  files_[handle - kFirstHandle].reset();
+  files_.remove(handle);
   return dos_error::kNone;
 }
 

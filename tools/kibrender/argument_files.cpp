@@ -17,8 +17,6 @@
 namespace kibrender {
 namespace {
 
-constexpr std::uint16_t kFirstHandle = 5;
-constexpr std::size_t kMaxOpenFiles = 15;
 constexpr std::uint16_t kStaging = 32 * 1024;
 
 enum class OnDisk { kRegular, kOther, kMissing };
@@ -99,10 +97,7 @@ DosError ArgumentFiles::open(const char* name, std::uint8_t access, std::uint16_
     problems_[index] = why_unopenable(arguments_[index], dos_error::kFileNotFound);
     return dos_error::kFileNotFound;
   }
-  const auto free_slot = std::find(files_.begin(), files_.end(), nullptr);
-  if (free_slot == files_.end() && files_.size() == kMaxOpenFiles) {
-    return dos_error::kTooManyOpenFiles;
-  }
+  if (files_.full()) return dos_error::kTooManyOpenFiles;
   auto file = std::make_unique<OpenFile>();
   file->files = sources_[index].files;
   file->argument = index;
@@ -111,13 +106,7 @@ DosError ArgumentFiles::open(const char* name, std::uint8_t access, std::uint16_
     problems_[index] = why_unopenable(arguments_[index], error);
     return error;
   }
-  const std::size_t slot = static_cast<std::size_t>(free_slot - files_.begin());
-  if (free_slot == files_.end()) {
-    files_.push_back(std::move(file));
-  } else {
-    *free_slot = std::move(file);
-  }
-  handle = static_cast<std::uint16_t>(kFirstHandle + slot);
+  handle = files_.add(std::move(file));
   return dos_error::kNone;
 }
 
@@ -128,14 +117,8 @@ DosError ArgumentFiles::open_source(const Source& source, std::uint8_t access,
   return source.files->open(source.name.c_str(), access, handle);
 }
 
-ArgumentFiles::OpenFile* ArgumentFiles::file_for(std::uint16_t handle) const {
-  if (handle < kFirstHandle) return nullptr;
-  const std::size_t slot = handle - kFirstHandle;
-  return slot < files_.size() ? files_[slot].get() : nullptr;
-}
-
 const SauceInfo* ArgumentFiles::sauce_of(std::uint16_t handle) const {
-  const OpenFile* file = file_for(handle);
+  const OpenFile* file = files_.find(handle);
   return file != nullptr ? file->files->sauce_of(file->handle) : nullptr;
 }
 
@@ -143,7 +126,7 @@ DosError ArgumentFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer
                                       std::uint16_t count, std::uint16_t& got) {
   got = 0;
   count_uncached_read();
-  OpenFile* file = file_for(handle);
+  OpenFile* file = files_.find(handle);
   if (file == nullptr) return dos_error::kInvalidHandle;
   if (const std::uint8_t* stopped = reclaim_read_ahead(handle)) {
     file->next = static_cast<std::size_t>(stopped - file->buffer.data());
@@ -172,11 +155,11 @@ DosError ArgumentFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer
 }
 
 DosError ArgumentFiles::close(std::uint16_t handle) {
-  OpenFile* file = file_for(handle);
+  OpenFile* file = files_.find(handle);
   if (file == nullptr) return dos_error::kInvalidHandle;
   reclaim_read_ahead(handle);
   file->files->close(file->handle);
-  files_[handle - kFirstHandle].reset();
+  files_.remove(handle);
   return dos_error::kNone;
 }
 
