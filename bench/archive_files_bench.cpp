@@ -129,6 +129,12 @@ void read_whole(benchmark::State& state, kib::DosFiles& files, const std::string
   if (size != kBigEntryBytes) state.SkipWithError("not every byte was read");
 }
 
+// One byte with a read request; false at the end or on a failure.
+bool read_one_byte(kib::DosFiles& files, std::uint16_t handle, std::uint8_t& byte) {
+  std::uint16_t got = 0;
+  return files.read(handle, &byte, 1, got) == kib::dos_error::kNone && got == 1;
+}
+
 // Every byte of the file, one one-byte read at a time, as the byte loop takes them: from the
 // read-ahead while it lasts, otherwise with a read request.
 void read_every_byte(benchmark::State& state, kib::DosFiles& files, const std::string& name) {
@@ -137,10 +143,7 @@ void read_every_byte(benchmark::State& state, kib::DosFiles& files, const std::s
     std::size_t size = 0;
     for (;;) {
       std::uint8_t byte = 0;
-      if (!files.read_ahead(handle, byte)) {
-        std::uint16_t got = 0;
-        if (files.read(handle, &byte, 1, got) != kib::dos_error::kNone || got == 0) break;
-      }
+      if (!files.read_ahead(handle, byte) && !read_one_byte(files, handle, byte)) break;
       sum += byte;
       ++size;
     }
@@ -200,8 +203,7 @@ void read_through_spans(benchmark::State& state, kib::DosFiles& files, const std
         continue;
       }
       std::uint8_t byte = 0;
-      std::uint16_t got = 0;
-      if (files.read(handle, &byte, 1, got) != kib::dos_error::kNone || got == 0) break;
+      if (!read_one_byte(files, handle, byte)) break;
       sum += byte;
       ++size;
     }

@@ -7,14 +7,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <limits>
 #include <optional>
+#include <span>
 
 #include "console/host/directory_listing.h"
 #include "console/host/dos_path.h"
 #include "console/pc/dos_names.h"
 #include "console/pc/dos_time.h"
+#include "console/pc/staged_bytes.h"
 #include "sauce/sauce.h"
 
 namespace kib {
@@ -67,9 +68,7 @@ UniqueFd open_directory(const std::string& host_directory) {
 // A buffered read-ahead over one descriptor: how the host serves one-byte reads cheaply.
 struct HostFiles::OpenFile {
   UniqueFd fd;
-  std::array<std::uint8_t, kReadAhead> buffer;  // filled by reads only: never cleared
-  std::size_t next = 0;
-  std::size_t filled = 0;
+  StagedBytes<kReadAhead> ahead;
   // Bytes the descriptor may still give before the picture ends: up to the trailer's first
   // byte when the file has one, else without limit.
   std::uint64_t unread = std::numeric_limits<std::uint64_t>::max();
@@ -98,8 +97,8 @@ bool read_at(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t count)
 void HostFiles::find_trailer(OpenFile& file, std::uint64_t size) {
   const std::size_t tail =
       static_cast<std::size_t>(std::min<std::uint64_t>(size, kSauceMaxTrailerSize));
-  if (!read_at(file.fd.get(), size - tail, file.buffer.data(), tail)) return;
-  std::optional<SauceTrailer> trailer = find_sauce_trailer({file.buffer.data(), tail}, size);
+  if (!read_at(file.fd.get(), size - tail, file.ahead.data(), tail)) return;
+  std::optional<SauceTrailer> trailer = find_sauce_trailer({file.ahead.data(), tail}, size);
   if (!trailer) return;
   file.unread = trailer->start;
   file.sauce = std::move(trailer->info);
@@ -208,12 +207,10 @@ DosError HostFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer, st
   count_uncached_read();
   OpenFile* file = files_.find(handle);
   if (file == nullptr) return dos_error::kInvalidHandle;
-  if (const std::uint8_t* stopped = reclaim_read_ahead(handle)) {
-    file->next = static_cast<std::size_t>(stopped - file->buffer.data());
-  }
+  if (const std::uint8_t* stopped = reclaim_read_ahead(handle)) file->ahead.resume_at(stopped);
   const DosError error = read_through(*file, buffer, count, got);
-  if (file->next < file->filled) {
-    offer_read_ahead(handle, file->buffer.data() + file->next, file->buffer.data() + file->filled);
+  if (const std::span<const std::uint8_t> rest = file->ahead.rest(); !rest.empty()) {
+    offer_read_ahead(handle, rest.data(), rest.data() + rest.size());
   }
   return error;
 }
@@ -221,24 +218,19 @@ DosError HostFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer, st
 DosError HostFiles::read_through(OpenFile& file, std::uint8_t* buffer, std::uint16_t count,
                                  std::uint16_t& got) {
   while (got < count) {
-    if (file.next == file.filled) {
-      const auto want =
-          static_cast<std::size_t>(std::min<std::uint64_t>(file.buffer.size(), file.unread));
+    if (file.ahead.empty()) {
+      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, file.unread));
       if (want == 0) break;
       ssize_t n;
       do {
-        n = ::read(file.fd.get(), file.buffer.data(), want);
+        n = ::read(file.fd.get(), file.ahead.data(), want);
       } while (n < 0 && errno == EINTR);
       if (n < 0) return got > 0 ? dos_error::kNone : dos_error::kReadFault;
       if (n == 0) break;
-      file.next = 0;
-      file.filled = static_cast<std::size_t>(n);
+      file.ahead.refilled(static_cast<std::size_t>(n));
       file.unread -= static_cast<std::uint64_t>(n);
     }
-    const std::size_t take = std::min<std::size_t>(count - got, file.filled - file.next);
-    std::memcpy(buffer + got, file.buffer.data() + file.next, take);
-    file.next += take;
-    got = static_cast<std::uint16_t>(got + take);
+    file.ahead.take(buffer, count, got);
   }
   return dos_error::kNone;
 }

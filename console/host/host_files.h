@@ -26,7 +26,6 @@
 // separator; "\" and "/" both separate; a drive ("C:") is refused with "path not found".
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>

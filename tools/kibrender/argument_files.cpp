@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 #include "console/archive/archive_files.h"
 #include "console/host/host_files.h"
 #include "console/pc/printable_text.h"
+#include "console/pc/staged_bytes.h"
 
 namespace kibrender {
 namespace {
@@ -48,9 +50,7 @@ struct ArgumentFiles::OpenFile {
   DosFiles* files = nullptr;
   std::size_t argument = 0;  // which FILE of the command line
   std::uint16_t handle = 0;
-  std::array<std::uint8_t, kStaging> buffer{};
-  std::size_t next = 0;
-  std::size_t filled = 0;
+  kib::StagedBytes<kStaging> staged;
 };
 
 ArgumentFiles::ArgumentFiles(const std::vector<std::string>& arguments)
@@ -128,28 +128,22 @@ DosError ArgumentFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer
   count_uncached_read();
   OpenFile* file = files_.find(handle);
   if (file == nullptr) return dos_error::kInvalidHandle;
-  if (const std::uint8_t* stopped = reclaim_read_ahead(handle)) {
-    file->next = static_cast<std::size_t>(stopped - file->buffer.data());
-  }
+  if (const std::uint8_t* stopped = reclaim_read_ahead(handle)) file->staged.resume_at(stopped);
   DosError error = dos_error::kNone;
   while (got < count) {
-    if (file->next == file->filled) {
+    if (file->staged.empty()) {
       std::uint16_t filled = 0;
-      error = file->files->read(file->handle, file->buffer.data(), kStaging, filled);
+      error = file->files->read(file->handle, file->staged.data(), kStaging, filled);
       if (error != dos_error::kNone && problems_[file->argument].empty()) {
         problems_[file->argument] = "cannot be read to its end";
       }
-      file->next = 0;
-      file->filled = filled;
+      file->staged.refilled(filled);
       if (filled == 0) break;
     }
-    const std::size_t take = std::min<std::size_t>(count - got, file->filled - file->next);
-    std::memcpy(buffer + got, file->buffer.data() + file->next, take);
-    file->next += take;
-    got = static_cast<std::uint16_t>(got + take);
+    file->staged.take(buffer, count, got);
   }
-  if (file->next < file->filled) {
-    offer_read_ahead(handle, file->buffer.data() + file->next, file->buffer.data() + file->filled);
+  if (const std::span<const std::uint8_t> rest = file->staged.rest(); !rest.empty()) {
+    offer_read_ahead(handle, rest.data(), rest.data() + rest.size());
   }
   return got > 0 ? dos_error::kNone : error;
 }

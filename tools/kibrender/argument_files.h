@@ -8,7 +8,6 @@
 // drawn in full.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
