@@ -104,8 +104,7 @@ DosError ArchiveFiles::close(std::uint16_t handle) {
 }
 
 DosError ArchiveFiles::find_first(const char* mask, std::uint16_t) {
-  if (const DosError error = search_.start(mask); error != dos_error::kNone) return error;
-  return find_next();
+  return search_.first(mask, entries_, [this](const PackEntry& entry) { return deliver(entry); });
 }
 
 DosError ArchiveFiles::find_next() {

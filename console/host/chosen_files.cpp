@@ -39,8 +39,7 @@ DosError ChosenFiles::open(const char* name, std::uint8_t access, std::uint16_t&
 
 // The listing is one directory: a mask with a directory part finds nothing.
 DosError ChosenFiles::find_first(const char* mask, std::uint16_t) {
-  if (const DosError error = search_.start(mask); error != dos_error::kNone) return error;
-  return find_next();
+  return search_.first(mask, chosen_, [this](const Chosen& chosen) { return deliver(chosen); });
 }
 
 DosError ChosenFiles::find_next() {

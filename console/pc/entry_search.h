@@ -27,15 +27,16 @@ const Entry* entry_with_dos_name(const std::vector<Entry>& entries, std::string_
 
 class EntrySearch {
  public:
-  // Starts a search for `mask`: "path not found" when it has a directory part, and the
-  // search then finds nothing.
-  DosError start(std::string_view mask) {
+  // Starts a search for `mask` and offers it its first entry (see next): "path not found"
+  // when the mask has a directory part, and the search then finds nothing.
+  template <typename Entry, typename Deliver>
+  DosError first(std::string_view mask, const std::vector<Entry>& entries, Deliver&& deliver) {
     MaskParts parts = split_mask(mask);
     searching_ = parts.directory.empty();
     if (!searching_) return dos_error::kPathNotFound;
     pattern_ = std::move(parts.pattern);
     next_ = 0;
-    return dos_error::kNone;
+    return next(entries, deliver);
   }
 
   // Offers each further entry that matches the mask to `deliver` until it takes one (returns
