@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "console/archive/entry_stream.h"
-#include "console/pc/dos_names.h"
 #include "console/pc/dos_time.h"
 
 namespace kib {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "console/pc/dos_names.h"
 #include "console/pc/dos_time.h"
 #include "console/pc/short_names.h"
 
