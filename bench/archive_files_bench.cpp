@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/colour_art.h"
 #include "console/archive/archive_files.h"
 #include "console/host/host_files.h"
 #include "console/memory/memory_console.h"
@@ -34,22 +35,11 @@ namespace fs = std::filesystem;
 constexpr int kSmallEntries = 2'000;
 constexpr std::size_t kBigEntryBytes = 20 * 1024 * 1024;
 
-// Colour art of its own: short runs of blocks in changing colours, as drawn art is made of.
+// Colour art of `size` bytes.
 std::string colour_art(std::size_t size, std::uint32_t seed) {
-  const auto next = [&seed](std::uint32_t range) {
-    seed = seed * 1664525 + 1013904223;
-    return (seed >> 8) % range;
-  };
-  const char blocks[] = "\xB0\xB1\xB2\xDB\xDC\xDD\xDE\xDF";
+  kib_bench::ArtDice dice(seed);
   std::string art;
-  while (art.size() < size) {
-    for (std::uint32_t run = 5 + next(15); run > 0; --run) {
-      art += "\x1b[" + std::to_string(next(2)) + ";" + std::to_string(30 + next(8)) + ";" +
-             std::to_string(40 + next(8)) + "m";
-      for (std::uint32_t n = 1 + next(6); n > 0; --n) art += blocks[next(8)];
-    }
-    art += "\r\n";
-  }
+  while (art.size() < size) kib_bench::append_colour_line(art, dice);
   art.resize(size);
   return art;
 }
@@ -125,49 +115,58 @@ void BM_FileList_Disk(benchmark::State& state) {
   fs::current_path(previous);
 }
 
-// Every byte of the file, one one-byte read at a time, as the byte loop takes them: from the
-// read-ahead while it lasts, otherwise with a read request.
-void read_every_byte(benchmark::State& state, kib::DosFiles& files, const std::string& name) {
+// Opens `name`, has `read` take every byte of it and say how many it took, and closes it; the
+// run fails when the file does not open or a byte was missed.
+template <typename Read>
+void read_whole(benchmark::State& state, kib::DosFiles& files, const std::string& name, Read read) {
   std::uint16_t handle = 0;
   if (files.open(name.c_str(), kib::kReadAccess, handle) != kib::dos_error::kNone) {
     state.SkipWithError("cannot open");
     return;
   }
-  std::uint64_t sum = 0;
-  std::size_t size = 0;
-  for (;;) {
-    std::uint8_t byte = 0;
-    if (!files.read_ahead(handle, byte)) {
-      std::uint16_t got = 0;
-      if (files.read(handle, &byte, 1, got) != kib::dos_error::kNone || got == 0) break;
-    }
-    sum += byte;
-    ++size;
-  }
+  const std::size_t size = read(handle);
   files.close(handle);
-  benchmark::DoNotOptimize(sum);
   if (size != kBigEntryBytes) state.SkipWithError("not every byte was read");
+}
+
+// One byte with a read request; false at the end or on a failure.
+bool read_one_byte(kib::DosFiles& files, std::uint16_t handle, std::uint8_t& byte) {
+  std::uint16_t got = 0;
+  return files.read(handle, &byte, 1, got) == kib::dos_error::kNone && got == 1;
+}
+
+// Every byte of the file, one one-byte read at a time, as the byte loop takes them: from the
+// read-ahead while it lasts, otherwise with a read request.
+void read_every_byte(benchmark::State& state, kib::DosFiles& files, const std::string& name) {
+  read_whole(state, files, name, [&files](std::uint16_t handle) {
+    std::uint64_t sum = 0;
+    std::size_t size = 0;
+    for (;;) {
+      std::uint8_t byte = 0;
+      if (!files.read_ahead(handle, byte) && !read_one_byte(files, handle, byte)) break;
+      sum += byte;
+      ++size;
+    }
+    benchmark::DoNotOptimize(sum);
+    return size;
+  });
 }
 
 // Every byte of the file in reads of 16 KB: what the service costs beyond the decompressor,
 // without the price of one call per byte that any file service pays.
 void read_in_blocks(benchmark::State& state, kib::DosFiles& files, const std::string& name) {
-  std::uint16_t handle = 0;
-  if (files.open(name.c_str(), kib::kReadAccess, handle) != kib::dos_error::kNone) {
-    state.SkipWithError("cannot open");
-    return;
-  }
-  std::vector<std::uint8_t> buffer(16 * 1024);
-  std::size_t size = 0;
-  for (std::uint16_t got = 0;
-       files.read(handle, buffer.data(), static_cast<std::uint16_t>(buffer.size()), got) ==
-           kib::dos_error::kNone &&
-       got > 0;) {
-    size += got;
-  }
-  files.close(handle);
-  benchmark::DoNotOptimize(buffer.data());
-  if (size != kBigEntryBytes) state.SkipWithError("not every byte was read");
+  read_whole(state, files, name, [&files](std::uint16_t handle) {
+    std::vector<std::uint8_t> buffer(16 * 1024);
+    std::size_t size = 0;
+    for (std::uint16_t got = 0;
+         files.read(handle, buffer.data(), static_cast<std::uint16_t>(buffer.size()), got) ==
+             kib::dos_error::kNone &&
+         got > 0;) {
+      size += got;
+    }
+    benchmark::DoNotOptimize(buffer.data());
+    return size;
+  });
 }
 
 void BM_ReadEntryInBlocks_Service(benchmark::State& state) {
@@ -192,30 +191,25 @@ std::uint64_t fold(std::span<const std::uint8_t> bytes, std::uint64_t seen) {
 // Every byte of the file as the byte loop takes them: through the read-ahead's span while it
 // lasts, with a one-byte read request when it is empty.
 void read_through_spans(benchmark::State& state, kib::DosFiles& files, const std::string& name) {
-  std::uint16_t handle = 0;
-  if (files.open(name.c_str(), kib::kReadAccess, handle) != kib::dos_error::kNone) {
-    state.SkipWithError("cannot open");
-    return;
-  }
-  std::uint64_t sum = 0;
-  std::size_t size = 0;
-  for (;;) {
-    const std::span<const std::uint8_t> ahead = files.read_ahead_span(handle);
-    if (!ahead.empty()) {
-      sum = fold(ahead, sum);
-      size += ahead.size();
-      files.take_read_ahead(ahead.size());
-      continue;
+  read_whole(state, files, name, [&files](std::uint16_t handle) {
+    std::uint64_t sum = 0;
+    std::size_t size = 0;
+    for (;;) {
+      const std::span<const std::uint8_t> ahead = files.read_ahead_span(handle);
+      if (!ahead.empty()) {
+        sum = fold(ahead, sum);
+        size += ahead.size();
+        files.take_read_ahead(ahead.size());
+        continue;
+      }
+      std::uint8_t byte = 0;
+      if (!read_one_byte(files, handle, byte)) break;
+      sum += byte;
+      ++size;
     }
-    std::uint8_t byte = 0;
-    std::uint16_t got = 0;
-    if (files.read(handle, &byte, 1, got) != kib::dos_error::kNone || got == 0) break;
-    sum += byte;
-    ++size;
-  }
-  files.close(handle);
-  benchmark::DoNotOptimize(sum);
-  if (size != kBigEntryBytes) state.SkipWithError("not every byte was read");
+    benchmark::DoNotOptimize(sum);
+    return size;
+  });
 }
 
 void BM_ReadEntrySpans_Service(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/colour_art.h"
 #include "console/memory/memory_console.h"
 #include "console/memory/memory_disk.h"
 #include "shell/shell.h"
@@ -22,26 +23,16 @@ std::string plain_text() {
   return text;
 }
 
-// Short runs of block and shade characters, each in colours of its own, with cursor moves and
-// the odd cleared screen: what drawn art files are made of.
+// Colour art with cursor moves and the odd cleared screen.
 std::string colour_art() {
-  std::uint32_t seed = 2026;
-  const auto next = [&seed](std::uint32_t range) {
-    seed = seed * 1664525 + 1013904223;
-    return (seed >> 8) % range;
-  };
-  const char blocks[] = "\xB0\xB1\xB2\xDB\xDC\xDD\xDE\xDF";
+  kib_bench::ArtDice dice(2026);
   std::string art;
   while (art.size() < kStreamBytes) {
-    for (std::uint32_t run = 5 + next(15); run > 0; --run) {
-      art += "\x1b[" + std::to_string(next(2)) + ";" + std::to_string(30 + next(8)) + ";" +
-             std::to_string(40 + next(8)) + "m";
-      for (std::uint32_t n = 1 + next(6); n > 0; --n) art += blocks[next(8)];
-    }
-    art += "\r\n";
-    if (next(20) == 0) art += "\x1b[2J\x1b[H";
-    if (next(10) == 0)
-      art += "\x1b[" + std::to_string(1 + next(25)) + ";" + std::to_string(1 + next(80)) + "H";
+    kib_bench::append_colour_line(art, dice);
+    if (dice.next(20) == 0) art += "\x1b[2J\x1b[H";
+    if (dice.next(10) == 0)
+      art += "\x1b[" + std::to_string(1 + dice.next(25)) + ";" + std::to_string(1 + dice.next(80)) +
+             "H";
   }
   return art;
 }

@@ -6,21 +6,10 @@
 #include <limits>
 
 #include "console/archive/entry_stream.h"
-#include "console/pc/dos_names.h"
 #include "console/pc/dos_time.h"
 
 namespace kib {
 namespace {
-
-// DOS hands out handles 0-4 to the standard devices; files start at 5.
-constexpr std::uint16_t kFirstHandle = 5;
-constexpr std::size_t kMaxOpenFiles = 15;
-
-std::string upper_case(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = ascii_upper(c);
-  return result;
-}
 
 // Steps over the pack's first `headers` headers, as the listing counted them.
 bool skip_headers(PackReader& reader, std::size_t headers, PackHeader& header) {
@@ -51,31 +40,17 @@ ArchiveFiles::~ArchiveFiles() = default;
 const PackEntry* ArchiveFiles::entry_named(std::string_view name) const {
   const auto by_path = std::find_if(entries_.begin(), entries_.end(),
                                     [&](const PackEntry& entry) { return entry.path == name; });
-  if (by_path != entries_.end()) return &*by_path;
-  const std::string dos_name = upper_case(name);
-  const auto by_dos_name =
-      std::find_if(entries_.begin(), entries_.end(),
-                   [&](const PackEntry& entry) { return entry.dos_name == dos_name; });
-  return by_dos_name != entries_.end() ? &*by_dos_name : nullptr;
+  return by_path != entries_.end() ? &*by_path : entry_with_dos_name(entries_, name);
 }
 
 DosError ArchiveFiles::open(const char* name, std::uint8_t access, std::uint16_t& handle) {
   if (access != kReadAccess) return dos_error::kInvalidAccess;
   const PackEntry* entry = entry_named(name);
   if (entry == nullptr) return dos_error::kFileNotFound;
-  const auto free_slot = std::find(files_.begin(), files_.end(), nullptr);
-  if (free_slot == files_.end() && files_.size() == kMaxOpenFiles) {
-    return dos_error::kTooManyOpenFiles;
-  }
+  if (files_.full()) return dos_error::kTooManyOpenFiles;
   std::unique_ptr<EntryStream> stream;
   if (const DosError error = open_entry(*entry, stream); error != dos_error::kNone) return error;
-  const std::size_t slot = static_cast<std::size_t>(free_slot - files_.begin());
-  if (free_slot == files_.end()) {
-    files_.push_back(std::move(stream));
-  } else {
-    *free_slot = std::move(stream);
-  }
-  handle = static_cast<std::uint16_t>(kFirstHandle + slot);
+  handle = files_.add(std::move(stream));
   return dos_error::kNone;
 }
 
@@ -93,14 +68,8 @@ DosError ArchiveFiles::open_entry(const PackEntry& entry,
   return dos_error::kNone;
 }
 
-EntryStream* ArchiveFiles::stream_for(std::uint16_t handle) const {
-  if (handle < kFirstHandle) return nullptr;
-  const std::size_t slot = handle - kFirstHandle;
-  return slot < files_.size() ? files_[slot].get() : nullptr;
-}
-
 const SauceInfo* ArchiveFiles::sauce_of(std::uint16_t handle) const {
-  const EntryStream* stream = stream_for(handle);
+  const EntryStream* stream = files_.find(handle);
   return stream != nullptr ? stream->sauce() : nullptr;
 }
 
@@ -110,7 +79,7 @@ DosError ArchiveFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer,
                                      std::uint16_t count, std::uint16_t& got) {
   got = 0;
   count_uncached_read();
-  EntryStream* stream = stream_for(handle);
+  EntryStream* stream = files_.find(handle);
   if (stream == nullptr) return dos_error::kInvalidHandle;
   if (const std::uint8_t* stopped = reclaim_read_ahead(handle)) stream->take_until(stopped);
   while (got < count && (!stream->ready().empty() || stream->refill())) {
@@ -127,33 +96,21 @@ DosError ArchiveFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer,
 }
 
 DosError ArchiveFiles::close(std::uint16_t handle) {
-  if (stream_for(handle) == nullptr) return dos_error::kInvalidHandle;
+  if (files_.find(handle) == nullptr) return dos_error::kInvalidHandle;
   reclaim_read_ahead(handle);
-  files_[handle - kFirstHandle].reset();
+  files_.remove(handle);
   return dos_error::kNone;
 }
 
 DosError ArchiveFiles::find_first(const char* mask, std::uint16_t) {
-  const MaskParts parts = split_mask(mask);
-  searching_ = parts.directory.empty();
-  if (!searching_) return dos_error::kPathNotFound;
-  pattern_ = parts.pattern;
-  next_ = 0;
-  return find_next();
+  return search_.first(mask, entries_, [this](const PackEntry& entry) { return deliver(entry); });
 }
 
 DosError ArchiveFiles::find_next() {
-  while (searching_ && next_ < entries_.size()) {
-    const PackEntry& entry = entries_[next_++];
-    if (dos_mask_matches(entry.dos_name, pattern_)) {
-      deliver(entry);
-      return dos_error::kNone;
-    }
-  }
-  return dos_error::kNoMoreFiles;
+  return search_.next(entries_, [this](const PackEntry& entry) { return deliver(entry); });
 }
 
-void ArchiveFiles::deliver(const PackEntry& entry) {
+bool ArchiveFiles::deliver(const PackEntry& entry) {
   TransferArea& area = transfer_area_;
   area.attribute = dos_attr::kReadOnly;
   const DosStamp stamp = dos_stamp(entry.modified);
@@ -162,6 +119,7 @@ void ArchiveFiles::deliver(const PackEntry& entry) {
   constexpr auto kMaxSize = std::numeric_limits<std::uint32_t>::max();
   area.size = static_cast<std::uint32_t>(std::min<std::uint64_t>(entry.size.value_or(0), kMaxSize));
   put_transfer_name(area, entry.dos_name);
+  return true;
 }
 
 }  // namespace kib

@@ -28,6 +28,8 @@
 #include "console/archive/pack_entries.h"
 #include "console/archive/pack_reader.h"
 #include "console/dosfile.h"
+#include "console/pc/entry_search.h"
+#include "console/pc/handle_table.h"
 
 namespace kib {
 
@@ -63,17 +65,14 @@ class ArchiveFiles final : public DosFiles {
 
   const PackEntry* entry_named(std::string_view name) const;
   DosError open_entry(const PackEntry& entry, std::unique_ptr<EntryStream>& stream) const;
-  EntryStream* stream_for(std::uint16_t handle) const;
-  void deliver(const PackEntry& entry);
+  bool deliver(const PackEntry& entry);
 
   std::string path_;
   FileIdentity identity_;
   std::vector<PackEntry> entries_;
-  std::vector<std::unique_ptr<EntryStream>> files_;
+  HandleTable<EntryStream> files_;
   TransferArea transfer_area_;
-  std::string pattern_;
-  std::size_t next_ = 0;  // the search's next entry
-  bool searching_ = false;
+  EntrySearch search_;
 };
 
 struct ArchiveFiles::Opened {

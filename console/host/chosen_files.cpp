@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "console/pc/dos_names.h"
 #include "console/pc/dos_time.h"
 #include "console/pc/short_names.h"
 
@@ -16,12 +15,6 @@ namespace {
 std::string base_name(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string upper_case(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = ascii_upper(c);
-  return result;
 }
 
 }  // namespace
@@ -38,29 +31,18 @@ ChosenFiles::ChosenFiles(std::vector<std::string> host_paths) {
 }
 
 DosError ChosenFiles::open(const char* name, std::uint8_t access, std::uint16_t& handle) {
-  const std::string dos_name = upper_case(name);
-  const auto chosen = std::find_if(chosen_.begin(), chosen_.end(),
-                                   [&](const Chosen& c) { return c.dos_name == dos_name; });
-  if (chosen == chosen_.end()) return dos_error::kFileNotFound;
+  const Chosen* chosen = entry_with_dos_name(chosen_, name);
+  if (chosen == nullptr) return dos_error::kFileNotFound;
   return HostFiles::open(chosen->host_path.c_str(), access, handle);
 }
 
 // The listing is one directory: a mask with a directory part finds nothing.
 DosError ChosenFiles::find_first(const char* mask, std::uint16_t) {
-  const MaskParts parts = split_mask(mask);
-  searching_ = parts.directory.empty();
-  if (!searching_) return dos_error::kPathNotFound;
-  pattern_ = parts.pattern;
-  next_ = 0;
-  return find_next();
+  return search_.first(mask, chosen_, [this](const Chosen& chosen) { return deliver(chosen); });
 }
 
 DosError ChosenFiles::find_next() {
-  while (searching_ && next_ < chosen_.size()) {
-    const Chosen& chosen = chosen_[next_++];
-    if (dos_mask_matches(chosen.dos_name, pattern_) && deliver(chosen)) return dos_error::kNone;
-  }
-  return dos_error::kNoMoreFiles;
+  return search_.next(chosen_, [this](const Chosen& chosen) { return deliver(chosen); });
 }
 
 bool ChosenFiles::deliver(const Chosen& chosen) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/host/host_files.h"
+#include "console/pc/entry_search.h"
 
 namespace kib {
 
@@ -28,9 +29,7 @@ class ChosenFiles final : public HostFiles {
   bool deliver(const Chosen& chosen);
 
   std::vector<Chosen> chosen_;
-  std::string pattern_;
-  std::size_t next_ = 0;
-  bool searching_ = false;
+  EntrySearch search_;
 };
 
 }  // namespace kib

@@ -7,22 +7,20 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <limits>
 #include <optional>
+#include <span>
 
 #include "console/host/directory_listing.h"
 #include "console/host/dos_path.h"
 #include "console/pc/dos_names.h"
 #include "console/pc/dos_time.h"
+#include "console/pc/staged_bytes.h"
 #include "sauce/sauce.h"
 
 namespace kib {
 namespace {
 
-// DOS hands out handles 0-4 to the standard devices; files start at 5.
-constexpr std::uint16_t kFirstHandle = 5;
-constexpr std::size_t kMaxOpenFiles = 15;
 constexpr std::size_t kReadAhead = 64 * 1024;
 constexpr std::size_t kDotEntries = 2;
 constexpr std::uint8_t kSelectable = dos_attr::kHidden | dos_attr::kSystem | dos_attr::kDirectory;
@@ -70,9 +68,7 @@ UniqueFd open_directory(const std::string& host_directory) {
 // A buffered read-ahead over one descriptor: how the host serves one-byte reads cheaply.
 struct HostFiles::OpenFile {
   UniqueFd fd;
-  std::array<std::uint8_t, kReadAhead> buffer;  // filled by reads only: never cleared
-  std::size_t next = 0;
-  std::size_t filled = 0;
+  StagedBytes<kReadAhead> ahead;
   // Bytes the descriptor may still give before the picture ends: up to the trailer's first
   // byte when the file has one, else without limit.
   std::uint64_t unread = std::numeric_limits<std::uint64_t>::max();
@@ -101,8 +97,8 @@ bool read_at(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t count)
 void HostFiles::find_trailer(OpenFile& file, std::uint64_t size) {
   const std::size_t tail =
       static_cast<std::size_t>(std::min<std::uint64_t>(size, kSauceMaxTrailerSize));
-  if (!read_at(file.fd.get(), size - tail, file.buffer.data(), tail)) return;
-  std::optional<SauceTrailer> trailer = find_sauce_trailer({file.buffer.data(), tail}, size);
+  if (!read_at(file.fd.get(), size - tail, file.ahead.data(), tail)) return;
+  std::optional<SauceTrailer> trailer = find_sauce_trailer({file.ahead.data(), tail}, size);
   if (!trailer) return;
   file.unread = trailer->start;
   file.sauce = std::move(trailer->info);
@@ -186,34 +182,19 @@ DosError HostFiles::open_regular(const std::string& host_path, std::uint16_t& ha
   struct stat st {};
   if (::stat(host_path.c_str(), &st) != 0) return dos_error_for(errno);
   if (!S_ISREG(st.st_mode)) return dos_error::kAccessDenied;
-  const auto free_slot = std::find(files_.begin(), files_.end(), nullptr);
-  if (free_slot == files_.end() && files_.size() == kMaxOpenFiles) {
-    return dos_error::kTooManyOpenFiles;
-  }
+  if (files_.full()) return dos_error::kTooManyOpenFiles;
   UniqueFd fd(::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.valid()) return dos_error_for(errno);
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return dos_error::kAccessDenied;
   auto file = std::make_unique_for_overwrite<OpenFile>();
   file->fd = std::move(fd);
   find_trailer(*file, static_cast<std::uint64_t>(st.st_size));
-  const std::size_t slot = static_cast<std::size_t>(free_slot - files_.begin());
-  if (free_slot == files_.end()) {
-    files_.push_back(std::move(file));
-  } else {
-    *free_slot = std::move(file);
-  }
-  handle = static_cast<std::uint16_t>(kFirstHandle + slot);
+  handle = files_.add(std::move(file));
   return dos_error::kNone;
 }
 
-HostFiles::OpenFile* HostFiles::file_for(std::uint16_t handle) const {
-  if (handle < kFirstHandle) return nullptr;
-  const std::size_t slot = handle - kFirstHandle;
-  return slot < files_.size() ? files_[slot].get() : nullptr;
-}
-
 const SauceInfo* HostFiles::sauce_of(std::uint16_t handle) const {
-  const OpenFile* file = file_for(handle);
+  const OpenFile* file = files_.find(handle);
   return file != nullptr && file->sauce ? &*file->sauce : nullptr;
 }
 
@@ -224,14 +205,12 @@ DosError HostFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer, st
                                   std::uint16_t& got) {
   got = 0;
   count_uncached_read();
-  OpenFile* file = file_for(handle);
+  OpenFile* file = files_.find(handle);
   if (file == nullptr) return dos_error::kInvalidHandle;
-  if (const std::uint8_t* stopped = reclaim_read_ahead(handle)) {
-    file->next = static_cast<std::size_t>(stopped - file->buffer.data());
-  }
+  if (const std::uint8_t* stopped = reclaim_read_ahead(handle)) file->ahead.resume_at(stopped);
   const DosError error = read_through(*file, buffer, count, got);
-  if (file->next < file->filled) {
-    offer_read_ahead(handle, file->buffer.data() + file->next, file->buffer.data() + file->filled);
+  if (const std::span<const std::uint8_t> rest = file->ahead.rest(); !rest.empty()) {
+    offer_read_ahead(handle, rest.data(), rest.data() + rest.size());
   }
   return error;
 }
@@ -239,32 +218,27 @@ DosError HostFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer, st
 DosError HostFiles::read_through(OpenFile& file, std::uint8_t* buffer, std::uint16_t count,
                                  std::uint16_t& got) {
   while (got < count) {
-    if (file.next == file.filled) {
-      const auto want =
-          static_cast<std::size_t>(std::min<std::uint64_t>(file.buffer.size(), file.unread));
+    if (file.ahead.empty()) {
+      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, file.unread));
       if (want == 0) break;
       ssize_t n;
       do {
-        n = ::read(file.fd.get(), file.buffer.data(), want);
+        n = ::read(file.fd.get(), file.ahead.data(), want);
       } while (n < 0 && errno == EINTR);
       if (n < 0) return got > 0 ? dos_error::kNone : dos_error::kReadFault;
       if (n == 0) break;
-      file.next = 0;
-      file.filled = static_cast<std::size_t>(n);
+      file.ahead.refilled(static_cast<std::size_t>(n));
       file.unread -= static_cast<std::uint64_t>(n);
     }
-    const std::size_t take = std::min<std::size_t>(count - got, file.filled - file.next);
-    std::memcpy(buffer + got, file.buffer.data() + file.next, take);
-    file.next += take;
-    got = static_cast<std::uint16_t>(got + take);
+    file.ahead.take(buffer, count, got);
   }
   return dos_error::kNone;
 }
 
 DosError HostFiles::close(std::uint16_t handle) {
-  if (file_for(handle) == nullptr) return dos_error::kInvalidHandle;
+  if (files_.find(handle) == nullptr) return dos_error::kInvalidHandle;
   reclaim_read_ahead(handle);
-  files_[handle - kFirstHandle].reset();
+  files_.remove(handle);
   return dos_error::kNone;
 }
 

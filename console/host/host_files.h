@@ -26,7 +26,6 @@
 // separator; "\" and "/" both separate; a drive ("C:") is refused with "path not found".
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,6 +35,7 @@
 #include "console/dosfile.h"
 #include "console/host/unique_fd.h"
 #include "console/host/write_access.h"
+#include "console/pc/handle_table.h"
 
 namespace kib {
 
@@ -76,7 +76,6 @@ class HostFiles : public DosFiles {
     std::size_t next = 0;  // 0 is ".", 1 is "..", 2 + k the listing's entry k
   };
 
-  OpenFile* file_for(std::uint16_t handle) const;
   DosError open_regular(const std::string& host_path, std::uint16_t& handle);
   static void find_trailer(OpenFile& file, std::uint64_t size);
   static DosError read_through(OpenFile& file, std::uint8_t* buffer, std::uint16_t count,
@@ -94,7 +93,7 @@ class HostFiles : public DosFiles {
   bool deliver(const std::string& host_name, const std::string& dos_name, bool directory,
                bool hidden);
 
-  std::vector<std::unique_ptr<OpenFile>> files_;
+  HandleTable<OpenFile> files_;
   TransferArea transfer_area_;
   Search search_;
   std::shared_ptr<const DirectoryListing> last_read_;

@@ -16,6 +16,7 @@ case is shrunk to a small input, its files are kept in a directory that is
 printed, and the exit status is 1.
 """
 
+import argparse
 import os
 import random
 import shutil
@@ -505,18 +506,12 @@ def show_files(files):
 # ----- main ----------------------------------------------------------------------
 
 def main(argv):
-    args = argv[1:]
-    verbose = "--verbose" in args
-    args = [a for a in args if a != "--verbose"]
-    seed = 20261222
-    if "--seed" in args:
-        at = args.index("--seed")
-        seed = int(args[at + 1])
-        del args[at:at + 2]
-    if len(args) != 1:
-        print("usage: differential.py KIBRENDER_PATH [--seed N] [--verbose]", file=sys.stderr)
-        return 2
-    kibrender = args[0]
+    parser = argparse.ArgumentParser(description="kibrender against the model in kibref.py")
+    parser.add_argument("kibrender", metavar="KIBRENDER_PATH")
+    parser.add_argument("--seed", type=int, default=20261222)
+    parser.add_argument("--verbose", action="store_true")
+    args = parser.parse_args(argv[1:])
+    kibrender, seed, verbose = args.kibrender, args.seed, args.verbose
 
     started = time.monotonic()
     rng = random.Random(seed)

@@ -14,6 +14,7 @@ trailing spaces and NULs removed.  The exit status must be 1 exactly when a
 file could not be read.
 """
 
+import argparse
 import json
 import os
 import random
@@ -91,16 +92,11 @@ def art_file(rng):
 
 
 def main(argv):
-    args = argv[1:]
-    seed = 20261222
-    if "--seed" in args:
-        at = args.index("--seed")
-        seed = int(args[at + 1])
-        del args[at:at + 2]
-    if len(args) != 1:
-        print("usage: sauce_fields.py KIBRENDER_PATH [--seed N]", file=sys.stderr)
-        return 2
-    kibrender = os.path.abspath(args[0])
+    parser = argparse.ArgumentParser(description="kibrender --sauce against SAUCE read here")
+    parser.add_argument("kibrender", metavar="KIBRENDER_PATH")
+    parser.add_argument("--seed", type=int, default=20261222)
+    args = parser.parse_args(argv[1:])
+    kibrender, seed = os.path.abspath(args.kibrender), args.seed
     rng = random.Random(seed)
     scratch = tempfile.mkdtemp(prefix="kib-sauce-")
     try:

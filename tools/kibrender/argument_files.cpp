@@ -9,16 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 #include "console/archive/archive_files.h"
 #include "console/host/host_files.h"
 #include "console/pc/printable_text.h"
+#include "console/pc/staged_bytes.h"
 
 namespace kibrender {
 namespace {
 
-constexpr std::uint16_t kFirstHandle = 5;
-constexpr std::size_t kMaxOpenFiles = 15;
 constexpr std::uint16_t kStaging = 32 * 1024;
 
 enum class OnDisk { kRegular, kOther, kMissing };
@@ -50,9 +50,7 @@ struct ArgumentFiles::OpenFile {
   DosFiles* files = nullptr;
   std::size_t argument = 0;  // which FILE of the command line
   std::uint16_t handle = 0;
-  std::array<std::uint8_t, kStaging> buffer;  // filled by reads only: never cleared
-  std::size_t next = 0;
-  std::size_t filled = 0;
+  kib::StagedBytes<kStaging> staged;
 };
 
 ArgumentFiles::ArgumentFiles(const std::vector<std::string>& arguments)
@@ -99,10 +97,8 @@ DosError ArgumentFiles::open(const char* name, std::uint8_t access, std::uint16_
     problems_[index] = why_unopenable(arguments_[index], dos_error::kFileNotFound);
     return dos_error::kFileNotFound;
   }
-  const auto free_slot = std::find(files_.begin(), files_.end(), nullptr);
-  if (free_slot == files_.end() && files_.size() == kMaxOpenFiles) {
-    return dos_error::kTooManyOpenFiles;
-  }
+  if (files_.full()) return dos_error::kTooManyOpenFiles;
+  // Not value-initialised: that would zero the staged bytes, which reads fill.
   auto file = std::make_unique_for_overwrite<OpenFile>();
   file->files = sources_[index].files;
   file->argument = index;
@@ -111,13 +107,7 @@ DosError ArgumentFiles::open(const char* name, std::uint8_t access, std::uint16_
     problems_[index] = why_unopenable(arguments_[index], error);
     return error;
   }
-  const std::size_t slot = static_cast<std::size_t>(free_slot - files_.begin());
-  if (free_slot == files_.end()) {
-    files_.push_back(std::move(file));
-  } else {
-    *free_slot = std::move(file);
-  }
-  handle = static_cast<std::uint16_t>(kFirstHandle + slot);
+  handle = files_.add(std::move(file));
   return dos_error::kNone;
 }
 
@@ -128,14 +118,8 @@ DosError ArgumentFiles::open_source(const Source& source, std::uint8_t access,
   return source.files->open(source.name.c_str(), access, handle);
 }
 
-ArgumentFiles::OpenFile* ArgumentFiles::file_for(std::uint16_t handle) const {
-  if (handle < kFirstHandle) return nullptr;
-  const std::size_t slot = handle - kFirstHandle;
-  return slot < files_.size() ? files_[slot].get() : nullptr;
-}
-
 const SauceInfo* ArgumentFiles::sauce_of(std::uint16_t handle) const {
-  const OpenFile* file = file_for(handle);
+  const OpenFile* file = files_.find(handle);
   return file != nullptr ? file->files->sauce_of(file->handle) : nullptr;
 }
 
@@ -143,40 +127,34 @@ DosError ArgumentFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer
                                       std::uint16_t count, std::uint16_t& got) {
   got = 0;
   count_uncached_read();
-  OpenFile* file = file_for(handle);
+  OpenFile* file = files_.find(handle);
   if (file == nullptr) return dos_error::kInvalidHandle;
-  if (const std::uint8_t* stopped = reclaim_read_ahead(handle)) {
-    file->next = static_cast<std::size_t>(stopped - file->buffer.data());
-  }
+  if (const std::uint8_t* stopped = reclaim_read_ahead(handle)) file->staged.resume_at(stopped);
   DosError error = dos_error::kNone;
   while (got < count) {
-    if (file->next == file->filled) {
+    if (file->staged.empty()) {
       std::uint16_t filled = 0;
-      error = file->files->read(file->handle, file->buffer.data(), kStaging, filled);
+      error = file->files->read(file->handle, file->staged.data(), kStaging, filled);
       if (error != dos_error::kNone && problems_[file->argument].empty()) {
         problems_[file->argument] = "cannot be read to its end";
       }
-      file->next = 0;
-      file->filled = filled;
+      file->staged.refilled(filled);
       if (filled == 0) break;
     }
-    const std::size_t take = std::min<std::size_t>(count - got, file->filled - file->next);
-    std::memcpy(buffer + got, file->buffer.data() + file->next, take);
-    file->next += take;
-    got = static_cast<std::uint16_t>(got + take);
+    file->staged.take(buffer, count, got);
   }
-  if (file->next < file->filled) {
-    offer_read_ahead(handle, file->buffer.data() + file->next, file->buffer.data() + file->filled);
+  if (const std::span<const std::uint8_t> rest = file->staged.rest(); !rest.empty()) {
+    offer_read_ahead(handle, rest.data(), rest.data() + rest.size());
   }
   return got > 0 ? dos_error::kNone : error;
 }
 
 DosError ArgumentFiles::close(std::uint16_t handle) {
-  OpenFile* file = file_for(handle);
+  OpenFile* file = files_.find(handle);
   if (file == nullptr) return dos_error::kInvalidHandle;
   reclaim_read_ahead(handle);
   file->files->close(file->handle);
-  files_[handle - kFirstHandle].reset();
+  files_.remove(handle);
   return dos_error::kNone;
 }
 

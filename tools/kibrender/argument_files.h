@@ -8,13 +8,13 @@
 // drawn in full.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "console/dosfile.h"
+#include "console/pc/handle_table.h"
 
 namespace kib {
 class ArchiveFiles;
@@ -62,14 +62,13 @@ class ArgumentFiles final : public DosFiles {
   Source source_of(const std::string& argument);
   DosError open_source(const Source& source, std::uint8_t access, std::uint16_t& handle);
   DosFiles* pack_at(const std::string& path);
-  OpenFile* file_for(std::uint16_t handle) const;
 
   std::unique_ptr<kib::HostFiles> host_;
   std::vector<std::pair<std::string, std::unique_ptr<kib::ArchiveFiles>>> packs_;
   std::vector<std::string> arguments_;
   std::vector<Source> sources_;
   std::vector<std::string> problems_;
-  std::vector<std::unique_ptr<OpenFile>> files_;
+  kib::HandleTable<OpenFile> files_;
   TransferArea transfer_area_;
 };
 

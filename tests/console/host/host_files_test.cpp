@@ -127,7 +127,7 @@ class HostFilesTest : public ::testing::Test {
     ::close(fd);
   }
 
-  // The directory of the issue: five plain files among everything that is not one.
+  // A mixed directory: five plain files among everything that is not one.
   static void make_mixed_directory() {
     for (const char* name : {"README.md", "very long picture name.ans", "a.b.c.ans", "Case.ANS",
                              "case.ans", ".hidden.ans"}) {
