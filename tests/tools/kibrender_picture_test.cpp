@@ -489,6 +489,19 @@ TEST_F(KibrenderPicture, OutdirConvertsEveryEntryOfAPackAndReportsTheBrokenOne) 
   EXPECT_EQ(decode_png(png).height, 32u);
 }
 
+TEST_F(KibrenderPicture, OutdirNamesEntriesWithoutTheirPackersLeadingDotSlash) {
+  const std::string pack = (dir_ / "ART.TGZ").string();
+  kib::test::write_pack(
+      pack, kib::test::PackFormat::kTarGz,
+      {{"./one.ans", "one", false, false}, {"./group\\two.ans", "two", false, false}});
+  const fs::path out = dir_ / "out";
+  ASSERT_EQ(run("--utf8 --outdir " + out.string() + " " + pack).status, 0);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"ART_group_two.ans.txt", "ART_one.ans.txt"}));
+}
+
 TEST_F(KibrenderPicture, FontsThatAreNotEightBySixteenAreRefused) {
   const std::string art = file("plain.ans", "kib");
   for (const std::string& font :

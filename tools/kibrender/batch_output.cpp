@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <thread>
 
 #include "console/archive/archive_files.h"
@@ -35,6 +36,19 @@ std::string suffix_of(PictureFormat format) {
   return format == PictureFormat::kPng ? ".png" : ".txt";
 }
 
+// An entry's path as one file name: separators ("/" or "\\") as "_", without the "./" or "/"
+// that some packers put in front of every path.
+std::string flat_entry_name(std::string_view path) {
+  while (path.starts_with("./") || path.starts_with(".\\") || path.starts_with('/') ||
+         path.starts_with('\\')) {
+    path.remove_prefix(path.front() == '.' ? 2 : 1);
+  }
+  std::string flat(path);
+  std::replace_if(
+      flat.begin(), flat.end(), [](char c) { return c == '/' || c == '\\'; }, '_');
+  return flat;
+}
+
 // The outputs a FILE gives, before their suffix: a file its name with its extension (NAME.EXT);
 // a pack each of its entries, named after the pack's name without its extension and the
 // entry's path with "/" as "_" (ART.ZIP's group/logo.ans is ART_group_logo.ans).
@@ -47,9 +61,7 @@ std::vector<Conversion> conversions_of(const std::string& file) {
   std::vector<Conversion> entries;
   const std::string stem = fs::path(file).stem().string();
   for (const kib::PackEntry& entry : pack.files->entries()) {
-    std::string flat = entry.path;
-    std::replace(flat.begin(), flat.end(), '/', '_');
-    entries.push_back({file + "/" + entry.path, stem + "_" + flat, {}});
+    entries.push_back({file + "/" + entry.path, stem + "_" + flat_entry_name(entry.path), {}});
   }
   return entries;
 }
