@@ -209,4 +209,27 @@ TEST_F(Kibrender, DrawsAPacksEntryNamedAfterThePack) {
   }
 }
 
+TEST_F(Kibrender, AnEntryNotDrawnIsNamedWithWhatIsKnownOfItsPack) {
+  const std::string pack = (dir_ / "art.zip").string();
+  kib::test::write_pack(pack, kib::test::PackFormat::kZip, {{"one.ans", "one", false, false}});
+  const std::string plain = file("plain.ans", "plain");
+  const std::string empty = file("empty.zip", std::string("PK\x03\x04", 4));
+  const struct {
+    std::string argument;
+    std::string why;
+  } cases[] = {
+      {pack + "/two.ans", "no such entry in the pack"},
+      {plain + "/x", "not a pack, so it holds no entries"},
+      {(dir_ / "nowhere" / "x.ans").string(), "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun r = run("--bin '" + c.argument + "'");
+    EXPECT_EQ(r.status, 1) << c.argument;
+    EXPECT_EQ(r.err, "kibrender: " + c.argument + ": " + c.why + "\n");
+  }
+  const ToolRun broken = run("--bin '" + empty + "/x'");
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_EQ(broken.err.find("Not a directory"), std::string::npos) << broken.err;
+}
+
 }  // namespace

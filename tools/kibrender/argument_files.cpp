@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string_view>
 
 #include "console/archive/archive_files.h"
 #include "console/host/host_files.h"
@@ -63,13 +65,13 @@ ArgumentFiles::ArgumentFiles(const std::vector<std::string>& arguments)
 ArgumentFiles::~ArgumentFiles() = default;
 
 ArgumentFiles::Source ArgumentFiles::source_of(const std::string& argument) {
-  if (on_disk(argument) != OnDisk::kMissing) return {host_.get(), argument};
+  if (on_disk(argument) != OnDisk::kMissing) return {host_.get(), argument, {}};
   for (std::size_t slash = argument.rfind('/'); slash != std::string::npos && slash > 0;
        slash = argument.rfind('/', slash - 1)) {
     const std::string pack = argument.substr(0, slash);
     switch (on_disk(pack)) {
       case OnDisk::kRegular:
-        return {pack_at(pack), argument.substr(slash + 1)};
+        return entry_of_pack(pack, argument.substr(slash + 1));
       case OnDisk::kOther:
         return {};
       case OnDisk::kMissing:
@@ -79,22 +81,34 @@ ArgumentFiles::Source ArgumentFiles::source_of(const std::string& argument) {
   return {};
 }
 
-// Each pack is read once, however many of its entries are drawn.
-DosFiles* ArgumentFiles::pack_at(const std::string& path) {
-  const auto known = std::find_if(packs_.begin(), packs_.end(),
-                                  [&](const auto& pack) { return pack.first == path; });
-  if (known != packs_.end()) return known->second.get();
-  kib::ArchiveFiles::Opened opened = kib::ArchiveFiles::open_pack(path);
-  if (!opened.files) return nullptr;
-  packs_.emplace_back(path, std::move(opened.files));
-  return packs_.back().second.get();
+// Each pack is read once, however many of its entries are drawn; a pack that could not be read
+// is remembered with its reason.
+ArgumentFiles::Source ArgumentFiles::entry_of_pack(const std::string& pack, std::string entry) {
+  auto known = std::find_if(packs_.begin(), packs_.end(),
+                            [&](const auto& listed) { return listed.path == pack; });
+  if (known == packs_.end()) {
+    kib::ArchiveFiles::Opened opened = kib::ArchiveFiles::open_pack(pack);
+    std::string why = opened.verdict == kib::PackVerdict::kNotAPack
+                          ? "not a pack, so it holds no entries"
+                          : std::move(opened.why);
+    packs_.push_back({pack, std::move(opened.files), std::move(why)});
+    known = std::prev(packs_.end());
+  }
+  if (!known->files) return {nullptr, {}, known->why};
+  return {known->files.get(), std::move(entry), {}};
 }
 
 DosError ArgumentFiles::open(const char* name, std::uint8_t access, std::uint16_t& handle) {
-  const std::size_t index = std::strtoul(name, nullptr, 10);
-  if (index >= sources_.size()) return dos_error::kFileNotFound;
+  std::size_t index = 0;
+  const std::string_view number(name);
+  const auto [end, parse_error] =
+      std::from_chars(number.data(), number.data() + number.size(), index);
+  if (parse_error != std::errc{} || end != number.data() + number.size() ||
+      index >= sources_.size()) {
+    return dos_error::kFileNotFound;
+  }
   if (sources_[index].files == nullptr) {
-    problems_[index] = why_unopenable(arguments_[index], dos_error::kFileNotFound);
+    problems_[index] = problem_of(index, dos_error::kFileNotFound);
     return dos_error::kFileNotFound;
   }
   if (files_.full()) return dos_error::kTooManyOpenFiles;
@@ -104,11 +118,22 @@ DosError ArgumentFiles::open(const char* name, std::uint8_t access, std::uint16_
   file->argument = index;
   const DosError error = open_source(sources_[index], access, file->handle);
   if (error != dos_error::kNone) {
-    problems_[index] = why_unopenable(arguments_[index], error);
+    problems_[index] = problem_of(index, error);
     return error;
   }
   handle = files_.add(std::move(file));
   return dos_error::kNone;
+}
+
+// Why FILE `index` could not be opened: the file system's word for a path on disk, else what
+// is known of its pack.
+std::string ArgumentFiles::problem_of(std::size_t index, DosError error) const {
+  const Source& source = sources_[index];
+  if (!source.why.empty()) return source.why;
+  if (source.files == nullptr || source.files == host_.get()) {
+    return why_unopenable(arguments_[index], error);
+  }
+  return error == dos_error::kFileNotFound ? "no such entry in the pack" : "cannot be opened";
 }
 
 // A FILE on disk opens as the path it is; an entry by its name in its pack.

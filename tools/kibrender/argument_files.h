@@ -56,15 +56,22 @@ class ArgumentFiles final : public DosFiles {
   struct Source {
     DosFiles* files = nullptr;  // null: the argument names nothing that can be drawn
     std::string name;           // as that service opens it
+    std::string why;            // set when its pack could not be read: why
   };
   struct OpenFile;
 
   Source source_of(const std::string& argument);
   DosError open_source(const Source& source, std::uint8_t access, std::uint16_t& handle);
-  DosFiles* pack_at(const std::string& path);
+  Source entry_of_pack(const std::string& pack, std::string entry);
+  std::string problem_of(std::size_t index, DosError error) const;
 
   std::unique_ptr<kib::HostFiles> host_;
-  std::vector<std::pair<std::string, std::unique_ptr<kib::ArchiveFiles>>> packs_;
+  struct Pack {
+    std::string path;
+    std::unique_ptr<kib::ArchiveFiles> files;  // null when it could not be read
+    std::string why;
+  };
+  std::vector<Pack> packs_;
   std::vector<std::string> arguments_;
   std::vector<Source> sources_;
   std::vector<std::string> problems_;
