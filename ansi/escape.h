@@ -30,6 +30,15 @@ struct EscapeContext : RenderContext {
   EscapeState escape;
 };
 
+// The byte between a control sequence's parameters.
+inline constexpr std::int16_t kParamSeparator = ';';
+
+// "<", "=", ">" or "?" right after the "[" opens a private sequence, such as ESC[?33h: its
+// parameter and intermediate bytes run on to the first byte outside 20h-3Fh, which ends it.
+constexpr bool opens_private_sequence(std::int16_t c) {
+  return c >= 0x3C && c <= 0x3F;
+}
+
 // Reads the rest of a sequence after ESC "[" (EscParamCount 0), performs its command, clears
 // the parameters and waits DisplaySpeed ticks. A private sequence (ESC "[" then "<", "=", ">"
 // or "?") runs to the first byte outside 20h-3Fh and performs nothing.

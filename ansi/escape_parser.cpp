@@ -3,11 +3,6 @@
 #include "render/wrap16.h"
 
 namespace kib {
-namespace {
-
-constexpr std::int16_t kSeparator = ';';
-
-}  // namespace
 
 void perform_command(EscapeContext& ctx, std::int16_t command) {
   switch (command) {
@@ -53,12 +48,6 @@ void clear_params(EscapeState& es) {
 
 namespace {
 
-// "<", "=", ">" or "?" right after the "[" opens a private sequence, such as ESC[?33h: its
-// parameter and intermediate bytes run on to the first byte outside 20h-3Fh, which ends it.
-bool opens_private_sequence(std::int16_t c) {
-  return c >= 0x3C && c <= 0x3F;
-}
-
 bool continues_private_sequence(std::int16_t c) {
   return c >= 0x20 && c <= 0x3F;
 }
@@ -85,7 +74,7 @@ void read_parameters(EscapeContext& ctx, int digit) {
     for (; digit >= 0; digit = read_esc_digit(ctx))
       value = wrap16(std::int32_t{value} * 10 + digit);
     if (!past_last_slot) es.EscParams[es.EscParamCount] = value;
-    if (ctx.render.CurChar != kSeparator) return;
+    if (ctx.render.CurChar != kParamSeparator) return;
     es.EscParamCount = add16(es.EscParamCount, 1);
     digit = read_esc_digit(ctx);
   }

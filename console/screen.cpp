@@ -38,11 +38,7 @@ void move_rows(TextPage& page, int from, int to, int count, int left, int right)
 }  // namespace
 
 void blank_full_rows(TextPage& page, int first, int last, std::uint8_t fill) {
-  const std::uint8_t four[8] = {' ', fill, ' ', fill, ' ', fill, ' ', fill};
-  for (int r = first; r <= last; ++r) {
-    std::uint8_t* cells = &page[r * kRowBytes];
-    for (int done = 0; done < kRowBytes; done += 8) std::memcpy(cells + done, four, 8);
-  }
+  blank_rows(page, first, last, 0, kScreenCols - 1, fill);
 }
 
 void scroll_window(TextPage& page, std::uint8_t lines, Window window, std::uint8_t fill,

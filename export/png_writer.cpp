@@ -90,8 +90,9 @@ void write_header(ChunkWriter& png, const PixelRows& pixels) {
 class ImageData {
  public:
   explicit ImageData(ChunkWriter& png) : png_(png), out_(kIdatBytes) {
-    deflateInit2(&stream_, kLevel, Z_DEFLATED, MAX_WBITS, MAX_MEM_LEVEL - 1, Z_DEFAULT_STRATEGY);
-    deflateTune(&stream_, kGoodLength, kMaxInsert, kNiceLength, kMaxChain);
+    ok_ = deflateInit2(&stream_, kLevel, Z_DEFLATED, MAX_WBITS, MAX_MEM_LEVEL - 1,
+                       Z_DEFAULT_STRATEGY) == Z_OK &&
+          deflateTune(&stream_, kGoodLength, kMaxInsert, kNiceLength, kMaxChain) == Z_OK;
     next_chunk();
   }
   ~ImageData() { deflateEnd(&stream_); }
@@ -100,14 +101,21 @@ class ImageData {
 
   void add(std::uint8_t* bytes, std::size_t size) { run(bytes, size, Z_NO_FLUSH); }
   void finish() { run(nullptr, 0, Z_FINISH); }
+  // False once zlib has refused: the image is then incomplete.
+  bool ok() const { return ok_; }
 
  private:
   void run(std::uint8_t* bytes, std::size_t size, int flush) {
+    if (!ok_) return;
     stream_.next_in = bytes;
     stream_.avail_in = static_cast<uInt>(size);
     int result = Z_OK;
     do {
       result = deflate(&stream_, flush);
+      if (result < 0 && result != Z_BUF_ERROR) {
+        ok_ = false;
+        return;
+      }
       if (stream_.avail_out == 0 || result == Z_STREAM_END) {
         png_.chunk("IDAT", out_.data(), out_.size() - stream_.avail_out);
         next_chunk();
@@ -122,6 +130,7 @@ class ImageData {
   ChunkWriter& png_;
   z_stream stream_{};
   std::vector<std::uint8_t> out_;
+  bool ok_ = false;
 };
 
 }  // namespace
@@ -130,6 +139,7 @@ bool write_png(const PixelRows& pixels, std::FILE* out) {
   ChunkWriter png(out);
   png.signature();
   write_header(png, pixels);
+  bool deflated = false;
   {
     ImageData data(png);
     std::vector<std::uint8_t> line(1 + pixels.scanline_bytes());
@@ -139,7 +149,9 @@ bool write_png(const PixelRows& pixels, std::FILE* out) {
       data.add(line.data(), line.size());
     }
     data.finish();
+    deflated = data.ok();
   }
+  if (!deflated) return false;
   png.chunk("IEND", nullptr, 0);
   return png.ok() && std::fflush(out) == 0;
 }

@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::int16_t kEscape = 27;
 constexpr std::int16_t kLeftBracket = '[';
-constexpr std::uint8_t kSeparator = ';';
 constexpr int kLastCol = kScreenCols - 1;
 constexpr int kLastRow = kScreenRows - 1;
 
@@ -167,12 +166,7 @@ void draw_glyphs(std::uint8_t* cell, const std::uint8_t* glyphs, std::ptrdiff_t 
 }
 
 constexpr bool continues_sequence(std::uint8_t byte) {
-  return (byte >= '0' && byte <= '9') || byte == kSeparator;
-}
-
-// The first bytes of a private sequence (ESC "[" then one of "<", "=", ">", "?").
-constexpr bool starts_private_sequence(std::uint8_t byte) {
-  return byte >= 0x3C && byte <= 0x3F;
+  return (byte >= '0' && byte <= '9') || byte == kParamSeparator;
 }
 
 // A burst of the byte loop: as many of its steps as the read-ahead holds the bytes for and the
@@ -275,7 +269,7 @@ bool draw_burst(Viewer& viewer) {
     // ESC "[": the parameters and the command byte. Only a sequence that starts before the
     // last byte that would end it is read here, so the read-ahead's end need not be watched.
     const std::uint8_t* at = next + 2;
-    if (at >= sequences_end || rs.DisplaySpeed > 0 || starts_private_sequence(*at)) break;
+    if (at >= sequences_end || rs.DisplaySpeed > 0 || opens_private_sequence(*at)) break;
     std::int16_t params[kEscParamSlots + 1];
     int count = 0;
     bool complete = false;
@@ -286,7 +280,7 @@ bool draw_burst(Viewer& viewer) {
       std::uint32_t number = 0;
       for (std::uint32_t digit; (digit = *at - 0x30u) < 10; ++at) number = number * 10 + digit;
       params[count] = wrap16(static_cast<std::int32_t>(number & 0xFFFF));
-      if (*at != kSeparator) {
+      if (*at != kParamSeparator) {
         complete = true;
         break;
       }

@@ -33,7 +33,7 @@ ChosenFiles::ChosenFiles(std::vector<std::string> host_paths) {
 DosError ChosenFiles::open(const char* name, std::uint8_t access, std::uint16_t& handle) {
   const Chosen* chosen = entry_with_dos_name(chosen_, name);
   if (chosen == nullptr) return dos_error::kFileNotFound;
-  return HostFiles::open(chosen->host_path.c_str(), access, handle);
+  return open_host_path(chosen->host_path, access, handle);
 }
 
 // The listing is one directory: a mask with a directory part finds nothing.

@@ -125,34 +125,47 @@ class Progress {
   bool shown_;
 };
 
+// Where the outputs go, and the mode a file created there has under the user's umask.
+struct Destination {
+  fs::path folder;
+  mode_t mode;
+};
+
+// The umask can only be read by setting it; this runs before any worker starts.
+mode_t created_file_mode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
 // Writes the picture under a temporary name, then gives it its own; false after a message.
-bool write_whole(const fs::path& folder, const Conversion& conversion, const kib::Picture& picture,
+bool write_whole(const Destination& to, const Conversion& conversion, const kib::Picture& picture,
                  const PictureOptions& options, const kib::Font* font, Progress& progress) {
-  std::string temporary = (folder / ("." + conversion.output + ".XXXXXX")).string();
+  std::string temporary = (to.folder / ("." + conversion.output + ".XXXXXX")).string();
   const int fd = mkstemp(temporary.data());
   std::FILE* out = fd < 0 ? nullptr : fdopen(fd, "wb");
   if (out == nullptr) {
     if (fd >= 0) close(fd);
-    progress.report_failure(kib::printable_text((folder / conversion.output).string()) +
+    progress.report_failure(kib::printable_text((to.folder / conversion.output).string()) +
                             ": cannot be written");
     return false;
   }
-  fchmod(fd, 0644);
+  fchmod(fd, to.mode);
   const bool written = font != nullptr ? write_png_output(picture, options, *font, out)
                                        : write_utf8_output(picture, options, out);
   const bool closed = std::fclose(out) == 0;
   std::error_code error;
-  if (written && closed) fs::rename(temporary, folder / conversion.output, error);
+  if (written && closed) fs::rename(temporary, to.folder / conversion.output, error);
   if (!written || !closed || error) {
     fs::remove(temporary, error);
-    progress.report_failure(kib::printable_text((folder / conversion.output).string()) +
+    progress.report_failure(kib::printable_text((to.folder / conversion.output).string()) +
                             ": cannot be written");
     return false;
   }
   return true;
 }
 
-void convert(const fs::path& folder, const Conversion& conversion, const PictureOptions& options,
+void convert(const Destination& to, const Conversion& conversion, const PictureOptions& options,
              const kib::Font* font, Progress& progress) {
   if (!conversion.failure.empty()) {
     progress.report_failure(kib::printable_text(conversion.source) + ": " + conversion.failure);
@@ -162,14 +175,17 @@ void convert(const fs::path& folder, const Conversion& conversion, const Picture
   const DrawnPicture drawn =
       draw_picture(std::make_unique<ArgumentFiles>(std::vector{conversion.source}), 1, options.ice);
   if (!drawn.drawn_to_end) {
-    progress.report_failure(kib::printable_text(conversion.source) + ": cannot be read");
+    if (drawn.problems.empty()) {
+      progress.report_failure(kib::printable_text(conversion.source) + ": cannot be read");
+    }
+    for (const std::string& problem : drawn.problems) progress.report_failure(problem);
   } else {
     if (drawn.picture.rows_cut != 0) {
       progress.report_note(kib::printable_text(conversion.source) +
                            ": the picture is cut to its last " +
                            std::to_string(kib::kPictureMaxRows) + " rows");
     }
-    write_whole(folder, conversion, drawn.picture, options, font, progress);
+    write_whole(to, conversion, drawn.picture, options, font, progress);
   }
   progress.one_done();
 }
@@ -177,9 +193,9 @@ void convert(const fs::path& folder, const Conversion& conversion, const Picture
 }  // namespace
 
 int convert_each(const PictureOptions& options, const kib::Font* font) {
-  const fs::path folder = options.outdir;
+  const Destination to{options.outdir, created_file_mode()};
   std::error_code error;
-  fs::create_directories(folder, error);
+  fs::create_directories(to.folder, error);
   if (error) {
     std::fprintf(stderr, "kibrender: %s: %s\n", kib::printable_text(options.outdir).c_str(),
                  error.message().c_str());
@@ -190,7 +206,7 @@ int convert_each(const PictureOptions& options, const kib::Font* font) {
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
     for (std::size_t n; (n = next++) < conversions.size();) {
-      convert(folder, conversions[n], options, font, progress);
+      convert(to, conversions[n], options, font, progress);
     }
   };
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
