@@ -55,8 +55,25 @@ struct ArgumentFiles::OpenFile {
   kib::StagedBytes<kStaging> staged;
 };
 
-ArgumentFiles::ArgumentFiles(const std::vector<std::string>& arguments)
+PackShelf::PackShelf() = default;
+PackShelf::~PackShelf() = default;
+
+const PackShelf::Pack& PackShelf::at(const std::string& path) {
+  const auto known = std::find_if(packs_.begin(), packs_.end(),
+                                  [&](const Pack& listed) { return listed.path == path; });
+  if (known != packs_.end()) return *known;
+  kib::ArchiveFiles::Opened opened = kib::ArchiveFiles::open_pack(path);
+  std::string why = opened.verdict == kib::PackVerdict::kNotAPack
+                        ? "not a pack, so it holds no entries"
+                        : std::move(opened.why);
+  packs_.push_back({path, std::move(opened.files), std::move(why)});
+  return packs_.back();
+}
+
+ArgumentFiles::ArgumentFiles(const std::vector<std::string>& arguments, PackShelf* shelf)
     : host_(std::make_unique<kib::HostFiles>()),
+      own_shelf_(shelf != nullptr ? nullptr : std::make_unique<PackShelf>()),
+      shelf_(shelf != nullptr ? *shelf : *own_shelf_),
       arguments_(arguments),
       problems_(arguments.size()) {
   for (const std::string& argument : arguments) sources_.push_back(source_of(argument));
@@ -81,21 +98,10 @@ ArgumentFiles::Source ArgumentFiles::source_of(const std::string& argument) {
   return {};
 }
 
-// Each pack is read once, however many of its entries are drawn; a pack that could not be read
-// is remembered with its reason.
 ArgumentFiles::Source ArgumentFiles::entry_of_pack(const std::string& pack, std::string entry) {
-  auto known = std::find_if(packs_.begin(), packs_.end(),
-                            [&](const auto& listed) { return listed.path == pack; });
-  if (known == packs_.end()) {
-    kib::ArchiveFiles::Opened opened = kib::ArchiveFiles::open_pack(pack);
-    std::string why = opened.verdict == kib::PackVerdict::kNotAPack
-                          ? "not a pack, so it holds no entries"
-                          : std::move(opened.why);
-    packs_.push_back({pack, std::move(opened.files), std::move(why)});
-    known = std::prev(packs_.end());
-  }
-  if (!known->files) return {nullptr, {}, known->why};
-  return {known->files.get(), std::move(entry), {}};
+  const PackShelf::Pack& shelved = shelf_.at(pack);
+  if (!shelved.files) return {nullptr, {}, shelved.why};
+  return {shelved.files.get(), std::move(entry), {}};
 }
 
 DosError ArgumentFiles::open(const char* name, std::uint8_t access, std::uint16_t& handle) {

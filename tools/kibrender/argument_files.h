@@ -29,9 +29,31 @@ using kib::SauceInfo;
 using kib::TransferArea;
 namespace dos_error = kib::dos_error;
 
+// The packs read so far: each is listed once, however many of its entries are drawn, and one
+// that could not be read is kept with its reason. One shelf serves one thread.
+class PackShelf {
+ public:
+  struct Pack {
+    std::string path;
+    std::unique_ptr<kib::ArchiveFiles> files;  // null when it could not be read
+    std::string why;
+  };
+  PackShelf();
+  ~PackShelf();
+  PackShelf(const PackShelf&) = delete;
+  PackShelf& operator=(const PackShelf&) = delete;
+
+  const Pack& at(const std::string& path);
+
+ private:
+  std::vector<Pack> packs_;
+};
+
 class ArgumentFiles final : public DosFiles {
  public:
-  explicit ArgumentFiles(const std::vector<std::string>& arguments);
+  // Packs come from `shelf` when one is given (it outlives this object), else from a shelf of
+  // its own.
+  explicit ArgumentFiles(const std::vector<std::string>& arguments, PackShelf* shelf = nullptr);
   ~ArgumentFiles() override;
   ArgumentFiles(const ArgumentFiles&) = delete;
   ArgumentFiles& operator=(const ArgumentFiles&) = delete;
@@ -66,12 +88,8 @@ class ArgumentFiles final : public DosFiles {
   std::string problem_of(std::size_t index, DosError error) const;
 
   std::unique_ptr<kib::HostFiles> host_;
-  struct Pack {
-    std::string path;
-    std::unique_ptr<kib::ArchiveFiles> files;  // null when it could not be read
-    std::string why;
-  };
-  std::vector<Pack> packs_;
+  std::unique_ptr<PackShelf> own_shelf_;  // when no shelf was given
+  PackShelf& shelf_;
   std::vector<std::string> arguments_;
   std::vector<Source> sources_;
   std::vector<std::string> problems_;

@@ -166,14 +166,14 @@ bool write_whole(const Destination& to, const Conversion& conversion, const kib:
 }
 
 void convert(const Destination& to, const Conversion& conversion, const PictureOptions& options,
-             const kib::Font* font, Progress& progress) {
+             const kib::Font* font, PackShelf& packs, Progress& progress) {
   if (!conversion.failure.empty()) {
     progress.report_failure(kib::printable_text(conversion.source) + ": " + conversion.failure);
     progress.one_done();
     return;
   }
-  const DrawnPicture drawn =
-      draw_picture(std::make_unique<ArgumentFiles>(std::vector{conversion.source}), 1, options.ice);
+  const DrawnPicture drawn = draw_picture(
+      std::make_unique<ArgumentFiles>(std::vector{conversion.source}, &packs), 1, options.ice);
   if (!drawn.drawn_to_end) {
     if (drawn.problems.empty()) {
       progress.report_failure(kib::printable_text(conversion.source) + ": cannot be read");
@@ -205,8 +205,9 @@ int convert_each(const PictureOptions& options, const kib::Font* font) {
   Progress progress(conversions.size());
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
+    PackShelf packs;  // each worker lists a pack once for all the entries it converts
     for (std::size_t n; (n = next++) < conversions.size();) {
-      convert(to, conversions[n], options, font, progress);
+      convert(to, conversions[n], options, font, packs, progress);
     }
   };
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
