@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "console/pc/dos_names.h"
 #include "console/pc/short_names.h"
 
 namespace kib {
@@ -57,14 +58,6 @@ Kind kind_of(int directory_fd, const dirent& entry) {
 
 bool is_dot_or_dot_dot(std::string_view name) {
   return name == "." || name == "..";
-}
-
-std::string upper_case(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
 }
 
 // File systems stamp changes from a clock that may lag the real one by a timer tick: a change
@@ -142,7 +135,7 @@ const ListedEntry* DirectoryListing::with_host_name(std::string_view host_name) 
 }
 
 const ListedEntry* DirectoryListing::with_dos_name(std::string_view dos_name) const {
-  const auto at = by_dos_name_.find(upper_case(dos_name));
+  const auto at = by_dos_name_.find(ascii_upper(dos_name));
   return at == by_dos_name_.end() ? nullptr : &entries_[at->second];
 }
 

@@ -11,6 +11,11 @@ namespace kib {
 constexpr char ascii_upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
+inline std::string ascii_upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = ascii_upper(c);
+  return upper;
+}
 
 // Whether `name` (NAME.EXT, or ".", "..") matches `mask` the DOS way: each of the name's two
 // fields is compared with the mask's field, "*" filling the rest of its field with "?", "?"

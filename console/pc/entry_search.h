@@ -18,8 +18,7 @@ namespace kib {
 // The entry listed under the DOS name `name`, in either case, or null.
 template <typename Entry>
 const Entry* entry_with_dos_name(const std::vector<Entry>& entries, std::string_view name) {
-  std::string dos_name(name);
-  for (char& c : dos_name) c = ascii_upper(c);
+  const std::string dos_name = ascii_upper(name);
   const auto found = std::find_if(entries.begin(), entries.end(),
                                   [&](const Entry& entry) { return entry.dos_name == dos_name; });
   return found != entries.end() ? &*found : nullptr;

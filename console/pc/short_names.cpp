@@ -30,12 +30,6 @@ bool is_forbidden(unsigned char c) {
   return kForbidden[c];
 }
 
-std::string upper_case(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = ascii_upper(c);
-  return result;
-}
-
 bool is_field(std::string_view field, std::size_t width) {
   if (field.empty() || field.size() > width) return false;
   for (const char c : field) {
@@ -127,7 +121,7 @@ std::vector<std::string> assign_dos_names(const std::vector<std::string>& sorted
   taken.reserve(sorted_host_names.size());
   for (std::size_t k = 0; k < names.size(); ++k) {
     if (!is_short_name(sorted_host_names[k])) continue;
-    std::string name = upper_case(sorted_host_names[k]);
+    std::string name = ascii_upper(sorted_host_names[k]);
     if (taken.insert(name).second) names[k] = std::move(name);
   }
   // The highest tail tried in each family of aliases. Every tail of the family up to it is

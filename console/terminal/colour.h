@@ -13,7 +13,7 @@ namespace kib::terminal {
 // What the terminal can show, from TERM and COLORTERM.
 ColourDepth colour_depth_for(std::string_view term, std::string_view colorterm);
 
-// How an attribute looks: foreground 0-15, background 0-7; bit 7 blinks, never brightens.
+// How an attribute looks while bit 7 blinks: foreground 0-15, background 0-7.
 inline int foreground_of(std::uint8_t attr) {
   return attr & 0x0F;
 }
