@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "console/archive/archive_files.h"
+#include "console/archive/pack_path.h"
 #include "console/host/host_files.h"
 #include "console/pc/printable_text.h"
 #include "console/pc/staged_bytes.h"
@@ -23,12 +25,9 @@ namespace {
 
 constexpr std::uint16_t kStaging = 32 * 1024;
 
-enum class OnDisk { kRegular, kOther, kMissing };
-
-OnDisk on_disk(const std::string& path) {
+bool on_disk(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return OnDisk::kMissing;
-  return S_ISREG(st.st_mode) ? OnDisk::kRegular : OnDisk::kOther;
+  return ::stat(path.c_str(), &st) == 0;
 }
 
 // Why `argument` could not be opened, in the words of the file system where it can tell.
@@ -86,20 +85,10 @@ ArgumentFiles::ArgumentFiles(const std::vector<std::string>& arguments, std::uin
 ArgumentFiles::~ArgumentFiles() = default;
 
 ArgumentFiles::Source ArgumentFiles::source_of(const std::string& argument) {
-  if (on_disk(argument) != OnDisk::kMissing) return {host_.get(), argument, {}};
-  for (std::size_t slash = argument.rfind('/'); slash != std::string::npos && slash > 0;
-       slash = argument.rfind('/', slash - 1)) {
-    const std::string pack = argument.substr(0, slash);
-    switch (on_disk(pack)) {
-      case OnDisk::kRegular:
-        return entry_of_pack(pack, argument.substr(slash + 1));
-      case OnDisk::kOther:
-        return {};
-      case OnDisk::kMissing:
-        break;
-    }
+  if (const std::optional<kib::PackPath> in_pack = kib::pack_path_of(argument)) {
+    return entry_of_pack(in_pack->pack, in_pack->entry);
   }
-  return {};
+  return on_disk(argument) ? Source{host_.get(), argument, {}} : Source{};
 }
 
 ArgumentFiles::Source ArgumentFiles::entry_of_pack(const std::string& pack, std::string entry) {
