@@ -39,6 +39,8 @@ CommandLine::CommandLine() {
   app_.allow_extras();
   // An option given twice takes the last value, as the shell's tools do.
   app_.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  // A flag is given or not: "--ice=maybe" is a fault, not a way to turn it off.
+  app_.option_defaults()->disable_flag_override();
   app_.add_flag("-h,--help", help_);
   app_.add_flag("-V,--version", version_);
 }
@@ -66,15 +68,28 @@ Reading CommandLine::read_words(int argc, const char* const* argv) {
     return {Asked::kFault, in_quotes(message.substr(between + 10)) + ": conflicts with " +
                                in_quotes(message.substr(0, between))};
   } catch (const CLI::ArgumentMismatch& error) {
-    const NamedFault fault = split_at_name(error.what());
-    if (app_.get_option_no_throw(fault.option) == nullptr) return {Asked::kFault, error.what()};
-    return {Asked::kFault, in_quotes(fault.option) + ": missing value"};
+    // "NAME: 1 required TEXT missing", or "NAME was given a disallowed flag override".
+    const std::string message = error.what();
+    const std::string option = declared_name(message.substr(0, message.find_first_of(": ")));
+    if (option.empty()) return {Asked::kFault, message};
+    const bool flag_given_a_value = message.find("flag override") != std::string::npos;
+    return {Asked::kFault,
+            in_quotes(option) + (flag_given_a_value ? ": takes no value" : ": missing value")};
   } catch (const CLI::ValidationError& error) {
     const NamedFault fault = split_at_name(error.what());
-    if (app_.get_option_no_throw(fault.option) == nullptr) return {Asked::kFault, error.what()};
+    if (declared_name(fault.option) != fault.option) return {Asked::kFault, error.what()};
     return {Asked::kFault, in_quotes(fault.option) + ": " + fault.rest};
   } catch (const CLI::ParseError& error) {
     return {Asked::kFault, error.what()};
+  }
+  return {};
+}
+
+// The option CLI11 names, as the command line writes it: CLI11 names a flag given a value
+// without its dashes. Empty when no option declared has that name.
+std::string CommandLine::declared_name(const std::string& named) const {
+  for (const std::string& word : {named, "--" + named, "-" + named}) {
+    if (app_.get_option_no_throw(word) != nullptr) return word;
   }
   return {};
 }

@@ -35,6 +35,7 @@ class CommandLine {
 
  private:
   Reading read_words(int argc, const char* const* argv);
+  std::string declared_name(const std::string& named) const;
   std::string first_unknown_option() const;
 
   CLI::App app_;

@@ -114,6 +114,12 @@ const Fault kFaults[] = {
     {"OutputWithoutValue", KIBRENDER_PATH, "--png -o", "kibrender: '-o': missing value"},
     {"MaxBytesWithoutValue", KIBRENDER_PATH, "--bin f --max-bytes",
      "kibrender: '--max-bytes': missing value"},
+    // Values given to flags.
+    {"FlagGivenAValue", KIBRENDER_PATH, "--utf8 --ice=maybe f",
+     "kibrender: '--ice': takes no value"},
+    {"ModeGivenAValue", KIBRENDER_PATH, "--png=no f", "kibrender: '--png': takes no value"},
+    {"ViewHelpGivenAValue", KIBVIEW_PATH, "--help=yes",
+     "kibview: '--help': takes no value (see kibview --help)"},
     // Values out of range, or not numbers.
     {"ScaleTooLarge", KIBRENDER_PATH, "--png --scale 5 f",
      "kibrender: '--scale': '5' is out of range, 1 to 4"},
@@ -190,9 +196,8 @@ INSTANTIATE_TEST_SUITE_P(Asked, HelpOrVersion, testing::ValuesIn(kAsked),
 
 // A value repeated in a message is escaped as every name is: a font's path with controls in it.
 TEST(CommandLine, AFontsPathIsRepeatedEscaped) {
-  const ProgramRun r =
-      run(KIBRENDER_PATH, "--png --font \"$(printf 'x\\033]0;t\\007.psf')\" missing.ans",
-          ">/dev/null");
+  const ProgramRun r = run(
+      KIBRENDER_PATH, "--png --font \"$(printf 'x\\033]0;t\\007.psf')\" missing.ans", ">/dev/null");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("kibrender: x\\e]0;t\\x07.psf: ", 0), 0u) << r.err;
   EXPECT_EQ(r.err.find_first_of("\x1b\x07"), std::string::npos);
