@@ -104,7 +104,7 @@ std::string CommandLine::first_unknown_option() const {
 CLI::Validator whole_number(std::uint64_t low, std::uint64_t high) {
   const std::string range = std::to_string(low) + " to " + std::to_string(high);
   return CLI::Validator(
-      [low, high, range](const std::string& text) -> std::string {
+      [low, high, range](std::string& text) -> std::string {
         std::uint64_t value = 0;
         const char* end = text.data() + text.size();
         const auto [stop, fault] = std::from_chars(text.data(), end, value);
@@ -114,6 +114,8 @@ CLI::Validator whole_number(std::uint64_t low, std::uint64_t high) {
         if (fault == std::errc::result_out_of_range || value < low || value > high) {
           return in_quotes(text) + " is out of range, " + range;
         }
+        // Written again without leading zeros, which CLI11 would read as octal.
+        text = std::to_string(value);
         return {};
       },
       range, "whole number");

@@ -44,7 +44,8 @@ class CommandLine {
 };
 
 // Checks of a value, each saying why a value does not do.
-// A decimal whole number from `low` to `high`, digits only.
+// A decimal whole number from `low` to `high`, digits only; give it to an option with
+// transform(), which lets it write the number as CLI11 reads it.
 CLI::Validator whole_number(std::uint64_t low, std::uint64_t high);
 // One of `words`, exactly.
 CLI::Validator one_of(std::vector<std::string> words);

@@ -138,6 +138,9 @@ const Fault kFaults[] = {
     {"MaxBytesPastSixtyFourBits", KIBRENDER_PATH, "--bin --max-bytes 18446744073709551616 f",
      "kibrender: '--max-bytes': '18446744073709551616' is out of range, 0 to "
      "18446744073709551615"},
+    // Leading zeros are decimal: 010 is ten.
+    {"ScaleTenWithALeadingZero", KIBRENDER_PATH, "--png --scale 010 f",
+     "kibrender: '--scale': '010' is out of range, 1 to 4"},
     // Empty names.
     {"OutdirEmpty", KIBRENDER_PATH, "--utf8 --outdir '' f", "kibrender: '--outdir': an empty name"},
     {"OutputEmpty", KIBRENDER_PATH, "--utf8 -o '' f", "kibrender: '-o': an empty name"},

@@ -95,6 +95,7 @@ TEST_P(CapInEveryMode, StopsAtTheCapAsIfTheFileEndedThereAndFails) {
   const ToolRun cut = run(mode + " " + first_part);
   ASSERT_EQ(cut.status, 0) << cut.err;
   EXPECT_TRUE(capped.out == cut.out) << "drawn as the first 1000 bytes are";
+  EXPECT_TRUE(run(mode + " --max-bytes 0001000 " + whole).out == cut.out) << "decimal, not octal";
 
   const ToolRun at_the_cap = run(mode + " --max-bytes 3000 " + whole);
   EXPECT_EQ(at_the_cap.status, 0);

@@ -111,7 +111,7 @@ void declare(CLI::App& app, Words& words, PictureOptions& options) {
   of_pictures(app.add_option("--outdir", options.outdir))
       ->check(options::not_empty())
       ->excludes(output);
-  of_pictures(app.add_option("-j", options.jobs))->check(options::whole_number(1, 1024));
+  of_pictures(app.add_option("-j", options.jobs))->transform(options::whole_number(1, 1024));
   of_pictures(app.add_flag("--ice", options.ice));
   of_pictures(app.add_option("--font", options.font_path))
       ->check(options::not_empty())
@@ -120,13 +120,13 @@ void declare(CLI::App& app, Words& words, PictureOptions& options) {
       ->check(options::one_of({"8", "9"}))
       ->excludes(utf8);
   of_pictures(app.add_option("--scale", options.layout.scale))
-      ->check(options::whole_number(1, 4))
+      ->transform(options::whole_number(1, 4))
       ->excludes(utf8);
   of_pictures(app.add_option("--colors", words.colors))
       ->check(options::one_of({"16", "256"}))
       ->excludes(png);
   app.add_option("--max-bytes", options.max_bytes)
-      ->check(options::whole_number(0, std::numeric_limits<std::uint64_t>::max()))
+      ->transform(options::whole_number(0, std::numeric_limits<std::uint64_t>::max()))
       ->excludes(sauce);
   app.add_option("FILE", options.files);
 }
