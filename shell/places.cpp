@@ -147,6 +147,7 @@ std::string not_listed(const std::string& path, const Place& place) {
     case PlaceKind::kPack:
       return said(path, "not listed: an archive");
     default:
+      if (pack_path_of(path)) return said(path, "not listed: an entry of a pack");
       return said(path, "not listed: " + place.why);
   }
 }

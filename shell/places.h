@@ -9,7 +9,7 @@
 //   one PACK/ENTRY     that entry drawn at once, then the pack's list with the bar on it (see
 //                      console/archive/pack_path.h)
 //   several PLACEs     exactly the plain files among them, in the order given; each other
-//                      one is named as not listed
+//                      one (a PACK/ENTRY too) is named as not listed
 //
 // A PLACE that is missing, unreadable, a FIFO, socket or device, a pack with nothing that can
 // be read, or an entry its pack does not hold, ends the run before it starts (with several,

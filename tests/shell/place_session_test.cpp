@@ -327,12 +327,13 @@ TEST(PlaceSession, SeveralPlacesListExactlyThePlainFilesInTheOrderGiven) {
   write_file("two/x.ans", picture("second x"));
   write_file("zebra.ans", picture("zebra"));
   write_pack("pack.zip", PackFormat::kZip, {{"in.ans", "in a pack", false, false}});
-  PlacePlan plan =
-      plan_places({"zebra.ans", "one", "one/x.ans", "pack.zip", "missing.ans", "two/x.ans"});
+  PlacePlan plan = plan_places(
+      {"zebra.ans", "one", "one/x.ans", "pack.zip", "missing.ans", "pack.zip/in.ans", "two/x.ans"});
   EXPECT_EQ(plan.messages, (std::vector<std::string>{
                                "one: not listed: a directory",
                                "pack.zip: not listed: an archive",
                                "missing.ans: not listed: No such file or directory",
+                               "pack.zip/in.ans: not listed: an entry of a pack",
                            }));
   ASSERT_TRUE(plan.files);
   PlannedSession session(std::move(plan));
