@@ -16,14 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "options/reading.h"
+
 namespace kib::options {
-
-enum class Asked { kRun, kHelp, kVersion, kFault };
-
-struct Reading {
-  Asked asked = Asked::kRun;
-  std::string fault;  // for kFault: the word at fault and why, made printable
-};
 
 class CommandLine {
  public:
@@ -51,9 +46,5 @@ CLI::Validator whole_number(std::uint64_t low, std::uint64_t high);
 CLI::Validator one_of(std::vector<std::string> words);
 // Anything but the empty text.
 CLI::Validator not_empty();
-
-// Writes help or version text on standard output; false, after a line on standard error,
-// when it could not all be written.
-bool write_out(std::string_view program, std::string_view text);
 
 }  // namespace kib::options

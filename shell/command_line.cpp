@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "shell/command_line.h"
 
+#include "options/command_line.h"
+
 namespace kib {
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "options/command_line.h"
+#include "options/reading.h"
 
 namespace kib {
 

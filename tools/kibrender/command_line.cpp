@@ -4,6 +4,8 @@
 #include <array>
 #include <limits>
 
+#include "options/command_line.h"
+
 namespace kibrender {
 namespace {
 

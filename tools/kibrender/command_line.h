@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "options/command_line.h"
+#include "options/reading.h"
 #include "tools/kibrender/picture_options.h"
 
 namespace kibrender {
