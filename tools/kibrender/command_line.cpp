@@ -94,7 +94,7 @@ constexpr std::array<const char*, 5> kModeNames = {"--bin", "--state", "--sauce"
                                                    "--utf8"};
 
 // Every option kibrender takes.
-void declare(CLI::App& app, Words& words, PictureOptions& options) {
+void declare(CLI::App& app, Words& words, PictureOptions& picture) {
   std::array<CLI::Option*, 5> modes{};
   for (std::size_t m = 0; m < modes.size(); ++m) {
     modes[m] = app.add_flag(kModeNames[m], words.modes[m]);
@@ -108,29 +108,29 @@ void declare(CLI::App& app, Words& words, PictureOptions& options) {
   const auto of_pictures = [&](CLI::Option* option) {
     return option->excludes(bin)->excludes(state)->excludes(sauce);
   };
-  CLI::Option* const output = of_pictures(app.add_option("-o", options.output));
+  CLI::Option* const output = of_pictures(app.add_option("-o", picture.output));
   output->check(options::not_empty());
-  of_pictures(app.add_option("--outdir", options.outdir))
+  of_pictures(app.add_option("--outdir", picture.outdir))
       ->check(options::not_empty())
       ->excludes(output);
-  of_pictures(app.add_option("-j", options.jobs))->transform(options::whole_number(1, 1024));
-  of_pictures(app.add_flag("--ice", options.ice));
-  of_pictures(app.add_option("--font", options.font_path))
+  of_pictures(app.add_option("-j", picture.jobs))->transform(options::whole_number(1, 1024));
+  of_pictures(app.add_flag("--ice", picture.ice));
+  of_pictures(app.add_option("--font", picture.font_path))
       ->check(options::not_empty())
       ->excludes(utf8);
-  of_pictures(app.add_option("--cell-width", options.layout.cell_width))
+  of_pictures(app.add_option("--cell-width", picture.layout.cell_width))
       ->check(options::one_of({"8", "9"}))
       ->excludes(utf8);
-  of_pictures(app.add_option("--scale", options.layout.scale))
+  of_pictures(app.add_option("--scale", picture.layout.scale))
       ->transform(options::whole_number(1, 4))
       ->excludes(utf8);
   of_pictures(app.add_option("--colors", words.colors))
       ->check(options::one_of({"16", "256"}))
       ->excludes(png);
-  app.add_option("--max-bytes", options.max_bytes)
+  app.add_option("--max-bytes", picture.max_bytes)
       ->transform(options::whole_number(0, std::numeric_limits<std::uint64_t>::max()))
       ->excludes(sauce);
-  app.add_option("FILE", options.files);
+  app.add_option("FILE", picture.files);
 }
 
 Mode mode_of(const Words& words) {
