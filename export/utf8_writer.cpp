@@ -89,8 +89,8 @@ void append_row(std::string& out, std::span<const std::uint8_t> row, bool ice,
 void append_utf8_picture(std::string& out, const Picture& picture, ColourDepth depth) {
   const ColourWords words(depth);
   for (std::size_t r = 0; r < picture.rows(); ++r) {
-    if (r != 0) out += '\n';
     append_row(out, picture.row(r), picture.ice, words);
+    out += '\n';
   }
 }
 

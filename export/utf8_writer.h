@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Pictures as text for terminals: a line per row, each cell's code page 437 glyph in UTF-8,
-// SGR colour sequences where the colour changes, a reset at the end of each line. The last
-// line has no newline after it, so that `cat` on a terminal of the picture's height leaves
-// every row of it on the screen instead of scrolling one out for the cursor.
+// SGR colour sequences where the colour changes, a reset at the end of each line, and every
+// line ended by a newline, as a text file's lines are.
 #pragma once
 
 #include <string>

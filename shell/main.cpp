@@ -5,38 +5,17 @@
 #include <exception>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "console/pc/memory_arena.h"
-#include "console/pc/printable_text.h"
 #include "console/terminal/colour.h"
 #include "console/terminal/terminal_console.h"
 #include "console/terminal/terminal_session.h"
+#include "shell/command_line.h"
 #include "shell/places.h"
 #include "shell/shell.h"
 
 namespace {
-
-constexpr const char* kHelp =
-    "kibview shows ANSI art on an 80 x 25 colour text screen in this terminal.\n"
-    "\n"
-    "usage: kibview [--] [PLACE...]\n"
-    "       kibview --help | --version\n"
-    "\n"
-    "It lists the files of a place and draws the one chosen, as a PC would. A PLACE is:\n"
-    "  (none)       the current directory\n"
-    "  a directory  its files\n"
-    "  an art pack  its files at any depth (ZIP, tar, tar.gz, .bz2, .xz, .zst, 7z, RAR,\n"
-    "               LHA/LZH, ISO 9660), read in place and never unpacked to disk\n"
-    "  a file       drawn at once; then the list of its directory, the bar on it\n"
-    "  several      exactly the plain files among them, in the order given\n"
-    "A pack is known by its content, whatever its name.\n"
-    "\n"
-    "Keys: arrows, Home, End, PgUp, PgDn and initial letters move the bar; ENTER chooses;\n"
-    "ESC goes back, and on the main menu ends the program; any key stops a drawing; after\n"
-    "a drawing Up brings back the lines that scrolled off. The mouse moves the bar and a\n"
-    "click chooses. The terminal must be at least 80 x 25.\n";
 
 void say(const std::string& line) {
   std::fprintf(stderr, "kibview: %s\n", line.c_str());
@@ -75,26 +54,17 @@ int run_viewer(kib::PlacePlan plan) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  if (arguments.size() == 1 && arguments[0] == "--help") {
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-  if (arguments.size() == 1 && arguments[0] == "--version") {
-    std::printf("kibview %s\n", KIB_VERSION);
-    return 0;
-  }
-  std::vector<std::string> places;
-  bool options_ended = false;
-  for (const std::string_view argument : arguments) {
-    if (!options_ended && argument == "--") {
-      options_ended = true;
-    } else if (!options_ended && argument.size() > 1 && argument[0] == '-') {
-      say("unknown option '" + kib::printable_text(argument) + "' (see kibview --help)");
+  const kib::ViewerRequest request = kib::read_viewer_command_line(argc, argv);
+  switch (request.asked) {
+    case kib::options::Asked::kHelp:
+      return kib::options::write_out("kibview", kib::viewer_help_text()) ? 0 : 1;
+    case kib::options::Asked::kVersion:
+      return kib::options::write_out("kibview", "kibview " KIB_VERSION "\n") ? 0 : 1;
+    case kib::options::Asked::kFault:
+      say(request.fault + " (see kibview --help)");
       return 2;
-    } else {
-      places.emplace_back(argument);
-    }
+    case kib::options::Asked::kRun:
+      break;
   }
-  return run_viewer(kib::plan_places(places));
+  return run_viewer(kib::plan_places(request.places));
 }

@@ -5,14 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "console/archive/archive_files.h"
+#include "console/archive/pack_path.h"
 #include "console/host/chosen_files.h"
 #include "console/host/directory_listing.h"
 #include "console/host/host_files.h"
 #include "console/host/unique_fd.h"
+#include "console/pc/entry_search.h"
 #include "console/pc/printable_text.h"
 #include "shell/shell.h"
 
@@ -81,7 +85,36 @@ PlacePlan plan_for_file(const std::string& path) {
   return plan;
 }
 
+const PackEntry* entry_named(const std::vector<PackEntry>& entries, const std::string& name) {
+  const auto by_path = std::find_if(entries.begin(), entries.end(),
+                                    [&](const PackEntry& entry) { return entry.path == name; });
+  return by_path != entries.end() ? &*by_path : entry_with_dos_name(entries, name);
+}
+
+// The entry drawn at once, then the pack's list with the bar on it.
+PlacePlan plan_for_entry(const std::string& path, const PackPath& in_pack) {
+  PlacePlan plan;
+  ArchiveFiles::Opened opened = ArchiveFiles::open_pack(in_pack.pack);
+  if (!opened.files) {
+    plan.messages.push_back(said(path, opened.verdict == PackVerdict::kNotAPack
+                                           ? "not a pack, so it holds no entries"
+                                           : opened.why));
+    return plan;
+  }
+  const PackEntry* entry = entry_named(opened.files->entries(), in_pack.entry);
+  if (entry == nullptr) {
+    plan.messages.push_back(said(path, "no such entry in the pack"));
+    return plan;
+  }
+  plan.view_first = entry->dos_name;
+  plan.files = std::move(opened.files);
+  return plan;
+}
+
 PlacePlan plan_for_one(const std::string& path) {
+  if (const std::optional<PackPath> in_pack = pack_path_of(path)) {
+    return plan_for_entry(path, *in_pack);
+  }
   PlacePlan plan;
   const Place place = look_at(path);
   switch (place.kind) {
@@ -114,6 +147,7 @@ std::string not_listed(const std::string& path, const Place& place) {
     case PlaceKind::kPack:
       return said(path, "not listed: an archive");
     default:
+      if (pack_path_of(path)) return said(path, "not listed: an entry of a pack");
       return said(path, "not listed: " + place.why);
   }
 }

@@ -6,11 +6,14 @@
 //   one directory      that directory's files, from the main menu
 //   one pack           the pack's entries, from the main menu
 //   one plain file     that file drawn at once, then its directory's list with the bar on it
+//   one PACK/ENTRY     that entry drawn at once, then the pack's list with the bar on it (see
+//                      console/archive/pack_path.h)
 //   several PLACEs     exactly the plain files among them, in the order given; each other
-//                      one is named as not listed
+//                      one (a PACK/ENTRY too) is named as not listed
 //
-// A PLACE that is missing, unreadable, a FIFO, socket or device, or a pack with nothing that
-// can be read, ends the run before it starts (with several, only when none is left).
+// A PLACE that is missing, unreadable, a FIFO, socket or device, a pack with nothing that can
+// be read, or an entry its pack does not hold, ends the run before it starts (with several,
+// only when none is left).
 #pragma once
 
 #include <memory>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// kibrender's pictures in a real terminal: `cat` of --utf8 output in an 80 x 25 pane shows the
-// page the viewer shows, and the binary outputs will not go to a terminal.
+// kibrender's pictures in a real terminal: `cat` of --utf8 output in an 80 x 26 pane shows the
+// page the viewer shows above the cursor's row, and the binary outputs will not go to a terminal.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -76,7 +76,8 @@ TEST_F(KibrenderE2e, CatOfUtf8ShowsTheViewersPage) {
                         shell_quote(art))
                 .status,
             0);
-  TmuxSession pane("sh -c " + shell_quote("cat " + shell_quote(text) + "; exec sleep 60"), 80, 25,
+  // Every line ends with a newline, so the cursor takes the row below the picture's last one.
+  TmuxSession pane("sh -c " + shell_quote("cat " + shell_quote(text) + "; exec sleep 60"), 80, 26,
                    dir_.path());
   EXPECT_TRUE(pane.wait_for([&](const Screen& s) { return shows_page(s, page); })) << dump(pane);
 }

@@ -332,13 +332,17 @@ TEST_F(KibviewE2e, WithoutAUsableTerminalOneLineAndExitOne) {
 
 TEST(KibviewCommandLine, HelpVersionAndAnythingElse) {
   const std::string k = shell_quote(kKibview);
-  const CommandResult help = run_command(k + " --help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.output.find("usage: kibview"), std::string::npos);
-  const CommandResult version = run_command(k + " --version");
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.output.rfind("kibview ", 0), 0u);
-  for (const char* argument : {"--bogus", "-h"}) {
+  for (const char* argument : {"--help", "-h"}) {
+    const CommandResult help = run_command(k + " " + argument);
+    EXPECT_EQ(help.status, 0) << argument;
+    EXPECT_NE(help.output.find("usage: kibview"), std::string::npos) << argument;
+  }
+  for (const char* argument : {"--version", "-V"}) {
+    const CommandResult version = run_command(k + " " + argument);
+    EXPECT_EQ(version.status, 0) << argument;
+    EXPECT_EQ(version.output.rfind("kibview ", 0), 0u) << argument;
+  }
+  for (const char* argument : {"--bogus", "-x", "--help --bogus"}) {
     const CommandResult other = run_command(k + " " + argument);
     EXPECT_EQ(other.status, 2) << argument;
     EXPECT_EQ(std::count(other.output.begin(), other.output.end(), '\n'), 1) << other.output;
@@ -389,6 +393,24 @@ TEST_F(KibviewE2e, AFileIsDrawnAtOnceThenListedWithTheBarOnIt) {
   ASSERT_TRUE(list) << dump(pane);
   EXPECT_EQ(list->text(2, 33, 7), "ART.ANS");
   EXPECT_EQ(list->at(2, 33).background, rgb_of(7)) << "the bar is on the file";
+  EXPECT_EQ(list->at(1, 33).background, rgb_of(0));
+}
+
+TEST_F(KibviewE2e, APackEntryIsDrawnAtOnceThenThePacksListWithTheBarOnIt) {
+  test::write_pack(dir_.path() + "/pack.zip", test::PackFormat::kZip,
+                   {{"FILE_ID.DIZ", "about the pack", false, false},
+                    {"group/the art.ans", sample_art(), false, false},
+                    {"zz.ans", "last in the list", false, false}});
+  const std::string page = rendered_page(dir_.path() + "/ART.ANS");
+  TmuxSession pane(viewer() + " " + shell_quote(dir_.path() + "/pack.zip/group/the art.ans"), 80,
+                   25, "/");
+  EXPECT_TRUE(pane.wait_for([&](const Screen& s) { return shows_page(s, bytes_of(page)); }))
+      << describe(bytes_of(page)) << dump(pane);
+  pane.send_keys("Escape");
+  const auto list = pane.wait_for([](const Screen& s) { return s.contains("FILE_ID.DIZ"); });
+  ASSERT_TRUE(list) << dump(pane);
+  EXPECT_EQ(list->text(2, 33, 12), "THEART~1.ANS");
+  EXPECT_EQ(list->at(2, 33).background, rgb_of(7)) << "the bar is on the entry";
   EXPECT_EQ(list->at(1, 33).background, rgb_of(0));
 }
 

@@ -270,6 +270,55 @@ TEST(PlaceSession, APlainFileIsDrawnAtOnceThenListedWithTheBarOnIt) {
   EXPECT_EQ(menu_item, "Look at some Kib! art");
 }
 
+// How PACK/ENTRY names the entry: its path in the pack, or the DOS name it is listed by.
+struct EntryNaming {
+  const char* label;
+  const char* entry;
+};
+
+class PackEntryPlace : public ::testing::TestWithParam<EntryNaming> {};
+
+// The entry at once; the key that ends it brings the pack's list with the bar on it; ESC the
+// main menu, ESC again the exit.
+TEST_P(PackEntryPlace, IsDrawnAtOnceThenThePacksListWithTheBarOnIt) {
+  InDirectory here;
+  write_pack("pack.tgz", PackFormat::kTarGz,
+             {{"a.ans", "first", false, false},
+              {"group/the long one.ans", picture("the long one"), false, false},
+              {"z.ans", "last", false, false}});
+  PlacePlan plan = plan_places({std::string("pack.tgz/") + GetParam().entry});
+  ASSERT_TRUE(plan.files) << (plan.messages.empty() ? "" : plan.messages.front());
+  EXPECT_TRUE(plan.messages.empty());
+  PlannedSession session(std::move(plan));
+  MemoryConsole& machine = session.machine();
+  TextPage drawn{};
+  std::vector<std::string> listed;
+  std::string under_bar;
+  machine.when_idle([&] {
+    drawn = machine.page();
+    machine.press(keys::kEscape);
+  });
+  machine.when_idle([&] {
+    listed = listed_names(machine.page());
+    under_bar = listed_name(machine.page(), bar_row(machine.page()));
+    machine.press(keys::kEscape);
+  });
+  machine.when_idle_press(keys::kEscape);
+  EXPECT_EQ(session.run(), 0);
+  EXPECT_EQ(machine.idle_steps_left(), 0u);
+  EXPECT_EQ(drawn, page_drawn_from(picture("the long one")));
+  EXPECT_EQ(listed, (std::vector<std::string>{"A.ANS", "THELON~1.ANS", "Z.ANS"}));
+  EXPECT_EQ(under_bar, "THELON~1.ANS");
+}
+
+INSTANTIATE_TEST_SUITE_P(Namings, PackEntryPlace,
+                         ::testing::Values(EntryNaming{"ByPath", "group/the long one.ans"},
+                                           EntryNaming{"ByDosName", "THELON~1.ANS"},
+                                           EntryNaming{"ByDosNameInLowerCase", "thelon~1.ans"}),
+                         [](const ::testing::TestParamInfo<EntryNaming>& case_info) {
+                           return std::string(case_info.param.label);
+                         });
+
 TEST(PlaceSession, SeveralPlacesListExactlyThePlainFilesInTheOrderGiven) {
   InDirectory here;
   fs::create_directories("one");
@@ -278,12 +327,13 @@ TEST(PlaceSession, SeveralPlacesListExactlyThePlainFilesInTheOrderGiven) {
   write_file("two/x.ans", picture("second x"));
   write_file("zebra.ans", picture("zebra"));
   write_pack("pack.zip", PackFormat::kZip, {{"in.ans", "in a pack", false, false}});
-  PlacePlan plan =
-      plan_places({"zebra.ans", "one", "one/x.ans", "pack.zip", "missing.ans", "two/x.ans"});
+  PlacePlan plan = plan_places(
+      {"zebra.ans", "one", "one/x.ans", "pack.zip", "missing.ans", "pack.zip/in.ans", "two/x.ans"});
   EXPECT_EQ(plan.messages, (std::vector<std::string>{
                                "one: not listed: a directory",
                                "pack.zip: not listed: an archive",
                                "missing.ans: not listed: No such file or directory",
+                               "pack.zip/in.ans: not listed: an entry of a pack",
                            }));
   ASSERT_TRUE(plan.files);
   PlannedSession session(std::move(plan));
@@ -297,6 +347,8 @@ TEST(PlacePlan, APlaceThatCannotBeShownEndsTheRunWithOneLine) {
   InDirectory here;
   ASSERT_EQ(::mkfifo("pipe", 0644), 0);
   write_pack("empty.zip", PackFormat::kZip, {{"folder/", "", false, true}});
+  write_pack("art.zip", PackFormat::kZip, {{"group/one.ans", "one", false, false}});
+  write_file("plain.ans", "plain");
   write_file("locked.ans", "locked");
   ::chmod("locked.ans", 0);
   const bool root = ::geteuid() == 0;
@@ -308,6 +360,11 @@ TEST(PlacePlan, APlaceThatCannotBeShownEndsTheRunWithOneLine) {
       {{"pipe"}, "pipe: is a FIFO"},
       {{"/dev/null"}, "/dev/null: is a device"},
       {{"empty.zip"}, "empty.zip: holds no file that can be read"},
+      {{"art.zip/two.ans"}, "art.zip/two.ans: no such entry in the pack"},
+      {{"art.zip/group"}, "art.zip/group: no such entry in the pack"},
+      {{"plain.ans/x"}, "plain.ans/x: not a pack, so it holds no entries"},
+      {{"empty.zip/x"}, "empty.zip/x: holds no file that can be read"},
+      {{"nowhere/x.ans"}, "nowhere/x.ans: No such file or directory"},
       {{"pipe", "missing"}, "none of the places named is a file that can be listed"},
       {{root ? "missing" : "locked.ans"},
        root ? "missing: No such file or directory" : "locked.ans: Permission denied"},

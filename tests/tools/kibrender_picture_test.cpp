@@ -302,7 +302,8 @@ TEST_F(KibrenderPicture, ThePictureIsEveryRowThatLeftThePageThenThePageWithoutDa
   const ToolRun text = run("--utf8 " + file("tall.ans", tall));
   EXPECT_EQ(text.out.substr(0, text.out.find('\n')).find("row1\x1b[0m") != std::string::npos, true);
   EXPECT_NE(text.out.find("row700\x1b[0m"), std::string::npos);
-  EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 699);
+  EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 700);
+  EXPECT_TRUE(text.out.ends_with("row700\x1b[0m\n"));
 }
 
 // --utf8 read back: the SGR colours and glyphs give the cells again.
@@ -343,11 +344,13 @@ std::vector<std::vector<TextCell>> read_text(const std::string& text) {
   for (int code = 255; code >= 0; --code)
     codes[std::string(kib::cp437_utf8(static_cast<std::uint8_t>(code)))] =
         static_cast<std::uint8_t>(code);
-  std::vector<std::vector<TextCell>> rows(1);
+  std::vector<std::vector<TextCell>> rows;
+  std::vector<TextCell> row;
   TextCell now{0, -1, -1, false};
   for (std::size_t at = 0; at < text.size();) {
     if (text[at] == '\n') {
-      rows.emplace_back();
+      rows.push_back(std::move(row));
+      row.clear();
       ++at;
     } else if (text[at] == '\x1b') {
       const std::size_t end = text.find('m', at);
@@ -375,10 +378,11 @@ std::vector<std::vector<TextCell>> read_text(const std::string& text) {
       const auto lead = static_cast<unsigned char>(text[at]);
       const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
       now.code = codes.at(text.substr(at, length));
-      rows.back().push_back(now);
+      row.push_back(now);
       at += length;
     }
   }
+  EXPECT_TRUE(row.empty()) << "the last line has no newline";
   return rows;
 }
 

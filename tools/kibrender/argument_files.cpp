@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "console/archive/archive_files.h"
+#include "console/archive/pack_path.h"
 #include "console/host/host_files.h"
 #include "console/pc/printable_text.h"
 #include "console/pc/staged_bytes.h"
@@ -23,12 +25,9 @@ namespace {
 
 constexpr std::uint16_t kStaging = 32 * 1024;
 
-enum class OnDisk { kRegular, kOther, kMissing };
-
-OnDisk on_disk(const std::string& path) {
+bool on_disk(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return OnDisk::kMissing;
-  return S_ISREG(st.st_mode) ? OnDisk::kRegular : OnDisk::kOther;
+  return ::stat(path.c_str(), &st) == 0;
 }
 
 // Why `argument` could not be opened, in the words of the file system where it can tell.
@@ -52,6 +51,8 @@ struct ArgumentFiles::OpenFile {
   DosFiles* files = nullptr;
   std::size_t argument = 0;  // which FILE of the command line
   std::uint16_t handle = 0;
+  std::uint64_t taken = 0;  // bytes taken from the service so far
+  bool stopped = false;     // the cap was reached with more to come
   kib::StagedBytes<kStaging> staged;
 };
 
@@ -70,11 +71,13 @@ const PackShelf::Pack& PackShelf::at(const std::string& path) {
   return packs_.back();
 }
 
-ArgumentFiles::ArgumentFiles(const std::vector<std::string>& arguments, PackShelf* shelf)
+ArgumentFiles::ArgumentFiles(const std::vector<std::string>& arguments, std::uint64_t max_bytes,
+                             PackShelf* shelf)
     : host_(std::make_unique<kib::HostFiles>()),
       own_shelf_(shelf != nullptr ? nullptr : std::make_unique<PackShelf>()),
       shelf_(shelf != nullptr ? *shelf : *own_shelf_),
       arguments_(arguments),
+      max_bytes_(max_bytes),
       problems_(arguments.size()) {
   for (const std::string& argument : arguments) sources_.push_back(source_of(argument));
 }
@@ -82,20 +85,10 @@ ArgumentFiles::ArgumentFiles(const std::vector<std::string>& arguments, PackShel
 ArgumentFiles::~ArgumentFiles() = default;
 
 ArgumentFiles::Source ArgumentFiles::source_of(const std::string& argument) {
-  if (on_disk(argument) != OnDisk::kMissing) return {host_.get(), argument, {}};
-  for (std::size_t slash = argument.rfind('/'); slash != std::string::npos && slash > 0;
-       slash = argument.rfind('/', slash - 1)) {
-    const std::string pack = argument.substr(0, slash);
-    switch (on_disk(pack)) {
-      case OnDisk::kRegular:
-        return entry_of_pack(pack, argument.substr(slash + 1));
-      case OnDisk::kOther:
-        return {};
-      case OnDisk::kMissing:
-        break;
-    }
+  if (const std::optional<kib::PackPath> in_pack = kib::pack_path_of(argument)) {
+    return entry_of_pack(in_pack->pack, in_pack->entry);
   }
-  return {};
+  return on_disk(argument) ? Source{host_.get(), argument, {}} : Source{};
 }
 
 ArgumentFiles::Source ArgumentFiles::entry_of_pack(const std::string& pack, std::string entry) {
@@ -122,6 +115,8 @@ DosError ArgumentFiles::open(const char* name, std::uint8_t access, std::uint16_
   auto file = std::make_unique_for_overwrite<OpenFile>();
   file->files = sources_[index].files;
   file->argument = index;
+  file->taken = 0;
+  file->stopped = false;
   const DosError error = open_source(sources_[index], access, file->handle);
   if (error != dos_error::kNone) {
     problems_[index] = problem_of(index, error);
@@ -165,10 +160,7 @@ DosError ArgumentFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer
   while (got < count) {
     if (file->staged.empty()) {
       std::uint16_t filled = 0;
-      error = file->files->read(file->handle, file->staged.data(), kStaging, filled);
-      if (error != dos_error::kNone && problems_[file->argument].empty()) {
-        problems_[file->argument] = "cannot be read to its end";
-      }
+      error = fill_staging(*file, filled);
       file->staged.refilled(filled);
       if (filled == 0) break;
     }
@@ -178,6 +170,25 @@ DosError ArgumentFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer
     offer_read_ahead(handle, rest.data(), rest.data() + rest.size());
   }
   return got > 0 ? dos_error::kNone : error;
+}
+
+// Refills the file's staging buffer from its service, never past the cap: the bytes beyond it
+// are not passed on, and the file ends there, named as stopped.
+DosError ArgumentFiles::fill_staging(OpenFile& file, std::uint16_t& filled) {
+  filled = 0;
+  if (file.stopped) return dos_error::kNone;
+  const DosError error = file.files->read(file.handle, file.staged.data(), kStaging, filled);
+  std::string& problem = problems_[file.argument];
+  if (error != dos_error::kNone && problem.empty()) problem = "cannot be read to its end";
+  if (max_bytes_ != 0 && filled > max_bytes_ - file.taken) {
+    filled = static_cast<std::uint16_t>(max_bytes_ - file.taken);
+    file.stopped = true;
+    if (problem.empty()) {
+      problem = "stopped after its first " + std::to_string(max_bytes_) + " bytes (--max-bytes)";
+    }
+  }
+  file.taken += filled;
+  return error;
 }
 
 DosError ArgumentFiles::close(std::uint16_t handle) {

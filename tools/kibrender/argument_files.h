@@ -4,8 +4,9 @@
 // the drawing unchanged. A FILE that is not on disk may name an entry of a pack: its longest
 // leading part that is a regular file is the pack, the rest the entry's path in the pack or
 // its DOS name ("art.zip/group/logo.ans", "art.zip/LOGO~1.ANS"). A FILE on disk is opened as
-// it is: no directory is listed to find it. For each FILE it remembers why it could not be
-// drawn in full.
+// it is: no directory is listed to find it. A file ends after `max_bytes` of it are read (0
+// for no limit), and one with more is named as stopped there. For each FILE it remembers why
+// it could not be drawn in full.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +54,8 @@ class ArgumentFiles final : public DosFiles {
  public:
   // Packs come from `shelf` when one is given (it outlives this object), else from a shelf of
   // its own.
-  explicit ArgumentFiles(const std::vector<std::string>& arguments, PackShelf* shelf = nullptr);
+  ArgumentFiles(const std::vector<std::string>& arguments, std::uint64_t max_bytes,
+                PackShelf* shelf = nullptr);
   ~ArgumentFiles() override;
   ArgumentFiles(const ArgumentFiles&) = delete;
   ArgumentFiles& operator=(const ArgumentFiles&) = delete;
@@ -86,11 +88,13 @@ class ArgumentFiles final : public DosFiles {
   DosError open_source(const Source& source, std::uint8_t access, std::uint16_t& handle);
   Source entry_of_pack(const std::string& pack, std::string entry);
   std::string problem_of(std::size_t index, DosError error) const;
+  DosError fill_staging(OpenFile& file, std::uint16_t& filled);
 
   std::unique_ptr<kib::HostFiles> host_;
   std::unique_ptr<PackShelf> own_shelf_;  // when no shelf was given
   PackShelf& shelf_;
   std::vector<std::string> arguments_;
+  std::uint64_t max_bytes_;
   std::vector<Source> sources_;
   std::vector<std::string> problems_;
   kib::HandleTable<OpenFile> files_;

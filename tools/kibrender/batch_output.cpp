@@ -173,8 +173,10 @@ void convert(const Destination& to, const Conversion& conversion, const PictureO
     return;
   }
   const DrawnPicture drawn = draw_picture(
-      std::make_unique<ArgumentFiles>(std::vector{conversion.source}, &packs), 1, options.ice);
-  if (!drawn.drawn_to_end) {
+      std::make_unique<ArgumentFiles>(std::vector{conversion.source}, options.max_bytes, &packs), 1,
+      options.ice);
+  // A file stopped at the input cap is drawn to its end, but its picture is not whole.
+  if (!drawn.drawn_to_end || !drawn.problems.empty()) {
     if (drawn.problems.empty()) {
       progress.report_failure(kib::printable_text(conversion.source) + ": cannot be read");
     }

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
-// What kibrender writes after the last file is drawn: one writer per output option, each in a
-// file of its own.
+// What kibrender writes after the last file is drawn with --bin or --state: one writer each,
+// in a file of its own. Each answers whether all of its output went out.
 #pragma once
-
-#include <string_view>
 
 #include "shell/viewer.h"
 
@@ -13,11 +11,5 @@ namespace kibrender {
 bool write_bin(kib::Viewer& viewer);
 // --state: the drawing state after the last file, on one line of standard output.
 bool write_state(kib::Viewer& viewer);
-
-// Each writer answers whether all of its output went out.
-struct Output {
-  std::string_view option;
-  bool (*write)(kib::Viewer& viewer);
-};
 
 }  // namespace kibrender

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// What kibrender is asked for with --png and --utf8.
+// What kibrender is asked for: the FILEs and the input cap for every mode, the rest for --png
+// and --utf8.
 #pragma once
 
-#include <optional>
-#include <span>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +14,9 @@ namespace kibrender {
 
 enum class PictureFormat { kPng, kUtf8 };
 
+// The input a file is drawn from at most, unless --max-bytes says otherwise: 256 MiB.
+inline constexpr std::uint64_t kDefaultMaxBytes = std::uint64_t{256} << 20;
+
 struct PictureOptions {
   PictureFormat format = PictureFormat::kPng;
   std::string output;     // -o: empty for standard output
@@ -22,13 +25,9 @@ struct PictureOptions {
   kib::PixelLayout layout;
   bool ice = false;  // for files without a SAUCE record
   kib::ColourDepth depth = kib::ColourDepth::kTrueColour;
-  unsigned jobs = 0;  // -j: 0 for one per core
+  unsigned jobs = 0;                           // -j: 0 for one per core
+  std::uint64_t max_bytes = kDefaultMaxBytes;  // --max-bytes: 0 for no limit
   std::vector<std::string> files;
 };
-
-// Reads the arguments after --png or --utf8; nullopt with `error` set when they are wrong.
-std::optional<PictureOptions> parse_picture_options(PictureFormat format,
-                                                    std::span<char* const> arguments,
-                                                    std::string& error);
 
 }  // namespace kibrender

@@ -25,8 +25,9 @@ int write_last_picture(const PictureOptions& options, const kib::Font* font) {
                stderr);
     return kExitUsage;
   }
-  const DrawnPicture drawn = draw_picture(std::make_unique<ArgumentFiles>(options.files),
-                                          options.files.size(), options.ice);
+  const DrawnPicture drawn =
+      draw_picture(std::make_unique<ArgumentFiles>(options.files, options.max_bytes),
+                   options.files.size(), options.ice);
   say_if_cut(drawn.picture, options.files.back());
   for (const std::string& problem : drawn.problems) {
     std::fprintf(stderr, "kibrender: %s\n", problem.c_str());

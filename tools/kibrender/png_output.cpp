@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <filesystem>
 
+#include "console/pc/printable_text.h"
 #include "export/png_writer.h"
 #include "tools/kibrender/picture_outputs.h"
 
@@ -10,7 +11,8 @@ std::optional<kib::Font> font_for(const PictureOptions& options) {
   if (!options.font_path.empty()) {
     kib::FontLoad load = kib::load_psf_font(options.font_path, kib::GlyphOrder::kByUnicodeTable);
     if (!load.font) {
-      std::fprintf(stderr, "kibrender: %s: %s\n", options.font_path.c_str(), load.error.c_str());
+      std::fprintf(stderr, "kibrender: %s: %s\n", kib::printable_text(options.font_path).c_str(),
+                   load.error.c_str());
     }
     return load.font;
   }

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#include "shell/command_line.h"
+
+#include "options/command_line.h"
+
+namespace kib {
+namespace {
+
+constexpr const char* kHelp =
+    "kibview shows ANSI art on an 80 x 25 colour text screen in this terminal.\n"
+    "\n"
+    "usage: kibview [--] [PLACE...]\n"
+    "       kibview -h|--help | -V|--version\n"
+    "\n"
+    "It lists the files of a place and draws the one chosen, as a PC would. A PLACE is:\n"
+    "  (none)       the current directory\n"
+    "  a directory  its files\n"
+    "  an art pack  its files at any depth (ZIP, tar, tar.gz, .bz2, .xz, .zst, 7z, RAR,\n"
+    "               LHA/LZH, ISO 9660), read in place and never unpacked to disk\n"
+    "  a file       drawn at once; then the list of its directory, the bar on it\n"
+    "  PACK/ENTRY   an entry of a pack, by its path in the pack or the DOS name it is\n"
+    "               listed by: drawn at once; then the pack's list, the bar on it\n"
+    "  several      exactly the plain files among them, in the order given\n"
+    "A pack is known by its content, whatever its name.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     show this text\n"
+    "  -V, --version  show the version\n"
+    "  --             what follows is a PLACE, even when it starts with -\n"
+    "\n"
+    "Keys: arrows, Home, End, PgUp, PgDn and initial letters move the bar; ENTER chooses;\n"
+    "ESC goes back, and on the main menu ends the program; any key stops a drawing; after\n"
+    "a drawing Up brings back the lines that scrolled off. The mouse moves the bar and a\n"
+    "click chooses. The terminal must be at least 80 x 25.\n";
+
+// Every option kibview takes, besides help and version.
+void declare(CLI::App& app, ViewerRequest& request) {
+  app.add_option("PLACE", request.places);
+}
+
+}  // namespace
+
+ViewerRequest read_viewer_command_line(int argc, const char* const* argv) {
+  ViewerRequest request;
+  options::CommandLine command_line;
+  declare(command_line.app(), request);
+  const options::Reading reading = command_line.read(argc, argv);
+  request.asked = reading.asked;
+  request.fault = reading.fault;
+  return request;
+}
+
+std::string_view viewer_help_text() {
+  return kHelp;
+}
+
+}  // namespace kib

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// kibview's command line: every option it takes is declared in command_line.cpp, beside the
+// help that describes it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "options/reading.h"
+
+namespace kib {
+
+struct ViewerRequest {
+  options::Asked asked = options::Asked::kRun;
+  std::string fault;  // for kFault: the word at fault and why
+  std::vector<std::string> places;
+};
+
+ViewerRequest read_viewer_command_line(int argc, const char* const* argv);
+
+std::string_view viewer_help_text();
+
+}  // namespace kib
