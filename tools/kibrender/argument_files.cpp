@@ -55,6 +55,23 @@ struct ArgumentFiles::OpenFile {
   kib::StagedBytes<kStaging> staged;
 };
 
+Located locate(const std::string& argument) {
+  if (on_disk(argument) != OnDisk::kMissing) return {Located::Where::kOnDisk, {}, {}};
+  for (std::size_t slash = argument.rfind('/'); slash != std::string::npos && slash > 0;
+       slash = argument.rfind('/', slash - 1)) {
+    std::string pack = argument.substr(0, slash);
+    switch (on_disk(pack)) {
+      case OnDisk::kRegular:
+        return {Located::Where::kInPack, std::move(pack), argument.substr(slash + 1)};
+      case OnDisk::kOther:
+        return {};
+      case OnDisk::kMissing:
+        break;
+    }
+  }
+  return {};
+}
+
 PackShelf::PackShelf() = default;
 PackShelf::~PackShelf() = default;
 
@@ -70,6 +87,10 @@ const PackShelf::Pack& PackShelf::at(const std::string& path) {
   return packs_.back();
 }
 
+void PackShelf::keep(std::string path, std::unique_ptr<kib::ArchiveFiles> files) {
+  packs_.push_back({std::move(path), std::move(files), {}});
+}
+
 ArgumentFiles::ArgumentFiles(const std::vector<std::string>& arguments, PackShelf* shelf)
     : host_(std::make_unique<kib::HostFiles>()),
       own_shelf_(shelf != nullptr ? nullptr : std::make_unique<PackShelf>()),
@@ -82,18 +103,14 @@ ArgumentFiles::ArgumentFiles(const std::vector<std::string>& arguments, PackShel
 ArgumentFiles::~ArgumentFiles() = default;
 
 ArgumentFiles::Source ArgumentFiles::source_of(const std::string& argument) {
-  if (on_disk(argument) != OnDisk::kMissing) return {host_.get(), argument, {}};
-  for (std::size_t slash = argument.rfind('/'); slash != std::string::npos && slash > 0;
-       slash = argument.rfind('/', slash - 1)) {
-    const std::string pack = argument.substr(0, slash);
-    switch (on_disk(pack)) {
-      case OnDisk::kRegular:
-        return entry_of_pack(pack, argument.substr(slash + 1));
-      case OnDisk::kOther:
-        return {};
-      case OnDisk::kMissing:
-        break;
-    }
+  Located located = locate(argument);
+  switch (located.where) {
+    case Located::Where::kOnDisk:
+      return {host_.get(), argument, {}};
+    case Located::Where::kInPack:
+      return entry_of_pack(located.pack, std::move(located.entry));
+    case Located::Where::kNowhere:
+      break;
   }
   return {};
 }

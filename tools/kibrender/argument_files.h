@@ -29,6 +29,16 @@ using kib::SauceInfo;
 using kib::TransferArea;
 namespace dos_error = kib::dos_error;
 
+// Where a FILE's bytes are: on disk as it is, or in the pack that is its longest leading part
+// that is a regular file, as the entry the rest names; nowhere when neither.
+struct Located {
+  enum class Where { kOnDisk, kInPack, kNowhere };
+  Where where = Where::kNowhere;
+  std::string pack;
+  std::string entry;
+};
+Located locate(const std::string& argument);
+
 // The packs read so far: each is listed once, however many of its entries are drawn, and one
 // that could not be read is kept with its reason. One shelf serves one thread.
 class PackShelf {
@@ -44,6 +54,8 @@ class PackShelf {
   PackShelf& operator=(const PackShelf&) = delete;
 
   const Pack& at(const std::string& path);
+  // Shelves a pack listed elsewhere, to be served by `at` without listing it again.
+  void keep(std::string path, std::unique_ptr<kib::ArchiveFiles> files);
 
  private:
   std::vector<Pack> packs_;
