@@ -162,7 +162,7 @@ std::string write_output_file(TemporaryFiles& temporaries, const std::string& pa
     }
   }
   const std::filesystem::path folder = std::filesystem::path(target).parent_path();
-  const mode_t mode = exists ? (st.st_mode & 07777) : created_file_mode();
+  const mode_t mode = exists ? (st.st_mode & 0777) : created_file_mode();
   return temporaries.write_whole(folder.empty() ? "." : folder.string(), target, mode, write);
 }
 
