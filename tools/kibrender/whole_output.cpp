@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <shared_mutex>
 
 namespace kibrender {
 namespace {
@@ -24,7 +25,7 @@ constexpr const char* kTemporaryName = "/.kibrender-XXXXXX";
 
 // The system's words for `error`, or a word of ours when it set none.
 std::string reason_of(int error) {
-  return error != 0 ? std::strerror(error) : "the output could not be written";
+  return error != 0 ? std::strerror(error) : "write error";
 }
 
 }  // namespace
@@ -36,12 +37,23 @@ TemporaryFiles::TemporaryFiles() {
   pthread_sigmask(SIG_BLOCK, &signals_, &previous_mask_);
   signal_fd_ = signalfd(-1, &signals_, SFD_CLOEXEC);
   wake_fd_ = eventfd(0, EFD_CLOEXEC);
+  if (signal_fd_ < 0 || wake_fd_ < 0) {
+    // Nothing could wait for the signals: they keep their own effect rather than none.
+    std::perror("kibrender: cannot watch for signals");
+    pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
+    return;
+  }
   watcher_ = std::thread([this] { watch(); });
 }
 
 // A signal that came after the watcher stopped still ends the run as an interrupted one; the
 // temporary files are all gone by then.
 TemporaryFiles::~TemporaryFiles() {
+  if (!watcher_.joinable()) {
+    if (signal_fd_ >= 0) close(signal_fd_);
+    if (wake_fd_ >= 0) close(wake_fd_);
+    return;
+  }
   const std::uint64_t one = 1;
   if (write(wake_fd_, &one, sizeof one) < 0) std::perror("kibrender: eventfd");
   watcher_.join();
@@ -70,9 +82,11 @@ void TemporaryFiles::watch() {
   }
 }
 
-// The lock is kept to the end: no worker creates or renames a temporary file after this.
+// Once no worker is creating, renaming or removing a temporary file, the locks are kept to
+// the end: none does after this.
 void TemporaryFiles::remove_all_and_exit(int signal) {
-  mutex_.lock();
+  busy_.lock();
+  paths_mutex_.lock();
   for (const std::string& path : paths_) unlink(path.c_str());
   if (isatty(STDERR_FILENO) == 1) {
     [[maybe_unused]] const ssize_t ended_progress_line = write(STDERR_FILENO, "\n", 1);
@@ -82,22 +96,27 @@ void TemporaryFiles::remove_all_and_exit(int signal) {
 
 TemporaryFiles::Created TemporaryFiles::create(const std::string& folder) {
   Created created{-1, folder + kTemporaryName};
-  const std::lock_guard lock(mutex_);
+  const std::shared_lock busy(busy_);
   created.fd = mkstemp(created.path.data());
-  if (created.fd >= 0) paths_.push_back(created.path);
+  if (created.fd >= 0) {
+    const std::lock_guard lock(paths_mutex_);
+    paths_.push_back(created.path);
+  }
   return created;
 }
 
 int TemporaryFiles::rename_to(const std::string& temporary, const std::string& final_path) {
-  const std::lock_guard lock(mutex_);
-  const int error = ::rename(temporary.c_str(), final_path.c_str()) == 0 ? 0 : errno;
-  if (error == 0) std::erase(paths_, temporary);
-  return error;
+  const std::shared_lock busy(busy_);
+  if (::rename(temporary.c_str(), final_path.c_str()) != 0) return errno;
+  const std::lock_guard lock(paths_mutex_);
+  std::erase(paths_, temporary);
+  return 0;
 }
 
 void TemporaryFiles::discard(const std::string& temporary) {
-  const std::lock_guard lock(mutex_);
+  const std::shared_lock busy(busy_);
   unlink(temporary.c_str());
+  const std::lock_guard lock(paths_mutex_);
   std::erase(paths_, temporary);
 }
 

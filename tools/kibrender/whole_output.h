@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,7 +45,10 @@ class TemporaryFiles {
   void watch();
   [[noreturn]] void remove_all_and_exit(int signal);
 
-  std::mutex mutex_;
+  // Held shared while a worker creates, renames or removes a temporary file, so that the
+  // workers' file system calls run side by side; held alone once a signal came.
+  std::shared_mutex busy_;
+  std::mutex paths_mutex_;
   std::vector<std::string> paths_;
   sigset_t signals_;
   sigset_t previous_mask_;
