@@ -72,11 +72,9 @@ struct Destination {
 void write_picture(const Destination& to, const Conversion& conversion, const kib::Picture& picture,
                    Progress& progress) {
   const std::string path = (to.folder / conversion.output).string();
-  const std::string why =
-      to.temporaries.write_whole(to.folder.string(), path, to.mode, [&](std::FILE* out) {
-        return to.font != nullptr ? write_png_output(picture, to.options, *to.font, out)
-                                  : write_utf8_output(picture, to.options, out);
-      });
+  const std::string why = to.temporaries.write_whole(
+      to.folder.string(), path, to.mode,
+      [&](std::FILE* out) { return write_picture_output(picture, to.options, to.font, out); });
   if (!why.empty())
     progress.report_failure(kib::printable_text(path) + ": cannot be written: " + why);
 }

@@ -19,12 +19,6 @@ void say_if_cut(const kib::Picture& picture, const std::string& file) {
                kib::printable_text(file).c_str(), kib::kPictureMaxRows, picture.rows_cut);
 }
 
-bool write_picture(const kib::Picture& picture, const PictureOptions& options,
-                   const kib::Font* font, std::FILE* out) {
-  return font != nullptr ? write_png_output(picture, options, *font, out)
-                         : write_utf8_output(picture, options, out);
-}
-
 // The last file's picture, to -o, written whole or not at all, or to standard output.
 int write_last_picture(const PictureOptions& options, const kib::Font* font) {
   const bool to_stdout = options.output.empty();
@@ -42,13 +36,15 @@ int write_last_picture(const PictureOptions& options, const kib::Font* font) {
     std::fprintf(stderr, "kibrender: %s\n", problem.c_str());
   }
   if (to_stdout) {
-    if (!write_picture(drawn.picture, options, font, stdout)) {
+    if (!write_picture_output(drawn.picture, options, font, stdout)) {
       std::fputs("kibrender: standard output: cannot be written\n", stderr);
       return kExitFailed;
     }
-  } else if (const std::string why = write_output_file(
-                 *temporaries, options.output,
-                 [&](std::FILE* out) { return write_picture(drawn.picture, options, font, out); });
+  } else if (const std::string why = write_output_file(*temporaries, options.output,
+                                                       [&](std::FILE* out) {
+                                                         return write_picture_output(
+                                                             drawn.picture, options, font, out);
+                                                       });
              !why.empty()) {
     std::fprintf(stderr, "kibrender: %s: cannot be written: %s\n",
                  kib::printable_text(options.output).c_str(), why.c_str());
@@ -58,6 +54,12 @@ int write_last_picture(const PictureOptions& options, const kib::Font* font) {
 }
 
 }  // namespace
+
+bool write_picture_output(const kib::Picture& picture, const PictureOptions& options,
+                          const kib::Font* font, std::FILE* out) {
+  return font != nullptr ? write_png_output(picture, options, *font, out)
+                         : write_utf8_output(picture, options, out);
+}
 
 int run_picture_outputs(const PictureOptions& options) {
   std::optional<kib::Font> font;
