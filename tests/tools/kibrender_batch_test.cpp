@@ -161,8 +161,13 @@ TEST_F(KibrenderBatch, OutdirConvertsEveryFileBelowAFolderPacksIncluded) {
   file("art/__MACOSX/sub/x.ans", "resource fork");
   pack("art/sub/ART.ZIP", PackFormat::kZip,
        {{"one.ans", "one", false, false}, {"group/two.ans", "two", false, false}});
-  const std::vector<std::string> expected{"sub_ART_group_two.ans.txt", "sub_ART_one.ans.txt",
-                                          "sub_deep_y.ans.txt", "sub_x.ans.txt", "top.ans.txt"};
+  // A link to a file is its file; a link to a folder is not followed, and a FIFO not opened.
+  fs::create_symlink(dir_ / "art" / "top.ans", dir_ / "art" / "link.ans");
+  fs::create_directory_symlink(dir_ / "art", dir_ / "art" / "sub" / "loop");
+  ASSERT_EQ(mkfifo((dir_ / "art" / "fifo.ans").c_str(), 0600), 0);
+  const std::vector<std::string> expected{"link.ans.txt",        "sub_ART_group_two.ans.txt",
+                                          "sub_ART_one.ans.txt", "sub_deep_y.ans.txt",
+                                          "sub_x.ans.txt",       "top.ans.txt"};
   const ToolRun r = run("--utf8 --outdir " + out_.string() + " -j 2 " + (dir_ / "art").string());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(names_in(out_), expected);
