@@ -3,10 +3,13 @@
 // or not at all; a pack's entries all go to the one thread that reads the pack.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include "console/pc/printable_text.h"
 #include "tools/kibrender/argument_files.h"
@@ -104,6 +107,17 @@ void convert(const Destination& to, const Conversion& conversion, PackShelf* pac
   progress.one_done();
 }
 
+// The jobs' order of work: the packs with the most entries first, so that a large pack is not
+// left to one worker at the end while the others have nothing to do.
+std::vector<std::size_t> largest_first(const std::vector<BatchJob>& jobs) {
+  std::vector<std::size_t> order(jobs.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return jobs[a].conversions.size() > jobs[b].conversions.size();
+  });
+  return order;
+}
+
 }  // namespace
 
 int convert_each(const PictureOptions& options, const kib::Font* font) {
@@ -118,9 +132,10 @@ int convert_each(const PictureOptions& options, const kib::Font* font) {
   }
   BatchPlan plan = plan_batch(options);
   Progress progress(plan.conversions);
+  const std::vector<std::size_t> order = largest_first(plan.jobs);
   run_on_workers(plan.jobs.size(), worker_count(options.jobs, plan.jobs.size()),
                  [&](std::size_t n) {
-                   BatchJob& job = plan.jobs[n];
+                   BatchJob& job = plan.jobs[order[n]];
                    for (const Conversion& conversion : job.conversions) {
                      convert(to, conversion, job.packs.get(), progress);
                    }
