@@ -307,15 +307,30 @@ TEST_F(KibrenderBatch, ANameThatCannotBeWrittenSaysWhy) {
   EXPECT_FALSE(any_hidden(out_));
 }
 
-// kibrender converting tall pictures at scale 4, so that each worker's temporary file lives
-// long enough to be seen.
-class KibrenderSignal : public KibrenderBatch, public testing::WithParamInterface<int> {};
+struct SignalCase {
+  const char* name;
+  int signal;
+  bool outdir;  // --outdir over twelve files, else -o of one
+};
+
+void PrintTo(const SignalCase& signal, std::ostream* out) {
+  *out << signal.name;
+}
+
+// kibrender writing tall pictures at scale 4, so that a temporary file lives long enough to be
+// seen.
+class KibrenderSignal : public KibrenderBatch, public testing::WithParamInterface<SignalCase> {};
 
 TEST_P(KibrenderSignal, ASignalRemovesEveryTemporaryFileAndExitsWith128PlusIt) {
   const std::string art = tall_art(1200);
-  std::vector<std::string> arguments{KIBRENDER_PATH, "--png", "--font", font(), "--scale", "4",
-                                     "--outdir",     out_,    "-j",     "2"};
-  for (int k = 0; k < 12; ++k) arguments.push_back(file("t" + std::to_string(k) + ".ans", art));
+  std::vector<std::string> arguments{KIBRENDER_PATH, "--png", "--font", font(), "--scale", "4"};
+  if (GetParam().outdir) {
+    arguments.insert(arguments.end(), {"--outdir", out_, "-j", "2"});
+    for (int k = 0; k < 12; ++k) arguments.push_back(file("t" + std::to_string(k) + ".ans", art));
+  } else {
+    fs::create_directories(out_);
+    arguments.insert(arguments.end(), {"-o", out_ / "T.png", file("t.ans", art)});
+  }
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -332,18 +347,25 @@ TEST_P(KibrenderSignal, ASignalRemovesEveryTemporaryFileAndExitsWith128PlusIt) {
     seen = fs::exists(out_, ignored) && any_hidden(out_);
     if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  kill(child, GetParam());
+  kill(child, GetParam().signal);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(seen) << "no temporary file was seen";
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam());
+  EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().signal);
   EXPECT_FALSE(any_hidden(out_));
+  if (!GetParam().outdir) {
+    EXPECT_FALSE(fs::exists(out_ / "T.png"));
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, KibrenderSignal, testing::Values(SIGINT, SIGTERM),
-                         [](const testing::TestParamInfo<int>& signal) {
-                           return std::string(signal.param == SIGINT ? "Sigint" : "Sigterm");
+INSTANTIATE_TEST_SUITE_P(Signals, KibrenderSignal,
+                         testing::Values(SignalCase{"OutdirSigint", SIGINT, true},
+                                         SignalCase{"OutdirSigterm", SIGTERM, true},
+                                         SignalCase{"MinusOSigint", SIGINT, false},
+                                         SignalCase{"MinusOSigterm", SIGTERM, false}),
+                         [](const testing::TestParamInfo<SignalCase>& signal) {
+                           return std::string(signal.param.name);
                          });
 
 // A 64 KiB tmpfs: pictures larger than it fill it.
