@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "console/pc/printable_text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace kib {
@@ -62,6 +63,24 @@ Decoded decode_utf8(std::string_view bytes) {
 }
 
 }  // namespace
+
+std::string listable_name(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  while (!bytes.empty()) {
+    const auto c = static_cast<unsigned char>(bytes.front());
+    const Decoded decoded = c < 0x80 ? Decoded{1, c} : decode_utf8(bytes);
+    const bool control =
+        decoded.code_point < 0x20 || (decoded.code_point >= 0x7F && decoded.code_point < 0xA0);
+    if (decoded.length == 0 || control) {
+      out += '_';
+    } else {
+      out.append(bytes.substr(0, decoded.length));
+    }
+    bytes.remove_prefix(std::max<std::size_t>(decoded.length, 1));
+  }
+  return out;
+}
 
 std::string printable_text(std::string_view bytes) {
   std::string out;

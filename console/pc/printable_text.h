@@ -15,4 +15,9 @@ namespace kib {
 // UTF-8 text and the rest of printable ASCII come through unchanged.
 std::string printable_text(std::string_view bytes);
 
+// `bytes` made a name that is safe to list: every character or byte that printable_text
+// writes as an escape (C0 and C1 controls, DEL, bytes outside valid UTF-8; not the
+// backslash) is one "_" instead.
+std::string listable_name(std::string_view bytes);
+
 }  // namespace kib

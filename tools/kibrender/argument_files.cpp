@@ -71,6 +71,10 @@ const PackShelf::Pack& PackShelf::at(const std::string& path) {
   return packs_.back();
 }
 
+void PackShelf::keep(std::string path, std::unique_ptr<kib::ArchiveFiles> files) {
+  packs_.push_back({std::move(path), std::move(files), {}});
+}
+
 ArgumentFiles::ArgumentFiles(const std::vector<std::string>& arguments, std::uint64_t max_bytes,
                              PackShelf* shelf)
     : host_(std::make_unique<kib::HostFiles>()),

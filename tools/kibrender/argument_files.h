@@ -45,6 +45,8 @@ class PackShelf {
   PackShelf& operator=(const PackShelf&) = delete;
 
   const Pack& at(const std::string& path);
+  // Shelves a pack listed elsewhere, to be served by `at` without listing it again.
+  void keep(std::string path, std::unique_ptr<kib::ArchiveFiles> files);
 
  private:
   std::vector<Pack> packs_;

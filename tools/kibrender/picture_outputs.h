@@ -28,6 +28,9 @@ std::optional<kib::Font> font_for(const PictureOptions& options);
 bool write_png_output(const kib::Picture& picture, const PictureOptions& options,
                       const kib::Font& font, std::FILE* out);
 bool write_utf8_output(const kib::Picture& picture, const PictureOptions& options, std::FILE* out);
+// The one of the two that `options` ask for: PNG with `font`, UTF-8 when it is null.
+bool write_picture_output(const kib::Picture& picture, const PictureOptions& options,
+                          const kib::Font* font, std::FILE* out);
 
 // --outdir: converts each file on its own, in parallel; returns the exit code.
 int convert_each(const PictureOptions& options, const kib::Font* font);

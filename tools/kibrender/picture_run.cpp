@@ -2,11 +2,13 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 
 #include "console/pc/printable_text.h"
 #include "tools/kibrender/argument_files.h"
 #include "tools/kibrender/drawn_picture.h"
 #include "tools/kibrender/picture_outputs.h"
+#include "tools/kibrender/whole_output.h"
 
 namespace kibrender {
 namespace {
@@ -17,7 +19,7 @@ void say_if_cut(const kib::Picture& picture, const std::string& file) {
                kib::printable_text(file).c_str(), kib::kPictureMaxRows, picture.rows_cut);
 }
 
-// The last file's picture, to -o or standard output.
+// The last file's picture, to -o, written whole or not at all, or to standard output.
 int write_last_picture(const PictureOptions& options, const kib::Font* font) {
   const bool to_stdout = options.output.empty();
   if (to_stdout && options.format == PictureFormat::kPng && isatty(STDOUT_FILENO) == 1) {
@@ -25,6 +27,8 @@ int write_last_picture(const PictureOptions& options, const kib::Font* font) {
                stderr);
     return kExitUsage;
   }
+  std::optional<TemporaryFiles> temporaries;
+  if (!to_stdout) temporaries.emplace();
   const DrawnPicture drawn =
       draw_picture(std::make_unique<ArgumentFiles>(options.files, options.max_bytes),
                    options.files.size(), options.ice);
@@ -32,23 +36,31 @@ int write_last_picture(const PictureOptions& options, const kib::Font* font) {
   for (const std::string& problem : drawn.problems) {
     std::fprintf(stderr, "kibrender: %s\n", problem.c_str());
   }
-  std::FILE* out = to_stdout ? stdout : std::fopen(options.output.c_str(), "wb");
-  if (out == nullptr) {
-    std::perror(("kibrender: " + kib::printable_text(options.output)).c_str());
-    return kExitFailed;
-  }
-  const bool written = font != nullptr ? write_png_output(drawn.picture, options, *font, out)
-                                       : write_utf8_output(drawn.picture, options, out);
-  const bool closed = to_stdout || std::fclose(out) == 0;
-  if (!written || !closed) {
-    std::fprintf(stderr, "kibrender: %s: cannot be written\n",
-                 to_stdout ? "standard output" : kib::printable_text(options.output).c_str());
+  if (to_stdout) {
+    if (!write_picture_output(drawn.picture, options, font, stdout)) {
+      std::fputs("kibrender: standard output: cannot be written\n", stderr);
+      return kExitFailed;
+    }
+  } else if (const std::string why = write_output_file(*temporaries, options.output,
+                                                       [&](std::FILE* out) {
+                                                         return write_picture_output(
+                                                             drawn.picture, options, font, out);
+                                                       });
+             !why.empty()) {
+    std::fprintf(stderr, "kibrender: %s: cannot be written: %s\n",
+                 kib::printable_text(options.output).c_str(), why.c_str());
     return kExitFailed;
   }
   return drawn.problems.empty() ? kExitOk : kExitFailed;
 }
 
 }  // namespace
+
+bool write_picture_output(const kib::Picture& picture, const PictureOptions& options,
+                          const kib::Font* font, std::FILE* out) {
+  return font != nullptr ? write_png_output(picture, options, *font, out)
+                         : write_utf8_output(picture, options, out);
+}
 
 int run_picture_outputs(const PictureOptions& options) {
   std::optional<kib::Font> font;

@@ -48,5 +48,29 @@ TEST(PrintableText, EveryByteOnItsOwnComesOutAsPrintableAscii) {
   }
 }
 
+TEST(ListableName, EachControlAndEachInvalidByteIsOneUnderscore) {
+  struct Case {
+    std::string_view in;
+    std::string_view out;
+  };
+  using namespace std::string_view_literals;
+  const Case cases[] = {
+      {"plain NAME.ANS", "plain NAME.ANS"},
+      {"\x1b[2J\x07\n\x7f", "_[2J___"},
+      {"a\0b"sv, "a_b"},
+      {"\x9b"
+       "31m",
+       "_31m"},                                    // raw C1 CSI
+      {"\xc2\x9b\xc2\x80\xc2\xa0", "__\xc2\xa0"},  // C1 in UTF-8, one each; NBSP stays
+      {"caf\xc3\xa9 \xe2\x96\x88 \xf0\x9f\x8e\xa8", "caf\xc3\xa9 \xe2\x96\x88 \xf0\x9f\x8e\xa8"},
+      {"\xe2\x96"
+       "x",
+       "__x"},                            // truncated
+      {"\xc0\xaf\xed\xa0\x80", "_____"},  // overlong, surrogate
+      {"back\\slash", "back\\slash"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(listable_name(c.in), c.out) << c.out;
+}
+
 }  // namespace
 }  // namespace kib

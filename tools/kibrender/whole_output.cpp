@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: MIT
+#include "tools/kibrender/whole_output.h"
+
+#include <limits.h>
+#include <poll.h>
+#include <pthread.h>
+#include <stdlib.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <shared_mutex>
+
+namespace kibrender {
+namespace {
+
+// Short, whatever the final name: a final name of 255 bytes must still be writable.
+constexpr const char* kTemporaryName = "/.kibrender-XXXXXX";
+
+// The system's words for `error`, or a word of ours when it set none.
+std::string reason_of(int error) {
+  return error != 0 ? std::strerror(error) : "write error";
+}
+
+}  // namespace
+
+TemporaryFiles::TemporaryFiles() {
+  sigemptyset(&signals_);
+  sigaddset(&signals_, SIGINT);
+  sigaddset(&signals_, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals_, &previous_mask_);
+  signal_fd_ = signalfd(-1, &signals_, SFD_CLOEXEC);
+  wake_fd_ = eventfd(0, EFD_CLOEXEC);
+  if (signal_fd_ < 0 || wake_fd_ < 0) {
+    // Nothing could wait for the signals: they keep their own effect rather than none.
+    std::perror("kibrender: cannot watch for signals");
+    pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
+    return;
+  }
+  watcher_ = std::thread([this] { watch(); });
+}
+
+// A signal that came after the watcher stopped still ends the run as an interrupted one; the
+// temporary files are all gone by then.
+TemporaryFiles::~TemporaryFiles() {
+  if (!watcher_.joinable()) {
+    if (signal_fd_ >= 0) close(signal_fd_);
+    if (wake_fd_ >= 0) close(wake_fd_);
+    return;
+  }
+  const std::uint64_t one = 1;
+  if (write(wake_fd_, &one, sizeof one) < 0) std::perror("kibrender: eventfd");
+  watcher_.join();
+  siginfo_t info{};
+  const timespec now{};
+  if (const int pending = sigtimedwait(&signals_, &info, &now); pending > 0) _exit(128 + pending);
+  close(signal_fd_);
+  close(wake_fd_);
+  pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
+}
+
+void TemporaryFiles::watch() {
+  pollfd watched[2] = {{signal_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+  for (;;) {
+    if (poll(watched, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if ((watched[0].revents & POLLIN) != 0) {
+      signalfd_siginfo info{};
+      if (read(signal_fd_, &info, sizeof info) == sizeof info) {
+        remove_all_and_exit(static_cast<int>(info.ssi_signo));
+      }
+    }
+    if ((watched[1].revents & POLLIN) != 0) return;
+  }
+}
+
+// Once no worker is creating, renaming or removing a temporary file, the locks are kept to
+// the end: none does after this.
+void TemporaryFiles::remove_all_and_exit(int signal) {
+  busy_.lock();
+  paths_mutex_.lock();
+  for (const std::string& path : paths_) unlink(path.c_str());
+  if (isatty(STDERR_FILENO) == 1) {
+    [[maybe_unused]] const ssize_t ended_progress_line = write(STDERR_FILENO, "\n", 1);
+  }
+  _exit(128 + signal);
+}
+
+TemporaryFiles::Created TemporaryFiles::create(const std::string& folder) {
+  Created created{-1, folder + kTemporaryName};
+  const std::shared_lock busy(busy_);
+  created.fd = mkstemp(created.path.data());
+  if (created.fd >= 0) {
+    const std::lock_guard lock(paths_mutex_);
+    paths_.push_back(created.path);
+  }
+  return created;
+}
+
+int TemporaryFiles::rename_to(const std::string& temporary, const std::string& final_path) {
+  const std::shared_lock busy(busy_);
+  if (::rename(temporary.c_str(), final_path.c_str()) != 0) return errno;
+  const std::lock_guard lock(paths_mutex_);
+  std::erase(paths_, temporary);
+  return 0;
+}
+
+void TemporaryFiles::discard(const std::string& temporary) {
+  const std::shared_lock busy(busy_);
+  unlink(temporary.c_str());
+  const std::lock_guard lock(paths_mutex_);
+  std::erase(paths_, temporary);
+}
+
+std::string TemporaryFiles::write_whole(const std::string& folder, const std::string& final_path,
+                                        mode_t mode, const std::function<bool(std::FILE*)>& write) {
+  const Created created = create(folder);
+  if (created.fd < 0) return reason_of(errno);
+  std::FILE* out = fdopen(created.fd, "wb");
+  if (out == nullptr) {
+    const int error = errno;
+    close(created.fd);
+    discard(created.path);
+    return reason_of(error);
+  }
+  fchmod(created.fd, mode);
+  errno = 0;
+  const bool written = write(out);
+  int error = written ? 0 : errno;
+  if (std::fclose(out) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  if (written && error == 0) error = rename_to(created.path, final_path);
+  if (!written || error != 0) {
+    discard(created.path);
+    return reason_of(error);
+  }
+  return {};
+}
+
+mode_t created_file_mode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+namespace {
+
+// Writes `path` in place, as a device or a FIFO is written.
+std::string write_in_place(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return reason_of(errno);
+  errno = 0;
+  const bool written = write(out);
+  int error = written ? 0 : errno;
+  if (std::fclose(out) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  return written && error == 0 ? std::string() : reason_of(error);
+}
+
+}  // namespace
+
+std::string write_output_file(TemporaryFiles& temporaries, const std::string& path,
+                              const std::function<bool(std::FILE*)>& write) {
+  struct stat st {};
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  struct stat link {};
+  const bool dangling = !exists && ::lstat(path.c_str(), &link) == 0;
+  if ((exists && !S_ISREG(st.st_mode)) || dangling) return write_in_place(path, write);
+  std::string target = path;
+  if (exists) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved != nullptr) {
+      target = resolved;
+      std::free(resolved);
+    }
+  }
+  const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+  const mode_t mode = exists ? (st.st_mode & 0777) : created_file_mode();
+  return temporaries.write_whole(folder.empty() ? "." : folder.string(), target, mode, write);
+}
+
+}  // namespace kibrender

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+// Outputs written whole or not at all: each is written under a short hidden temporary name in
+// its folder and renamed when complete, so that a full disk, a failed write or a signal leaves
+// the old file, or nothing, never half a picture.
+#pragma once
+
+#include <sys/types.h>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kibrender {
+
+// The temporary files being written. While it lives, SIGINT and SIGTERM are blocked in the
+// thread that made it and in every thread started after, and one thread of its own waits for
+// them: on either, every temporary file is removed, and the program exits with 128 + the
+// signal. Make it before starting any thread.
+class TemporaryFiles {
+ public:
+  TemporaryFiles();
+  ~TemporaryFiles();
+  TemporaryFiles(const TemporaryFiles&) = delete;
+  TemporaryFiles& operator=(const TemporaryFiles&) = delete;
+
+  // Writes an output through `write` under a temporary name in `folder`, with `mode`, then
+  // renames it `final_path`: an empty text, or why it could not be written, in the system's
+  // words. `write` answers whether all of its output went out.
+  std::string write_whole(const std::string& folder, const std::string& final_path, mode_t mode,
+                          const std::function<bool(std::FILE*)>& write);
+
+ private:
+  struct Created {
+    int fd = -1;
+    std::string path;
+  };
+  Created create(const std::string& folder);
+  int rename_to(const std::string& temporary, const std::string& final_path);
+  void discard(const std::string& temporary);
+  void watch();
+  [[noreturn]] void remove_all_and_exit(int signal);
+
+  // Held shared while a worker creates, renames or removes a temporary file, so that the
+  // workers' file system calls run side by side; held alone once a signal came.
+  std::shared_mutex busy_;
+  std::mutex paths_mutex_;
+  std::vector<std::string> paths_;
+  sigset_t signals_;
+  sigset_t previous_mask_;
+  int signal_fd_ = -1;
+  int wake_fd_ = -1;
+  std::thread watcher_;
+};
+
+// The mode a file created now has under the user's umask (the umask is read by setting it:
+// call this before any thread starts).
+mode_t created_file_mode();
+
+// -o: writes `path` whole through `write`, on the same disk as the file it names (through a
+// symbolic link, the file it points to), keeping an existing file's permissions; a device,
+// a FIFO or a dangling link is written to directly. An empty text, or why it failed.
+std::string write_output_file(TemporaryFiles& temporaries, const std::string& path,
+                              const std::function<bool(std::FILE*)>& write);
+
+}  // namespace kibrender
