@@ -4,6 +4,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -50,6 +51,12 @@ void write_pack(const std::string& file, PackFormat format,
   std::unique_ptr<archive, WriterFree> writer(archive_write_new());
   archive* a = writer.get();
   set_format(a, format);
+  const bool encrypted = std::any_of(members.begin(), members.end(),
+                                     [](const PackMember& member) { return member.encrypted; });
+  if (format == PackFormat::kZip && encrypted) {
+    check(a, archive_write_set_format_option(a, "zip", "encryption", "zipcrypt"));
+    check(a, archive_write_set_passphrase(a, "secret"));
+  }
   check(a, archive_write_open_filename(a, file.c_str()));
   for (const PackMember& member : members) {
     if (format == PackFormat::kZip) {

@@ -13,6 +13,7 @@ struct PackMember {
   bool stored = false;     // ZIP: kept uncompressed rather than deflated
   bool directory = false;  // a folder entry; `content` is not used
   bool unsized = false;    // ZIP: the local header leaves the size to the data descriptor
+  bool encrypted = false;  // ZIP: the whole pack encrypted (traditional cipher, "secret")
 };
 
 enum class PackFormat { kZip, kTarGz, kTarXz, kSevenZip, kIso9660 };

@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> paths(argv + 2, argv + argc);
   if (mode == "--sauce") {
     kibrender::ArgumentFiles files(paths);
-    const int status = kibrender::print_sauce(files, paths);
+    const int status = kibrender::print_sauce(files);
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
       std::fprintf(stderr, "kibrender: cannot write the records: %s\n", std::strerror(errno));
       return kibrender::kExitFailed;
