@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 
 namespace kib {
 namespace {
@@ -35,28 +37,48 @@ bool is_built_in(Enable filter) {
   return result == ARCHIVE_OK;
 }
 
-// The formats art packs come in, with those of libarchive's decompressors that are its own;
-// never the "raw" or "empty" readers, so that a plain or empty file is no pack.
-bool enable_pack_formats(archive* a) {
+// Those of libarchive's decompressors that are its own.
+bool enable_pack_filters(archive* a) {
   constexpr Enable kFilters[] = {
       archive_read_support_filter_gzip,
       archive_read_support_filter_bzip2,
       archive_read_support_filter_xz,
       archive_read_support_filter_zstd,
   };
+  for (const Enable filter : kFilters) {
+    if (is_built_in(filter) && filter(a) != ARCHIVE_OK) return false;
+  }
+  return true;
+}
+
+// The formats art packs come in, with the decompressors; never the "raw" or "empty" readers,
+// so that a plain or empty file is no pack.
+bool enable_pack_formats(archive* a) {
   constexpr Enable kFormats[] = {
       archive_read_support_format_zip,     archive_read_support_format_tar,
       archive_read_support_format_7zip,    archive_read_support_format_rar,
       archive_read_support_format_rar5,    archive_read_support_format_lha,
       archive_read_support_format_iso9660,
   };
-  for (const Enable filter : kFilters) {
-    if (is_built_in(filter) && filter(a) != ARCHIVE_OK) return false;
-  }
+  if (!enable_pack_filters(a)) return false;
   for (const Enable format : kFormats) {
     if (format(a) != ARCHIVE_OK) return false;
   }
   return true;
+}
+
+// Whether the file's first bytes are the magic number of one of the compressions a pack is
+// read through.
+bool starts_compressed(int fd) {
+  std::array<std::uint8_t, 6> head{};
+  const ssize_t got = ::pread(fd, head.data(), head.size(), 0);
+  if (got < 4) return false;
+  const auto begins = [&](std::initializer_list<std::uint8_t> magic) {
+    return got >= std::ssize(magic) && std::equal(magic.begin(), magic.end(), head.begin());
+  };
+  return begins({0x1F, 0x8B, 0x08}) ||                                                  // gzip
+         (begins({'B', 'Z', 'h'}) && head[3] >= '1' && head[3] <= '9') ||               // bzip2
+         begins({0xFD, '7', 'z', 'X', 'Z', 0x00}) || begins({0x28, 0xB5, 0x2F, 0xFD});  // xz, zstd
 }
 
 PackReader::Opened unopenable(std::string why) {
@@ -78,6 +100,16 @@ class ThreadLocale {
 };
 
 }  // namespace
+
+bool looks_compressed(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool compressed = starts_compressed(fd);
+  ::close(fd);
+  return compressed;
+}
 
 void PackReader::ArchiveFree::operator()(archive* a) const {
   archive_read_free(a);
@@ -114,8 +146,9 @@ PackReader::Opened PackReader::open(const std::string& path, const FileIdentity*
     return unopenable("libarchive cannot read the pack formats");
   }
   // Without a format that recognises the content (an empty file, a picture), the open fails:
-  // the file is a plain one.
+  // the file is a plain one, unless it is compressed, when it is a pack too damaged to read.
   if (archive_read_open_fd(reader->archive_.get(), fd, kBlockSize) != ARCHIVE_OK) {
+    if (starts_compressed(fd)) return unopenable(kDamagedPackWhy);
     return {PackVerdict::kNotAPack, nullptr, {}};
   }
   return {PackVerdict::kPack, std::move(reader), {}};

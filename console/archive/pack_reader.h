@@ -78,11 +78,19 @@ class PackReader {
   std::int64_t offset_ = 0;
 };
 
+// Why a compressed file that yields no entry cannot be opened.
+inline constexpr const char* kDamagedPackWhy = "is a damaged pack: no entry in it can be read";
+
+// Whether the regular file at `path` begins as a stream in one of the compressions a pack is
+// read through (gzip, bzip2, xz, zstd): one that is no pack is a damaged one.
+bool looks_compressed(const std::string& path);
+
 // How opening a file as a pack went.
 enum class PackVerdict {
   kPack,        // `reader` is ready before the first header
   kNotAPack,    // a regular file in none of the formats: a plain file
-  kUnopenable,  // missing, unreadable, not a regular file, or not the expected file
+  kUnopenable,  // missing, unreadable, not a regular file, not the expected file, or a
+                // compressed file in which no pack format is found
 };
 
 struct PackReader::Opened {

@@ -297,6 +297,8 @@ TEST(PlacePlan, APlaceThatCannotBeShownEndsTheRunWithOneLine) {
   InDirectory here;
   ASSERT_EQ(::mkfifo("pipe", 0644), 0);
   write_pack("empty.zip", PackFormat::kZip, {{"folder/", "", false, true}});
+  write_pack("cut.tgz", PackFormat::kTarGz, {{"one.ans", "one", false, false}});
+  std::filesystem::resize_file("cut.tgz", std::filesystem::file_size("cut.tgz") - 4);
   write_file("locked.ans", "locked");
   ::chmod("locked.ans", 0);
   const bool root = ::geteuid() == 0;
@@ -308,6 +310,7 @@ TEST(PlacePlan, APlaceThatCannotBeShownEndsTheRunWithOneLine) {
       {{"pipe"}, "pipe: is a FIFO"},
       {{"/dev/null"}, "/dev/null: is a device"},
       {{"empty.zip"}, "empty.zip: holds no file that can be read"},
+      {{"cut.tgz"}, "cut.tgz: is a damaged pack: no entry in it can be read"},
       {{"pipe", "missing"}, "none of the places named is a file that can be listed"},
       {{root ? "missing" : "locked.ans"},
        root ? "missing: No such file or directory" : "locked.ans: Permission denied"},

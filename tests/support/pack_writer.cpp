@@ -35,6 +35,10 @@ void set_format(archive* a, PackFormat format) {
       check(a, archive_write_set_format_pax_restricted(a));
       check(a, archive_write_add_filter_xz(a));
       break;
+    case PackFormat::kTarBz2:
+      check(a, archive_write_set_format_pax_restricted(a));
+      check(a, archive_write_add_filter_bzip2(a));
+      break;
     case PackFormat::kSevenZip:
       check(a, archive_write_set_format_7zip(a));
       break;

@@ -16,7 +16,7 @@ struct PackMember {
   bool encrypted = false;  // ZIP: the whole pack encrypted (traditional cipher, "secret")
 };
 
-enum class PackFormat { kZip, kTarGz, kTarXz, kSevenZip, kIso9660 };
+enum class PackFormat { kZip, kTarGz, kTarXz, kSevenZip, kIso9660, kTarBz2 };
 
 // Writes `members` in order to `file`; throws on failure.
 void write_pack(const std::string& file, PackFormat format, const std::vector<PackMember>& members);

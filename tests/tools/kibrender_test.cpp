@@ -232,6 +232,19 @@ TEST_F(Kibrender, AnEntryNotDrawnIsNamedWithWhatIsKnownOfItsPack) {
   EXPECT_EQ(broken.err.find("Not a directory"), std::string::npos) << broken.err;
 }
 
+// A compressed file with no entry that can be read is named as a damaged pack, whether it is
+// drawn itself or an entry of it is asked for.
+TEST_F(Kibrender, ADamagedPackIsNamedAndAFailure) {
+  const std::string pack = (dir_ / "art.tar.xz").string();
+  kib::test::write_pack(pack, kib::test::PackFormat::kTarXz, {{"one.ans", "one", false, false}});
+  fs::resize_file(pack, fs::file_size(pack) - 4);
+  for (const std::string& place : {pack, pack + "/one.ans"}) {
+    const ToolRun r = run("--state '" + place + "'");
+    EXPECT_EQ(r.status, 1) << place;
+    EXPECT_EQ(r.err, "kibrender: " + place + ": is a damaged pack: no entry in it can be read\n");
+  }
+}
+
 // --sauce names a file it cannot read with the reason the drawing modes give on stderr.
 TEST_F(Kibrender, SauceOnWhatCannotBeReadIsAnErrorWithTheDrawingModesReason) {
   const std::string pack = (dir_ / "locked.zip").string();

@@ -81,8 +81,15 @@ ArgumentFiles::ArgumentFiles(const std::vector<std::string>& arguments, PackShel
 
 ArgumentFiles::~ArgumentFiles() = default;
 
+// A FILE on disk is drawn as it is, unless it is compressed and no pack can be read from it.
 ArgumentFiles::Source ArgumentFiles::source_of(const std::string& argument) {
-  if (on_disk(argument) != OnDisk::kMissing) return {host_.get(), argument, {}};
+  if (on_disk(argument) != OnDisk::kMissing) {
+    if (kib::looks_compressed(argument)) {
+      const PackShelf::Pack& shelved = shelf_.at(argument);
+      if (!shelved.files) return {nullptr, {}, shelved.why};
+    }
+    return {host_.get(), argument, {}};
+  }
   for (std::size_t slash = argument.rfind('/'); slash != std::string::npos && slash > 0;
        slash = argument.rfind('/', slash - 1)) {
     const std::string pack = argument.substr(0, slash);

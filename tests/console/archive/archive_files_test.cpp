@@ -206,7 +206,8 @@ TEST_P(ArchivePack, EntriesOpenTogetherReadApart) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, ArchivePack,
                          ::testing::Values(PackFormat::kZip, PackFormat::kTarGz, PackFormat::kTarXz,
-                                           PackFormat::kSevenZip, PackFormat::kIso9660),
+                                           PackFormat::kSevenZip, PackFormat::kIso9660,
+                                           PackFormat::kTarBz2),
                          [](const auto& param_info) {
                            switch (param_info.param) {
                              case PackFormat::kZip:
@@ -219,6 +220,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, ArchivePack,
                                return std::string("SevenZip");
                              case PackFormat::kIso9660:
                                return std::string("Iso9660");
+                             case PackFormat::kTarBz2:
+                               return std::string("TarBz2");
                            }
                            return std::string();
                          });
@@ -268,6 +271,34 @@ TEST(ArchiveFiles, RefusesWhatIsNotARegularFileWithoutWaiting) {
     EXPECT_EQ(opened.verdict, PackVerdict::kUnopenable) << c.path;
     EXPECT_EQ(opened.why, c.why) << c.path;
   }
+}
+
+// A compressed file that yields no entry, a tar cut short by a few bytes or a lone file
+// compressed, is a damaged pack, never a plain file to draw.
+TEST(ArchiveFiles, ACompressedFileWithoutAReadableEntryIsADamagedPack) {
+  TempDir dir;
+  for (const PackFormat format : {PackFormat::kTarGz, PackFormat::kTarXz, PackFormat::kTarBz2}) {
+    write_pack(dir.file("whole"), format, {{"one.ans", "\x1b[31mone", false, false}});
+    const auto whole_size = fs::file_size(dir.file("whole"));
+    for (const std::uintmax_t cut : {1, 4, 16}) {
+      fs::copy_file(dir.file("whole"), dir.file("cut"), fs::copy_options::overwrite_existing);
+      fs::resize_file(dir.file("cut"), whole_size - cut);
+      const ArchiveFiles::Opened opened = ArchiveFiles::open_pack(dir.file("cut"));
+      ASSERT_NE(opened.verdict, PackVerdict::kNotAPack) << static_cast<int>(format) << " " << cut;
+      if (opened.verdict == PackVerdict::kUnopenable) {
+        EXPECT_EQ(opened.why, "is a damaged pack: no entry in it can be read");
+      }
+    }
+  }
+  const std::string lone = dir.file("lone.ans.gz");
+  const std::string gzip = {
+      "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x4b\x04\x00"
+      "\x43\xbe\xb7\xe8\x01\x00\x00\x00",
+      21};  // "a", gzipped
+  std::ofstream(lone, std::ios::binary) << gzip;
+  const ArchiveFiles::Opened opened = ArchiveFiles::open_pack(lone);
+  EXPECT_EQ(opened.verdict, PackVerdict::kUnopenable);
+  EXPECT_EQ(opened.why, "is a damaged pack: no entry in it can be read");
 }
 
 TEST(ArchiveFiles, APackWithNothingToListCannotBeOpened) {
