@@ -116,16 +116,72 @@ void PackReader::ArchiveFree::operator()(archive* a) const {
 }
 
 PackReader::PackReader(int fd)
-    : fd_(fd), utf8_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {}
+    : utf8_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+  source_.fd = fd;
+}
 
 // The reader goes before the descriptor it reads.
 PackReader::~PackReader() {
   archive_.reset();
-  ::close(fd_);
+  ::close(source_.fd);
   if (utf8_) ::freelocale(utf8_);
 }
 
-PackReader::Opened PackReader::open(const std::string& path, const FileIdentity* expected) {
+std::ptrdiff_t PackReader::read_source(archive* a, void* data, const void** block) {
+  Source& source = *static_cast<Source*>(data);
+  *block = source.block.data();
+  if (source.position < source.file_size) {
+    const auto want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(source.block.size(), source.file_size - source.position));
+    ssize_t got = 0;
+    do {
+      got = ::pread(source.fd, source.block.data(), want, static_cast<off_t>(source.position));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      archive_set_error(a, errno, "%s", std::strerror(errno));
+      return ARCHIVE_FATAL;
+    }
+    source.position += static_cast<std::uint64_t>(got);
+    return got;
+  }
+  if (source.position >= source.size()) return 0;
+  const auto from = static_cast<std::size_t>(source.position - source.file_size);
+  const std::size_t take = std::min(source.block.size(), source.tail.size() - from);
+  std::memcpy(source.block.data(), source.tail.data() + from, take);
+  source.position += take;
+  return static_cast<std::ptrdiff_t>(take);
+}
+
+std::int64_t PackReader::seek_source(archive*, void* data, std::int64_t offset, int whence) {
+  Source& source = *static_cast<Source*>(data);
+  const std::int64_t base = whence == SEEK_SET   ? 0
+                            : whence == SEEK_CUR ? static_cast<std::int64_t>(source.position)
+                                                 : static_cast<std::int64_t>(source.size());
+  if (offset < -base) return ARCHIVE_FATAL;
+  source.position = static_cast<std::uint64_t>(base + offset);
+  return static_cast<std::int64_t>(source.position);
+}
+
+std::int64_t PackReader::skip_source(archive*, void* data, std::int64_t request) {
+  Source& source = *static_cast<Source*>(data);
+  if (request <= 0 || source.position >= source.size()) return 0;
+  const std::uint64_t step =
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(request), source.size() - source.position);
+  source.position += step;
+  return static_cast<std::int64_t>(step);
+}
+
+std::optional<ZipDirectory> PackReader::zip_directory() const {
+  archive* a = archive_.get();
+  if (archive_filter_count(a) != 1 ||
+      (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP) {
+    return std::nullopt;
+  }
+  return ZipDirectory::read(source_.fd, source_.file_size);
+}
+
+PackReader::Opened PackReader::open(const std::string& path, const FileIdentity* expected,
+                                    const ZipDirectory* directory, std::size_t zip_entry) {
   // Looked at before it is opened, so that a device or FIFO is not even opened; looked at
   // again once open, in case the name changed hands in between.
   struct stat st {};
@@ -140,6 +196,15 @@ PackReader::Opened PackReader::open(const std::string& path, const FileIdentity*
   if (expected && (expected->device != st.st_dev || expected->inode != st.st_ino)) {
     return unopenable("is no longer the file it was");
   }
+  Source& source = reader->source_;
+  source.file_size = static_cast<std::uint64_t>(st.st_size);
+  source.block.resize(kBlockSize);
+  if (directory != nullptr) {
+    std::optional<std::vector<std::uint8_t>> tail;
+    if (directory->file_size() == source.file_size) tail = directory->tail_for(fd, zip_entry);
+    if (!tail) return unopenable("is no longer the file it was");
+    source.tail = std::move(*tail);
+  }
   reader->archive_.reset(archive_read_new());
   if (!reader->archive_) return unopenable("out of memory");
   if (!enable_pack_formats(reader->archive_.get())) {
@@ -147,7 +212,14 @@ PackReader::Opened PackReader::open(const std::string& path, const FileIdentity*
   }
   // Without a format that recognises the content (an empty file, a picture), the open fails:
   // the file is a plain one, unless it is compressed, when it is a pack too damaged to read.
-  if (archive_read_open_fd(reader->archive_.get(), fd, kBlockSize) != ARCHIVE_OK) {
+  archive* a = reader->archive_.get();
+  if (archive_read_set_read_callback(a, read_source) != ARCHIVE_OK ||
+      archive_read_set_seek_callback(a, seek_source) != ARCHIVE_OK ||
+      archive_read_set_skip_callback(a, skip_source) != ARCHIVE_OK ||
+      archive_read_set_callback_data(a, &source) != ARCHIVE_OK) {
+    return unopenable("libarchive cannot read the pack formats");
+  }
+  if (archive_read_open1(a) != ARCHIVE_OK) {
     if (starts_compressed(fd)) return unopenable(kDamagedPackWhy);
     return {PackVerdict::kNotAPack, nullptr, {}};
   }

@@ -7,6 +7,7 @@
 #include <locale.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -204,6 +205,29 @@ TEST_P(ArchivePack, EntriesOpenTogetherReadApart) {
   EXPECT_EQ(files().read(big, &byte, 1, got), dos_error::kInvalidHandle);
 }
 
+// Opened in the pack's own order, the entries are read in one pass after the listing's; a ZIP
+// needs none, whatever the order, and an entry not after the last one closed costs one pass.
+TEST_P(ArchivePack, EntriesOpenedInThePacksOrderReadItOnce) {
+  std::vector<const PackEntry*> in_pack_order;
+  for (const PackEntry& entry : files().entries()) in_pack_order.push_back(&entry);
+  std::sort(in_pack_order.begin(), in_pack_order.end(),
+            [](const PackEntry* a, const PackEntry* b) { return a->header < b->header; });
+  const bool zip = GetParam() == PackFormat::kZip;
+  for (const PackEntry* entry : in_pack_order) {
+    const auto listed = std::find_if(kListing.begin(), kListing.end(),
+                                     [&](const Listed& l) { return l.name == entry->dos_name; });
+    ASSERT_NE(listed, kListing.end());
+    EXPECT_EQ(read_entry(files(), entry->path, 512), listed->content) << entry->path;
+  }
+  EXPECT_EQ(files().passes_from_start(), zip ? 1u : 2u);
+  for (auto entry = in_pack_order.rbegin(); entry != in_pack_order.rend(); ++entry) {
+    std::uint16_t handle = 0;
+    ASSERT_EQ(files().open((*entry)->path.c_str(), kReadAccess, handle), dos_error::kNone);
+    files().close(handle);
+  }
+  EXPECT_EQ(files().passes_from_start(), zip ? 1u : 2u + in_pack_order.size());
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, ArchivePack,
                          ::testing::Values(PackFormat::kZip, PackFormat::kTarGz, PackFormat::kTarXz,
                                            PackFormat::kSevenZip, PackFormat::kIso9660,
@@ -345,6 +369,57 @@ TEST(ArchiveFiles, ATruncatedPackGivesWhatItStillHolds) {
         opened.files->close(handle);
       }
     }
+  }
+}
+
+// Reaching an entry reads nothing before it that was read already: here the pack's first
+// bytes are overwritten once the listing (ZIP) or the first entry (tar.gz) has read them.
+TEST(ArchiveFiles, ALaterEntryIsReachedWithoutReadingThePackFromItsStart) {
+  TempDir dir;
+  const std::vector<PackMember> members = {
+      {"one.ans", "first", false, false},
+      {"two.ans", "second", false, false},
+      {"three.ans", "third", false, false},
+  };
+  for (const PackFormat format : {PackFormat::kZip, PackFormat::kTarGz}) {
+    write_pack(dir.file("pack"), format, members);
+    ArchiveFiles::Opened opened = ArchiveFiles::open_pack(dir.file("pack"));
+    ASSERT_EQ(opened.verdict, PackVerdict::kPack) << opened.why;
+    if (format == PackFormat::kTarGz) {
+      EXPECT_EQ(read_entry(*opened.files, "one.ans"), "first");
+    }
+    std::fstream(dir.file("pack"), std::ios::in | std::ios::out | std::ios::binary)
+        .write(std::string(20, '\0').data(), 20);
+    EXPECT_EQ(read_entry(*opened.files, "three.ans"), "third") << static_cast<int>(format);
+  }
+}
+
+// A ZIP's entries are reached through its central directory, however the pack is framed: a
+// program before it (a self-extracting pack), a comment after it.
+TEST(ArchiveFiles, AZipsEntriesAreReachedThroughItsDirectoryWhateverFramesIt) {
+  TempDir dir;
+  write_pack(dir.file("pack.zip"), PackFormat::kZip,
+             {{"one.ans", "first", false, false},
+              {"two.ans", "second", true, false},
+              {"three.ans", "third", false, false, true}});
+  std::ifstream in(dir.file("pack.zip"), std::ios::binary);
+  const std::string zip{std::istreambuf_iterator<char>(in), {}};
+  const struct {
+    std::string name;
+    std::string bytes;
+  } cases[] = {
+      {"as written", zip},
+      {"after a program", std::string(1000, 'M') + zip},
+      {"with a comment", zip.substr(0, zip.size() - 2) + std::string("\x07\x00comment", 9)},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir.file("framed.zip"), std::ios::binary | std::ios::trunc) << c.bytes;
+    ArchiveFiles::Opened opened = ArchiveFiles::open_pack(dir.file("framed.zip"));
+    ASSERT_EQ(opened.verdict, PackVerdict::kPack) << c.name;
+    for (const std::string entry : {"three.ans", "one.ans", "two.ans", "three.ans"}) {
+      EXPECT_EQ(read_entry(*opened.files, entry).size(), entry == "two.ans" ? 6u : 5u) << c.name;
+    }
+    EXPECT_EQ(opened.files->passes_from_start(), 1u) << c.name;
   }
 }
 
