@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/archive/pack_reader.h"
 #include "console/pc/memory_arena.h"
 #include "console/pc/printable_text.h"
 #include "console/terminal/colour.h"
@@ -75,6 +76,7 @@ int run_viewer(kib::PlacePlan plan) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kib::read_time_zone_once();
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   if (arguments.size() == 1 && arguments[0] == "--help") {
     std::fputs(kHelp, stdout);

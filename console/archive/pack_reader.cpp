@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -100,6 +101,10 @@ class ThreadLocale {
 };
 
 }  // namespace
+
+void read_time_zone_once() {
+  if (std::getenv("TZ") == nullptr) ::setenv("TZ", ":/etc/localtime", 0);
+}
 
 bool looks_compressed(const std::string& path) {
   struct stat st {};

@@ -99,6 +99,12 @@ class PackReader {
   std::int64_t offset_ = 0;
 };
 
+// libarchive turns a ZIP entry's DOS time into a time_t with mktime, and glibc, while TZ is
+// unset, looks at /etc/localtime again on every call, under a lock every thread shares.
+// Naming that same file in TZ has it read once, and the local time stays what it was; a TZ
+// that is set is left as it is. For a program's start, before any thread.
+void read_time_zone_once();
+
 // Why a compressed file that yields no entry cannot be opened.
 inline constexpr const char* kDamagedPackWhy = "is a damaged pack: no entry in it can be read";
 

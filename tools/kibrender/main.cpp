@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/archive/pack_reader.h"
 #include "console/memory/memory_console.h"
 #include "shell/viewer.h"
 #include "tools/kibrender/argument_files.h"
@@ -101,6 +102,7 @@ const kibrender::Output* output_named(std::string_view option) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kib::read_time_zone_once();
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
     std::fputs(kHelp, stdout);
     return kibrender::kExitOk;

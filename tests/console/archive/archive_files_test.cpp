@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -267,6 +269,32 @@ TEST(ArchiveFiles, NamesOutsideAsciiAreListed) {
     EXPECT_EQ(read_entry(*opened.files, "caf\xC3\xA9 au lait.ans"), "au lait");
   }
   ::freelocale(utf8);
+}
+
+// The zone is read once from the file the C library would read anyway: local times do not
+// change, and a zone the user set is kept.
+TEST(ArchiveFiles, TheTimeZoneIsReadOnceAndStaysTheSame) {
+  std::tm stamp{};
+  stamp.tm_year = 96;
+  stamp.tm_mon = 6;
+  stamp.tm_mday = 14;
+  stamp.tm_hour = 12;
+  stamp.tm_isdst = -1;
+  for (const char* set : {static_cast<const char*>(nullptr), "Asia/Tokyo"}) {
+    if (set != nullptr) {
+      ::setenv("TZ", set, 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+    std::tm copy = stamp;
+    const std::time_t before = std::mktime(&copy);
+    read_time_zone_once();
+    copy = stamp;
+    EXPECT_EQ(std::mktime(&copy), before);
+    EXPECT_STREQ(std::getenv("TZ"), set != nullptr ? set : ":/etc/localtime");
+  }
+  ::unsetenv("TZ");
 }
 
 TEST(ArchiveFiles, PlainFilesAndEmptyFilesAreNotPacks) {
