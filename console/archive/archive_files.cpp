@@ -51,10 +51,13 @@ ArchiveFiles::ArchiveFiles(std::string path, FileIdentity identity, std::vector<
 
 ArchiveFiles::~ArchiveFiles() = default;
 
+// The listing is in the byte order of the paths, so a path is looked up by halves.
 const PackEntry* ArchiveFiles::entry_named(std::string_view name) const {
-  const auto by_path = std::find_if(entries_.begin(), entries_.end(),
-                                    [&](const PackEntry& entry) { return entry.path == name; });
-  return by_path != entries_.end() ? &*by_path : entry_with_dos_name(entries_, name);
+  const auto by_path = std::lower_bound(
+      entries_.begin(), entries_.end(), name,
+      [](const PackEntry& entry, std::string_view path) { return entry.path < path; });
+  return by_path != entries_.end() && by_path->path == name ? &*by_path
+                                                            : entry_with_dos_name(entries_, name);
 }
 
 DosError ArchiveFiles::open(const char* name, std::uint8_t access, std::uint16_t& handle) {
