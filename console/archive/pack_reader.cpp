@@ -14,6 +14,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "console/archive/dictionary_size.h"
+
 namespace kib {
 namespace {
 
@@ -80,6 +82,30 @@ bool starts_compressed(int fd) {
   return begins({0x1F, 0x8B, 0x08}) ||                                                  // gzip
          (begins({'B', 'Z', 'h'}) && head[3] >= '1' && head[3] <= '9') ||               // bzip2
          begins({0xFD, '7', 'z', 'X', 'Z', 0x00}) || begins({0x28, 0xB5, 0x2F, 0xFD});  // xz, zstd
+}
+
+constexpr std::uint8_t kXzMagic[] = {0xFD, '7', 'z', 'X', 'Z', 0x00};
+constexpr std::uint8_t kSevenZipMagic[] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C};
+
+// The dictionary the file's decompressor would ask for, when its headers tell: an xz stream
+// around the pack, or a 7z pack.
+std::optional<std::uint64_t> dictionary_size(int fd, std::uint64_t file_size) {
+  std::array<std::uint8_t, 6> head{};
+  if (::pread(fd, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size())) {
+    return std::nullopt;
+  }
+  if (std::equal(head.begin(), head.end(), kXzMagic)) return xz_dictionary_size(fd, file_size);
+  if (std::equal(head.begin(), head.end(), kSevenZipMagic)) {
+    return seven_zip_dictionary_size(fd, file_size);
+  }
+  return std::nullopt;
+}
+
+std::string too_large_dictionary(std::uint64_t size) {
+  constexpr std::uint64_t kMegabyte = 1024 * 1024;
+  return "needs " + std::to_string((size + kMegabyte - 1) / kMegabyte) +
+         " MB of memory to decompress, more than " +
+         std::to_string(kMostDictionaryBytes / kMegabyte) + " MB";
 }
 
 PackReader::Opened unopenable(std::string why) {
@@ -227,6 +253,14 @@ PackReader::Opened PackReader::open(const std::string& path, const FileIdentity*
   if (archive_read_open1(a) != ARCHIVE_OK) {
     if (starts_compressed(fd)) return unopenable(kDamagedPackWhy);
     return {PackVerdict::kNotAPack, nullptr, {}};
+  }
+  // A pack is refused before its decompressor takes more memory than that; once, when it is
+  // first opened.
+  if (expected == nullptr) {
+    const std::optional<std::uint64_t> dictionary = dictionary_size(fd, source.file_size);
+    if (dictionary && *dictionary > kMostDictionaryBytes) {
+      return unopenable(too_large_dictionary(*dictionary));
+    }
   }
   return {PackVerdict::kPack, std::move(reader), {}};
 }

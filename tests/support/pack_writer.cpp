@@ -50,11 +50,13 @@ void set_format(archive* a, PackFormat format) {
 
 }  // namespace
 
-void write_pack(const std::string& file, PackFormat format,
-                const std::vector<PackMember>& members) {
+void write_pack(const std::string& file, PackFormat format, const std::vector<PackMember>& members,
+                const char* compression) {
   std::unique_ptr<archive, WriterFree> writer(archive_write_new());
   archive* a = writer.get();
   set_format(a, format);
+  if (compression != nullptr)
+    check(a, archive_write_set_option(a, nullptr, "compression", compression));
   const bool encrypted = std::any_of(members.begin(), members.end(),
                                      [](const PackMember& member) { return member.encrypted; });
   if (format == PackFormat::kZip && encrypted) {

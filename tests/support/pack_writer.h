@@ -18,7 +18,9 @@ struct PackMember {
 
 enum class PackFormat { kZip, kTarGz, kTarXz, kSevenZip, kIso9660, kTarBz2 };
 
-// Writes `members` in order to `file`; throws on failure.
-void write_pack(const std::string& file, PackFormat format, const std::vector<PackMember>& members);
+// Writes `members` in order to `file`, with the writer's compression option when one is
+// given ("copy" for a 7z pack stored as it is); throws on failure.
+void write_pack(const std::string& file, PackFormat format, const std::vector<PackMember>& members,
+                const char* compression = nullptr);
 
 }  // namespace kib::test

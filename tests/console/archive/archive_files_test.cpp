@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -351,6 +352,80 @@ TEST(ArchiveFiles, ACompressedFileWithoutAReadableEntryIsADamagedPack) {
   const ArchiveFiles::Opened opened = ArchiveFiles::open_pack(lone);
   EXPECT_EQ(opened.verdict, PackVerdict::kUnopenable);
   EXPECT_EQ(opened.why, "is a damaged pack: no entry in it can be read");
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void put_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Gives the first block of the xz stream `xz` the LZMA2 dictionary of code `code` (2 or 3 times
+// a power of two), its header's check mended.
+std::string with_xz_dictionary(std::string xz, std::uint8_t code) {
+  constexpr std::size_t kBlock = 12;  // after the stream header
+  const std::size_t header_size = (static_cast<std::uint8_t>(xz[kBlock]) + 1) * 4;
+  const auto flags = static_cast<std::uint8_t>(xz[kBlock + 1]);
+  std::size_t at = kBlock + 2;
+  const auto skip_number = [&] {
+    while ((static_cast<std::uint8_t>(xz[at++]) & 0x80) != 0) {
+    }
+  };
+  if ((flags & 0x40) != 0) skip_number();
+  if ((flags & 0x80) != 0) skip_number();
+  EXPECT_EQ(xz.substr(at, 2), std::string("\x21\x01", 2));  // LZMA2, one byte of properties
+  xz[at + 2] = static_cast<char>(code);
+  const uLong check = crc32(0, reinterpret_cast<const Bytef*>(xz.data() + kBlock),
+                            static_cast<uInt>(header_size - 4));
+  for (int k = 0; k < 4; ++k)
+    xz[kBlock + header_size - 4 + k] = static_cast<char>(check >> (8 * k));
+  return xz;
+}
+
+// A pack whose decompressor would hold more than 256 MB is refused, in one line saying how
+// much, before anything is decompressed: the dictionary of a tar.xz's block, of a 7z header's
+// packing, or of a 7z folder's coder (here PPMd's model).
+TEST(ArchiveFiles, APackAskingForALargeDictionaryIsRefused) {
+  TempDir dir;
+  const std::vector<PackMember> members = {{"one.ans", "one", false, false}};
+  write_pack(dir.file("pack.tar.xz"), PackFormat::kTarXz, members);
+  const std::string xz = file_bytes(dir.file("pack.tar.xz"));
+  write_pack(dir.file("pack.7z"), PackFormat::kSevenZip, members);
+  std::string packed_header = file_bytes(dir.file("pack.7z"));
+  const std::string lzma_8mb("\x23\x03\x01\x01\x05\x5d\x00\x00\x80\x00", 10);
+  const std::size_t lzma = packed_header.rfind(lzma_8mb);
+  ASSERT_NE(lzma, std::string::npos);
+  packed_header.replace(lzma + 6, 4, std::string("\x00\x00\x00\x40", 4));  // 1 GB
+  write_pack(dir.file("stored.7z"), PackFormat::kSevenZip, members, "copy");
+  std::string ppmd = file_bytes(dir.file("stored.7z"));
+  const std::string copy_folder("\x0b\x01\x00\x01\x01\x00", 6);
+  const std::size_t folder = ppmd.rfind(copy_folder);
+  ASSERT_NE(folder, std::string::npos);
+  ppmd.replace(folder + 3, 3, std::string("\x01\x23\x03\x04\x01\x05\x06\x00\x00\x00\x50", 11));
+  ppmd[20] = static_cast<char>(ppmd[20] + 8);  // the header has grown
+  const struct {
+    std::string name;
+    std::string bytes;
+    std::string why;  // empty: the pack opens
+  } cases[] = {
+      {"xz 256 MB", with_xz_dictionary(xz, 32), ""},
+      {"xz 384 MB", with_xz_dictionary(xz, 33),
+       "needs 384 MB of memory to decompress, more than 256 MB"},
+      {"xz 4 GB", with_xz_dictionary(xz, 40),
+       "needs 4096 MB of memory to decompress, more than 256 MB"},
+      {"7z header", packed_header, "needs 1024 MB of memory to decompress, more than 256 MB"},
+      {"7z folder", ppmd, "needs 1280 MB of memory to decompress, more than 256 MB"},
+  };
+  for (const auto& c : cases) {
+    put_bytes(dir.file("case"), c.bytes);
+    const ArchiveFiles::Opened opened = ArchiveFiles::open_pack(dir.file("case"));
+    EXPECT_EQ(opened.why, c.why) << c.name;
+    EXPECT_EQ(opened.verdict, c.why.empty() ? PackVerdict::kPack : PackVerdict::kUnopenable)
+        << c.name;
+  }
 }
 
 TEST(ArchiveFiles, APackWithNothingToListCannotBeOpened) {
