@@ -268,7 +268,7 @@ PackReader::Opened PackReader::open(const std::string& path, const FileIdentity*
 HeaderResult PackReader::next_header(PackHeader& header) {
   block_ = nullptr;
   block_left_ = 0;
-  block_offset_ = offset_ = 0;
+  block_offset_ = offset_ = sparse_end_ = 0;
   const ThreadLocale names_as_utf8(utf8_);
   archive_entry* entry = nullptr;
   const int result = archive_read_next_header(archive_.get(), &entry);
@@ -284,6 +284,9 @@ HeaderResult PackReader::next_header(PackHeader& header) {
                     ? std::optional<std::uint64_t>(archive_entry_size(entry))
                     : std::nullopt;
   header.modified = archive_entry_mtime_is_set(entry) != 0 ? archive_entry_mtime(entry) : 0;
+  sparse_end_ = archive_entry_sparse_count(entry) > 0 && header.size
+                    ? static_cast<std::int64_t>(*header.size)
+                    : 0;
   return HeaderResult::kEntry;
 }
 
@@ -293,7 +296,12 @@ std::ptrdiff_t PackReader::read_data(std::uint8_t* buffer, std::size_t count) {
     std::size_t size = 0;
     la_int64_t offset = 0;
     const int result = archive_read_data_block(archive_.get(), &block, &size, &offset);
-    if (result == ARCHIVE_EOF) return 0;
+    if (result == ARCHIVE_EOF && offset_ >= sparse_end_) return 0;
+    if (result == ARCHIVE_EOF) {
+      // A sparse file that ends in a hole: its zeros up to its size.
+      block_offset_ = sparse_end_;
+      break;
+    }
     if (result != ARCHIVE_OK && result != ARCHIVE_WARN) return -1;
     block_ = static_cast<const std::uint8_t*>(block);
     block_left_ = size;

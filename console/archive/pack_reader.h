@@ -97,6 +97,7 @@ class PackReader {
   std::size_t block_left_ = 0;
   std::int64_t block_offset_ = 0;
   std::int64_t offset_ = 0;
+  std::int64_t sparse_end_ = 0;  // a sparse entry's size: a hole may end it
 };
 
 // libarchive turns a ZIP entry's DOS time into a time_t with mktime, and glibc, while TZ is

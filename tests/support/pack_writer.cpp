@@ -79,7 +79,11 @@ void write_pack(const std::string& file, PackFormat format, const std::vector<Pa
     }
     archive_entry_set_filetype(entry.get(), member.directory ? AE_IFDIR : AE_IFREG);
     archive_entry_set_perm(entry.get(), member.directory ? 0755 : 0644);
-    if (!member.unsized) {
+    if (member.claimed_size != 0) {
+      archive_entry_set_size(entry.get(), static_cast<la_int64_t>(member.claimed_size));
+      archive_entry_sparse_add_entry(entry.get(), 0,
+                                     static_cast<la_int64_t>(member.content.size()));
+    } else if (!member.unsized) {
       archive_entry_set_size(entry.get(),
                              member.directory ? 0 : static_cast<la_int64_t>(member.content.size()));
     }

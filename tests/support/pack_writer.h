@@ -2,6 +2,7 @@
 // Art packs written with libarchive's writer, for tests and benchmarks.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,11 @@ namespace kib::test {
 struct PackMember {
   std::string path;
   std::string content;
-  bool stored = false;     // ZIP: kept uncompressed rather than deflated
-  bool directory = false;  // a folder entry; `content` is not used
-  bool unsized = false;    // ZIP: the local header leaves the size to the data descriptor
-  bool encrypted = false;  // ZIP: the whole pack encrypted (traditional cipher, "secret")
+  bool stored = false;             // ZIP: kept uncompressed rather than deflated
+  bool directory = false;          // a folder entry; `content` is not used
+  bool unsized = false;            // ZIP: the local header leaves the size to the data descriptor
+  std::uint64_t claimed_size = 0;  // tar: sparse, of this size, `content` first, zeros after
+  bool encrypted = false;          // ZIP: the whole pack encrypted (traditional cipher, "secret")
 };
 
 enum class PackFormat { kZip, kTarGz, kTarXz, kSevenZip, kIso9660, kTarBz2 };

@@ -497,6 +497,18 @@ TEST(ArchiveFiles, ALaterEntryIsReachedWithoutReadingThePackFromItsStart) {
   }
 }
 
+// A sparse entry reads as its whole size: its data, and zeros for its holes, the one that
+// ends it too.
+TEST(ArchiveFiles, ASparseEntryEndingInAHoleReadsToItsSize) {
+  TempDir dir;
+  PackMember sparse{"sparse.ans", "abc"};
+  sparse.claimed_size = 300'000;
+  write_pack(dir.file("pack.tgz"), PackFormat::kTarGz, {sparse});
+  ArchiveFiles::Opened opened = ArchiveFiles::open_pack(dir.file("pack.tgz"));
+  ASSERT_EQ(opened.verdict, PackVerdict::kPack) << opened.why;
+  EXPECT_EQ(read_entry(*opened.files, "sparse.ans", 4096), "abc" + std::string(299'997, '\0'));
+}
+
 // A ZIP's entries are reached through its central directory, however the pack is framed: a
 // program before it (a self-extracting pack), a comment after it.
 TEST(ArchiveFiles, AZipsEntriesAreReachedThroughItsDirectoryWhateverFramesIt) {
