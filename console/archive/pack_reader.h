@@ -45,7 +45,9 @@ class PackReader {
   // and the file is opened without blocking) in one of the formats art packs come in. When
   // `expected` is given, the file must be that one. When `zip_entry` is given, the file is
   // read as if it ended in that entry's tail from `directory` (see zip_directory.h), so that
-  // the first header is that entry's; nothing is then read before it.
+  // the first header is that entry's; nothing is then read before it. Without `expected` (a
+  // first open), a pack whose decompressor would hold more than kMostDictionaryBytes, as its
+  // headers declare, is refused.
   static Opened open(const std::string& path, const FileIdentity* expected = nullptr,
                      const ZipDirectory* directory = nullptr, std::size_t zip_entry = 0);
 
@@ -117,8 +119,9 @@ bool looks_compressed(const std::string& path);
 enum class PackVerdict {
   kPack,        // `reader` is ready before the first header
   kNotAPack,    // a regular file in none of the formats: a plain file
-  kUnopenable,  // missing, unreadable, not a regular file, not the expected file, or a
-                // compressed file in which no pack format is found
+  kUnopenable,  // missing, unreadable, not a regular file, not the expected file, a
+                // compressed file in which no pack format is found, or a pack asking for
+                // too large a dictionary
 };
 
 struct PackReader::Opened {

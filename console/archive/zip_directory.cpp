@@ -75,8 +75,8 @@ std::optional<DirectoryPlace> find_directory(int fd, std::uint64_t file_size) {
   return std::nullopt;
 }
 
-// The local header's offset of the record at `at` in `directory`, read from its ZIP64 extra
-// field when the record's own field is full.
+// The local header's offset that a directory record gives, read from its ZIP64 extra field
+// when the record's own field is full.
 std::optional<std::uint64_t> local_header_of(std::span<const std::uint8_t> record) {
   const std::uint64_t offset = little_endian(record, 42, 4);
   if (offset != 0xFFFFFFFF) return offset;
