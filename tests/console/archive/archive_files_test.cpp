@@ -497,6 +497,21 @@ TEST(ArchiveFiles, ALaterEntryIsReachedWithoutReadingThePackFromItsStart) {
   }
 }
 
+// More entries than a ZIP's end record can count: the ZIP64 end record places the directory.
+TEST(ArchiveFiles, AZip64DirectoryIsFoundToo) {
+  TempDir dir;
+  std::vector<PackMember> members;
+  for (int n = 0; n < 70'000; ++n) {
+    members.push_back({"e" + std::to_string(n) + ".ans", std::to_string(n), true, false});
+  }
+  write_pack(dir.file("many.zip"), PackFormat::kZip, members);
+  ArchiveFiles::Opened opened = ArchiveFiles::open_pack(dir.file("many.zip"));
+  ASSERT_EQ(opened.verdict, PackVerdict::kPack) << opened.why;
+  EXPECT_EQ(read_entry(*opened.files, "e69999.ans"), "69999");
+  EXPECT_EQ(read_entry(*opened.files, "e0.ans"), "0");
+  EXPECT_EQ(opened.files->passes_from_start(), 1u);
+}
+
 // A sparse entry reads as its whole size: its data, and zeros for its holes, the one that
 // ends it too.
 TEST(ArchiveFiles, ASparseEntryEndingInAHoleReadsToItsSize) {
