@@ -47,8 +47,9 @@ void free_filters(lzma_filter* filters) {
   }
 }
 
-// The file's xz index, read backwards from its end as liblzma asks for the bytes.
-lzma_index* read_xz_index(int fd, std::uint64_t file_size) {
+// The index of the xz stream (or streams) of `file_size` bytes at `base` in the file, read
+// backwards from its end as liblzma asks for the bytes.
+lzma_index* read_xz_index(int fd, std::uint64_t base, std::uint64_t file_size) {
   lzma_stream stream = LZMA_STREAM_INIT;
   lzma_index* index = nullptr;
   if (lzma_file_info_decoder(&stream, &index, kMostIndexMemory, file_size) != LZMA_OK) {
@@ -66,7 +67,8 @@ lzma_index* read_xz_index(int fd, std::uint64_t file_size) {
     if (stream.avail_in == 0) {
       const std::size_t want = static_cast<std::size_t>(
           std::min<std::uint64_t>(buffer.size(), file_size - std::min(at, file_size)));
-      if (want == 0 || read_total > kMostHeaderBytes || !read_at(fd, at, {buffer.data(), want})) {
+      if (want == 0 || read_total > kMostHeaderBytes ||
+          !read_at(fd, base + at, {buffer.data(), want})) {
         break;
       }
       read_total += want;
@@ -103,6 +105,28 @@ std::optional<std::uint64_t> xz_block_dictionary(int fd, std::uint64_t at, lzma_
     largest = std::max(largest, dictionary_of(filters[k]));
   }
   free_filters(filters.data());
+  return largest;
+}
+
+// The largest dictionary among the blocks of the xz stream of `size` bytes at `base`.
+std::optional<std::uint64_t> xz_range_dictionary_size(int fd, std::uint64_t base,
+                                                      std::uint64_t size) {
+  lzma_index* index = read_xz_index(fd, base, size);
+  if (index == nullptr) return std::nullopt;
+  std::optional<std::uint64_t> largest = 0;
+  lzma_index_iter iter;
+  lzma_index_iter_init(&iter, index);
+  while (!lzma_index_iter_next(&iter, LZMA_INDEX_ITER_BLOCK)) {
+    const lzma_check check =
+        iter.stream.flags != nullptr ? iter.stream.flags->check : LZMA_CHECK_NONE;
+    const auto block = xz_block_dictionary(fd, base + iter.block.compressed_file_offset, check);
+    if (!block) {
+      largest.reset();
+      break;
+    }
+    largest = std::max(*largest, *block);
+  }
+  lzma_index_end(index, nullptr);
   return largest;
 }
 
@@ -340,22 +364,34 @@ std::optional<StreamsInfo> main_streams_of(std::span<const std::uint8_t> header)
 }  // namespace
 
 std::optional<std::uint64_t> xz_dictionary_size(int fd, std::uint64_t file_size) {
-  lzma_index* index = read_xz_index(fd, file_size);
-  if (index == nullptr) return std::nullopt;
-  std::optional<std::uint64_t> largest = 0;
-  lzma_index_iter iter;
-  lzma_index_iter_init(&iter, index);
-  while (!lzma_index_iter_next(&iter, LZMA_INDEX_ITER_BLOCK)) {
-    const lzma_check check =
-        iter.stream.flags != nullptr ? iter.stream.flags->check : LZMA_CHECK_NONE;
-    const auto block = xz_block_dictionary(fd, iter.block.compressed_file_offset, check);
-    if (!block) {
-      largest.reset();
-      break;
+  return xz_range_dictionary_size(fd, 0, file_size);
+}
+
+std::optional<std::uint64_t> zip_dictionary_size(int fd, const ZipDirectory& directory) {
+  constexpr std::uint32_t kLocalSignature = 0x04034b50;
+  std::uint64_t largest = 0;
+  for (const ZipDirectory::SizedInData& entry : directory.sized_in_data()) {
+    std::array<std::uint8_t, 30> local{};
+    if (!read_at(fd, entry.local_header, local) ||
+        (local[0] | local[1] << 8 | local[2] << 16 | std::uint32_t{local[3]} << 24) !=
+            kLocalSignature) {
+      return std::nullopt;
     }
-    largest = std::max(*largest, *block);
+    const std::uint64_t data = entry.local_header + local.size() + (local[26] | local[27] << 8) +
+                               (local[28] | local[29] << 8);
+    std::optional<std::uint64_t> dictionary;
+    if (entry.method == ZipDirectory::kLzmaMethod) {
+      // A version, the properties' size, then LZMA's five bytes of properties.
+      std::array<std::uint8_t, 9> head{};
+      if (read_at(fd, data, head)) {
+        dictionary = head[5] | head[6] << 8 | head[7] << 16 | std::uint64_t{head[8]} << 24;
+      }
+    } else {
+      dictionary = xz_range_dictionary_size(fd, data, entry.compressed_size);
+    }
+    if (!dictionary) return std::nullopt;
+    largest = std::max(largest, *dictionary);
   }
-  lzma_index_end(index, nullptr);
   return largest;
 }
 

@@ -88,7 +88,7 @@ constexpr std::uint8_t kXzMagic[] = {0xFD, '7', 'z', 'X', 'Z', 0x00};
 constexpr std::uint8_t kSevenZipMagic[] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C};
 
 // The dictionary the file's decompressor would ask for, when its headers tell: an xz stream
-// around the pack, or a 7z pack.
+// around the pack, a 7z pack, or a ZIP's LZMA and XZ entries.
 std::optional<std::uint64_t> dictionary_size(int fd, std::uint64_t file_size) {
   std::array<std::uint8_t, 6> head{};
   if (::pread(fd, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size())) {
@@ -97,6 +97,10 @@ std::optional<std::uint64_t> dictionary_size(int fd, std::uint64_t file_size) {
   if (std::equal(head.begin(), head.end(), kXzMagic)) return xz_dictionary_size(fd, file_size);
   if (std::equal(head.begin(), head.end(), kSevenZipMagic)) {
     return seven_zip_dictionary_size(fd, file_size);
+  }
+  if (head[0] == 'P' && head[1] == 'K') {
+    const std::optional<ZipDirectory> directory = ZipDirectory::read(fd, file_size);
+    if (directory) return zip_dictionary_size(fd, *directory);
   }
   return std::nullopt;
 }

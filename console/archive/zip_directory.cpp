@@ -75,19 +75,36 @@ std::optional<DirectoryPlace> find_directory(int fd, std::uint64_t file_size) {
   return std::nullopt;
 }
 
-// The local header's offset that a directory record gives, read from its ZIP64 extra field
-// when the record's own field is full.
-std::optional<std::uint64_t> local_header_of(std::span<const std::uint8_t> record) {
-  const std::uint64_t offset = little_endian(record, 42, 4);
-  if (offset != 0xFFFFFFFF) return offset;
+// The sizes and the local header's offset that a directory record gives, each read from the
+// record's ZIP64 extra field when its own field is full.
+struct RecordPlaces {
+  std::uint64_t compressed_size = 0;
+  std::uint64_t local_header = 0;
+};
+
+std::optional<RecordPlaces> places_of(std::span<const std::uint8_t> record) {
+  constexpr std::uint64_t kFull = 0xFFFFFFFF;
+  const std::uint64_t uncompressed = little_endian(record, 24, 4);
+  RecordPlaces places{little_endian(record, 20, 4), little_endian(record, 42, 4)};
+  if (places.compressed_size != kFull && places.local_header != kFull) return places;
   const std::size_t name = little_endian(record, 28, 2);
   const std::size_t extra = little_endian(record, 30, 2);
-  std::size_t skip = (little_endian(record, 24, 4) == 0xFFFFFFFF ? 8 : 0) +
-                     (little_endian(record, 20, 4) == 0xFFFFFFFF ? 8 : 0);
   for (std::size_t at = kRecordFixedSize + name; at + 4 <= kRecordFixedSize + name + extra;) {
     const std::size_t field = little_endian(record, at + 2, 2);
-    if (little_endian(record, at, 2) == kZip64Extra && skip + 8 <= field) {
-      return little_endian(record, at + 4 + skip, 8);
+    if (little_endian(record, at, 2) == kZip64Extra && at + 4 + field <= record.size()) {
+      std::size_t next = at + 4;
+      const auto take = [&](std::uint64_t& value) {
+        if (value != kFull) return true;
+        if (next + 8 > at + 4 + field) return false;
+        value = little_endian(record, next, 8);
+        next += 8;
+        return true;
+      };
+      std::uint64_t skipped = uncompressed;
+      if (!take(skipped) || !take(places.compressed_size) || !take(places.local_header)) {
+        return std::nullopt;
+      }
+      return places;
     }
     at += 4 + field;
   }
@@ -117,9 +134,15 @@ std::optional<ZipDirectory> ZipDirectory::read(int fd, std::uint64_t file_size) 
     const std::size_t size = kRecordFixedSize + little_endian(bytes, at + 28, 2) +
                              little_endian(bytes, at + 30, 2) + little_endian(bytes, at + 32, 2);
     if (at + size > bytes.size()) break;
-    const auto local_header = local_header_of(std::span(bytes).subspan(at, size));
-    if (!local_header) return std::nullopt;
-    directory.records_.push_back({*local_header, start + at, static_cast<std::uint32_t>(size)});
+    const auto places = places_of(std::span(bytes).subspan(at, size));
+    if (!places) return std::nullopt;
+    directory.records_.push_back(
+        {places->local_header, start + at, static_cast<std::uint32_t>(size)});
+    const auto method = static_cast<std::uint16_t>(little_endian(bytes, at + 10, 2));
+    if (method == kLzmaMethod || method == kXzMethod) {
+      directory.sized_in_data_.push_back(
+          {method, places->local_header + directory.prefix_, places->compressed_size});
+    }
     at += size;
   }
   // The reader lists one entry for each local header, the first record naming it.

@@ -31,6 +31,16 @@ class ZipDirectory {
 
   static constexpr std::uint64_t kMostDirectoryBytes = 64u * 1024 * 1024;
 
+  // An entry whose compression method keeps its dictionary's size in the entry's own data.
+  struct SizedInData {
+    std::uint16_t method = 0;        // kLzmaMethod or kXzMethod
+    std::uint64_t local_header = 0;  // where it lies in the file
+    std::uint64_t compressed_size = 0;
+  };
+  static constexpr std::uint16_t kLzmaMethod = 14;
+  static constexpr std::uint16_t kXzMethod = 95;
+  const std::vector<SizedInData>& sized_in_data() const { return sized_in_data_; }
+
  private:
   struct Record {
     std::uint64_t local_header = 0;  // as the record gives it
@@ -38,6 +48,7 @@ class ZipDirectory {
     std::uint32_t size = 0;
   };
   std::vector<Record> records_;
+  std::vector<SizedInData> sized_in_data_;
   std::uint64_t file_size_ = 0;
   // Bytes before the pack's own first byte (a self-extracting stub): the directory's offsets
   // count from there.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <lzma.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -387,7 +388,7 @@ std::string with_xz_dictionary(std::string xz, std::uint8_t code) {
 
 // A pack whose decompressor would hold more than 256 MB is refused, in one line saying how
 // much, before anything is decompressed: the dictionary of a tar.xz's block, of a 7z header's
-// packing, or of a 7z folder's coder (here PPMd's model).
+// packing, of a 7z folder's coder (here PPMd's model), or of a ZIP's LZMA or XZ entry.
 TEST(ArchiveFiles, APackAskingForALargeDictionaryIsRefused) {
   TempDir dir;
   const std::vector<PackMember> members = {{"one.ans", "one", false, false}};
@@ -406,11 +407,34 @@ TEST(ArchiveFiles, APackAskingForALargeDictionaryIsRefused) {
   ASSERT_NE(folder, std::string::npos);
   ppmd.replace(folder + 3, 3, std::string("\x01\x23\x03\x04\x01\x05\x06\x00\x00\x00\x50", 11));
   ppmd[20] = static_cast<char>(ppmd[20] + 8);  // the header has grown
+  // Stored entries made LZMA and XZ ones: their data begins with LZMA's properties, or is an
+  // xz stream.
+  const auto stored_as = [&](const std::string& data, char method) {
+    write_pack(dir.file("method.zip"), PackFormat::kZip, {{"one.ans", data, true, false}});
+    std::string zip = file_bytes(dir.file("method.zip"));
+    zip[8] = method;  // the local header's
+    const std::size_t record = zip.find(std::string("PK\x01\x02", 4));
+    EXPECT_NE(record, std::string::npos);
+    zip[record + 10] = method;  // the directory's
+    return zip;
+  };
+  const std::string lzma_zip =
+      stored_as(std::string("\x09\x14\x05\x00\x5d\x00\x00\x00\x20junk", 13), '\x0e');
+  std::string xz_data(256, '\0');
+  std::size_t xz_size = 0;
+  ASSERT_EQ(lzma_easy_buffer_encode(
+                0, LZMA_CHECK_CRC32, nullptr, reinterpret_cast<const std::uint8_t*>("one"), 3,
+                reinterpret_cast<std::uint8_t*>(xz_data.data()), &xz_size, xz_data.size()),
+            LZMA_OK);
+  xz_data.resize(xz_size);
+  const std::string xz_zip = stored_as(with_xz_dictionary(xz_data, 36), '\x5f');
   const struct {
     std::string name;
     std::string bytes;
     std::string why;  // empty: the pack opens
   } cases[] = {
+      {"zip lzma", lzma_zip, "needs 512 MB of memory to decompress, more than 256 MB"},
+      {"zip xz", xz_zip, "needs 1024 MB of memory to decompress, more than 256 MB"},
       {"xz 256 MB", with_xz_dictionary(xz, 32), ""},
       {"xz 384 MB", with_xz_dictionary(xz, 33),
        "needs 384 MB of memory to decompress, more than 256 MB"},
