@@ -33,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSmallEntries = 2'000;
+constexpr int kManyEntries = 100'000;
 constexpr std::size_t kBigEntryBytes = 20 * 1024 * 1024;
 
 // Colour art of `size` bytes.
@@ -66,6 +67,14 @@ class Fixture {
     std::ofstream(root_ / "big/unpacked/BIG.ANS", std::ios::binary) << big;
     kib::test::write_pack(big_pack(), kib::test::PackFormat::kZip,
                           {{"art/BIG.ANS", std::move(big), false, false}});
+    std::vector<kib::test::PackMember> many;
+    for (int n = 0; n < kManyEntries; ++n) {
+      char name[64];
+      std::snprintf(name, sizeof name, "art/%06d.ans", n);
+      many.push_back({name, colour_art(200, static_cast<std::uint32_t>(n)), false, false});
+    }
+    std::ofstream(last_file(), std::ios::binary) << many.back().content;
+    kib::test::write_pack(many_pack(), kib::test::PackFormat::kZip, many);
   }
   ~Fixture() { fs::remove_all(root_); }
   Fixture(const Fixture&) = delete;
@@ -75,6 +84,8 @@ class Fixture {
   fs::path small_folder() const { return root_ / "small/unpacked"; }
   std::string big_pack() const { return (root_ / "big/pack.zip").string(); }
   std::string big_file() const { return (root_ / "big/unpacked/BIG.ANS").string(); }
+  std::string many_pack() const { return (root_ / "many.zip").string(); }
+  std::string last_file() const { return (root_ / "LAST.ANS").string(); }
 
  private:
   fs::path root_;
@@ -285,6 +296,47 @@ void BM_DrawEntry_Disk(benchmark::State& state) {
   fs::current_path(previous);
 }
 
+// Opens the file, reads it to its end in 16 KB reads and closes it; false when it does not
+// open.
+bool open_and_read(kib::DosFiles& files, const std::string& name) {
+  std::uint16_t handle = 0;
+  if (files.open(name.c_str(), kib::kReadAccess, handle) != kib::dos_error::kNone) return false;
+  std::vector<std::uint8_t> buffer(16 * 1024);
+  for (std::uint16_t got = 0;
+       files.read(handle, buffer.data(), static_cast<std::uint16_t>(buffer.size()), got) ==
+           kib::dos_error::kNone &&
+       got > 0;) {
+  }
+  files.close(handle);
+  return true;
+}
+
+// What kibview does when the last entry of a 100,000-entry ZIP is chosen from its list, then
+// the first one: each open is the first since the listing or lies before the last one read.
+void BM_OpenLastEntry_Pack(benchmark::State& state) {
+  const auto files = open_pack(fixture->many_pack());
+  const std::vector<kib::PackEntry>& entries = files->entries();
+  for (auto _ : state) {
+    if (!open_and_read(*files, entries.back().path) ||
+        !open_and_read(*files, entries.front().path)) {
+      state.SkipWithError("cannot open");
+    }
+  }
+  state.counters["passes"] = static_cast<double>(files->passes_from_start());
+}
+
+void BM_OpenLastEntry_Disk(benchmark::State& state) {
+  kib::HostFiles files;
+  for (auto _ : state) {
+    if (!open_and_read(files, fixture->last_file()) ||
+        !open_and_read(files, fixture->last_file())) {
+      state.SkipWithError("cannot open");
+    }
+  }
+}
+
+BENCHMARK(BM_OpenLastEntry_Pack)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenLastEntry_Disk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FileList_Pack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileList_Disk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEntry_Service)->Unit(benchmark::kMillisecond);
@@ -309,6 +361,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
+    if (cpu_.count("BM_OpenLastEntry_Pack") != 0) {
+      std::printf("%-78s %6.2f\n", "last then first entry of 100,000 opened, ms (goal < 50 each)",
+                  cpu_["BM_OpenLastEntry_Pack"] * 1e-3);
+    }
+    ratio("last then first entry of 100,000 opened, pack / disk", "BM_OpenLastEntry_Pack",
+          "BM_OpenLastEntry_Disk");
     ratio("file list, pack / disk", "BM_FileList_Pack", "BM_FileList_Disk");
     ratio("20 MB entry as the byte loop reads it, service / libarchive alone (goal <= 1.2)",
           "BM_ReadEntrySpans_Service", "BM_ReadEntry_Libarchive");
@@ -338,6 +396,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  kib::read_time_zone_once();
   const Fixture made;
   fixture = &made;
   RatioReporter reporter;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Peak memory of drawing a 200 MB entry of an art pack, against the same file on disk:
+# Peak memory of drawing a 200 MB entry of an art pack, against the same file on disk, and of
+# packs whose decompressor asks for a large dictionary (256 MB is drawn, 1 GB refused):
 # kibrender draws each under /usr/bin/time -v, which reports the peak resident set size.
 # usage: bench/pack_memory.sh [BUILD_DIR]
 set -eu
@@ -19,8 +20,12 @@ PY
 python3 -c "import zipfile; zipfile.ZipFile('huge.zip', 'w', zipfile.ZIP_DEFLATED).write('HUGE.ANS', 'art/HUGE.ANS')"
 tar czf huge.tar.gz HUGE.ANS
 tar cJf huge.tar.xz HUGE.ANS
-for place in HUGE.ANS huge.zip/art/HUGE.ANS huge.tar.gz/HUGE.ANS huge.tar.xz/HUGE.ANS; do
+tar cf - HUGE.ANS | xz --lzma2=preset=0,dict=256MiB >huge-256m.tar.xz
+printf '\x1b[31msmall entry\r\n' >SMALL.ANS
+tar cf - SMALL.ANS | xz --lzma2=preset=0,dict=1GiB >small-1g.tar.xz
+for place in HUGE.ANS huge.zip/art/HUGE.ANS huge.tar.gz/HUGE.ANS huge.tar.xz/HUGE.ANS \
+             huge-256m.tar.xz/HUGE.ANS small-1g.tar.xz/SMALL.ANS; do
   peak=$(/usr/bin/time -v "$kibrender" --state "$place" 2>&1 >/dev/null |
          sed -n 's/.*Maximum resident set size (kbytes): //p')
-  printf '%-24s peak %6d KB\n' "$place" "$peak"
+  printf '%-28s peak %7d KB\n' "$place" "$peak"
 done

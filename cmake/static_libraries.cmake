@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
-# libarchive and zlib as kibview and kibrender link them: kib::archive and kib::zlib.
+# libarchive, zlib and liblzma as kibview and kibrender link them: kib::archive, kib::zlib and
+# kib::lzma (the pack service reads xz and 7z headers with liblzma itself).
 #
 # With KIB_STATIC_RUNTIME, their static archives (Debian's libarchive-dev, zlib1g-dev,
 # liblzma-dev, libbz2-dev, libzstd-dev, nettle-dev): the linker takes only the readers and
@@ -11,6 +12,8 @@ add_library(kib_libarchive INTERFACE)
 add_library(kib::archive ALIAS kib_libarchive)
 add_library(kib_zlib INTERFACE)
 add_library(kib::zlib ALIAS kib_zlib)
+add_library(kib_lzma INTERFACE)
+add_library(kib::lzma ALIAS kib_lzma)
 if(KIB_STATIC_RUNTIME)
   # libarchive's own dependencies, in link order, as its pkg-config --static lists them less
   # the ones no reader or writer used here reaches (libxml2 for XAR, acl for disk access, lz4).
@@ -23,7 +26,10 @@ if(KIB_STATIC_RUNTIME)
   target_link_libraries(kib_libarchive INTERFACE ${KIB_STATIC_LIB_archive} ${KIB_STATIC_LIB_nettle}
                         ${KIB_STATIC_LIB_lzma} ${KIB_STATIC_LIB_zstd} ${KIB_STATIC_LIB_bz2} kib_zlib)
   target_include_directories(kib_libarchive INTERFACE ${LibArchive_INCLUDE_DIRS})
+  target_link_libraries(kib_lzma INTERFACE ${KIB_STATIC_LIB_lzma})
 else()
+  find_package(LibLZMA REQUIRED)
+  target_link_libraries(kib_lzma INTERFACE LibLZMA::LibLZMA)
   target_link_libraries(kib_libarchive INTERFACE LibArchive::LibArchive)
   target_link_libraries(kib_zlib INTERFACE ZLIB::ZLIB)
 endif()

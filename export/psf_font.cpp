@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -27,23 +28,113 @@ constexpr std::uint8_t kPsf2SequenceStart = 0xFE;
 // combining characters are not looked at).
 using CharacterGlyphs = std::map<char32_t, std::size_t>;
 
-// gzread reads a plain file as it is, so both forms need no other test.
-std::optional<std::vector<std::uint8_t>> read_unpacked(const std::string& path) {
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t buffer[16384];
-  int got = 0;
-  while ((got = gzread(file, buffer, sizeof buffer)) > 0)
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  const bool failed = got < 0;
-  gzclose(file);
-  if (failed) return std::nullopt;
-  return bytes;
-}
-
 std::uint32_t little_endian32(std::span<const std::uint8_t> bytes, std::size_t at) {
   return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t{bytes[at + 3]} << 24;
+}
+
+// A font is read no further than its header declares it, and never past this.
+constexpr std::size_t kMostFontBytes = 4 * 1024 * 1024;
+constexpr std::size_t kReadChunk = 16384;
+
+// What a font's header declares of its size: the header with the glyph bitmaps, and the
+// Unicode table after them, which ends after one separator for each glyph.
+struct DeclaredSize {
+  std::uint64_t fixed = 0;
+  bool has_table = false;
+  std::uint64_t glyph_count = 0;
+  std::size_t unit = 1;  // the table's unit: 2 bytes in PSF1, 1 in PSF2
+};
+
+// Nothing when the bytes begin no PSF header: the parser then says what is wrong.
+std::optional<DeclaredSize> declared_size(std::span<const std::uint8_t> head) {
+  if (head.size() >= 4 && std::memcmp(head.data(), kPsf1Magic, 2) == 0) {
+    const std::uint64_t count = (head[2] & kPsf1Has512) != 0 ? 512 : 256;
+    return DeclaredSize{4 + count * head[3], (head[2] & kPsf1HasTable) != 0, count, 2};
+  }
+  if (head.size() >= 32 && std::memcmp(head.data(), kPsf2Magic, 4) == 0) {
+    const std::uint64_t count = little_endian32(head, 16);
+    return DeclaredSize{little_endian32(head, 8) + count * little_endian32(head, 20),
+                        (little_endian32(head, 12) & kPsf2HasTable) != 0, count, 1};
+  }
+  return std::nullopt;
+}
+
+// gzread reads a plain file as it is, so both forms need no other test.
+class FontFile {
+ public:
+  explicit FontFile(const std::string& path) : file_(gzopen(path.c_str(), "rb")) {}
+  ~FontFile() {
+    if (file_ != nullptr) gzclose(file_);
+  }
+  FontFile(const FontFile&) = delete;
+  FontFile& operator=(const FontFile&) = delete;
+
+  bool opened() const { return file_ != nullptr; }
+  // Reads until `bytes` holds `size` bytes or the file ends; false when reading fails.
+  bool read_up_to(std::vector<std::uint8_t>& bytes, std::size_t size) {
+    while (bytes.size() < size && !ended_) {
+      const std::size_t had = bytes.size();
+      bytes.resize(std::min(size, had + kReadChunk));
+      const int got = gzread(file_, bytes.data() + had, static_cast<unsigned>(bytes.size() - had));
+      if (got < 0) return false;
+      bytes.resize(had + static_cast<std::size_t>(got));
+      ended_ = got == 0;
+    }
+    return true;
+  }
+  bool ended() const { return ended_; }
+
+ private:
+  gzFile file_;
+  bool ended_ = false;
+};
+
+// Counts the table's separators as its bytes arrive, to tell when it has ended.
+class TableEnd {
+ public:
+  explicit TableEnd(const DeclaredSize& size)
+      : size_(size), at_(static_cast<std::size_t>(size.fixed)) {}
+
+  // Whether the bytes read so far hold a separator for each glyph.
+  bool reached(std::span<const std::uint8_t> bytes) {
+    for (; separators_ < size_.glyph_count && at_ + size_.unit <= bytes.size(); at_ += size_.unit) {
+      const bool separator = size_.unit == 2 ? (bytes[at_] | bytes[at_ + 1] << 8) == kPsf1Separator
+                                             : bytes[at_] == kPsf2Separator;
+      if (separator) ++separators_;
+    }
+    return separators_ >= size_.glyph_count;
+  }
+
+ private:
+  DeclaredSize size_;
+  std::size_t at_;
+  std::uint64_t separators_ = 0;
+};
+
+// The font's bytes as far as its header declares them: its glyphs, then its table until it
+// has ended; a font that would take more than kMostFontBytes is refused unread.
+std::optional<std::vector<std::uint8_t>> read_declared(const std::string& path,
+                                                       std::string& error) {
+  FontFile file(path);
+  std::vector<std::uint8_t> bytes;
+  error = "cannot be read";
+  if (!file.opened() || !file.read_up_to(bytes, 32)) return std::nullopt;
+  const std::optional<DeclaredSize> size = declared_size(bytes);
+  if (!size) return bytes;
+  error = "the font is larger than 4 MB";
+  if (size->fixed > kMostFontBytes) return std::nullopt;
+  error = "cannot be read";
+  if (!file.read_up_to(bytes, static_cast<std::size_t>(size->fixed))) return std::nullopt;
+  if (!size->has_table) return bytes;
+  TableEnd table(*size);
+  while (!file.ended() && !table.reached(bytes)) {
+    if (bytes.size() > kMostFontBytes) {
+      error = "the font is larger than 4 MB";
+      return std::nullopt;
+    }
+    if (!file.read_up_to(bytes, bytes.size() + kReadChunk)) return std::nullopt;
+  }
+  return bytes;
 }
 
 CharacterGlyphs psf1_table(std::span<const std::uint8_t> table, std::size_t glyph_count) {
@@ -165,8 +256,9 @@ FontLoad parse_psf_font(std::span<const std::uint8_t> bytes, GlyphOrder order) {
 }
 
 FontLoad load_psf_font(const std::string& path, GlyphOrder order) {
-  const auto bytes = read_unpacked(path);
-  if (!bytes) return refused("cannot be read");
+  std::string error;
+  const auto bytes = read_declared(path, error);
+  if (!bytes) return refused(error);
   return parse_psf_font(*bytes, order);
 }
 

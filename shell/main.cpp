@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/archive/pack_reader.h"
 #include "console/pc/memory_arena.h"
 #include "console/terminal/colour.h"
 #include "console/terminal/terminal_console.h"
@@ -54,6 +55,7 @@ int run_viewer(kib::PlacePlan plan) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kib::read_time_zone_once();
   const kib::ViewerRequest request = kib::read_viewer_command_line(argc, argv);
   switch (request.asked) {
     case kib::options::Asked::kHelp:

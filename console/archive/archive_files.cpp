@@ -11,15 +11,25 @@
 namespace kib {
 namespace {
 
-// Steps over the pack's first `headers` headers, as the listing counted them.
-bool skip_headers(PackReader& reader, std::size_t headers, PackHeader& header) {
+// Headers a kept reader steps over before reaching an entry through the central directory is
+// cheaper, in a ZIP.
+constexpr std::size_t kMostHeadersStepped = 64;
+
+// Steps over `headers` headers, then reads the one that must be the entry's.
+bool lands_on(PackReader& reader, std::size_t headers, const PackEntry& entry, PackHeader& header) {
   for (std::size_t k = 0; k < headers; ++k) {
     if (reader.next_header(header) == HeaderResult::kEnd) return false;
   }
-  return true;
+  return reader.next_header(header) == HeaderResult::kEntry && header.path == entry.path &&
+         header.size == entry.size;
 }
 
 }  // namespace
+
+struct ArchiveFiles::OpenEntry {
+  EntryStream stream;
+  std::size_t next_header;  // the header after the entry's
+};
 
 ArchiveFiles::Opened ArchiveFiles::open_pack(const std::string& path) {
   PackReader::Opened opened = PackReader::open(path);
@@ -27,20 +37,27 @@ ArchiveFiles::Opened ArchiveFiles::open_pack(const std::string& path) {
   std::vector<PackEntry> entries = list_pack_entries(*opened.reader);
   if (entries.empty()) return {PackVerdict::kUnopenable, nullptr, "holds no file that can be read"};
   return {PackVerdict::kPack,
-          std::unique_ptr<ArchiveFiles>(
-              new ArchiveFiles(path, opened.reader->identity(), std::move(entries))),
+          std::unique_ptr<ArchiveFiles>(new ArchiveFiles(
+              path, opened.reader->identity(), std::move(entries), opened.reader->zip_directory())),
           {}};
 }
 
-ArchiveFiles::ArchiveFiles(std::string path, FileIdentity identity, std::vector<PackEntry> entries)
-    : path_(std::move(path)), identity_(identity), entries_(std::move(entries)) {}
+ArchiveFiles::ArchiveFiles(std::string path, FileIdentity identity, std::vector<PackEntry> entries,
+                           std::optional<ZipDirectory> zip_directory)
+    : path_(std::move(path)),
+      identity_(identity),
+      entries_(std::move(entries)),
+      zip_directory_(std::move(zip_directory)) {}
 
 ArchiveFiles::~ArchiveFiles() = default;
 
+// The listing is in the byte order of the paths, so a path is looked up by halves.
 const PackEntry* ArchiveFiles::entry_named(std::string_view name) const {
-  const auto by_path = std::find_if(entries_.begin(), entries_.end(),
-                                    [&](const PackEntry& entry) { return entry.path == name; });
-  return by_path != entries_.end() ? &*by_path : entry_with_dos_name(entries_, name);
+  const auto by_path = std::lower_bound(
+      entries_.begin(), entries_.end(), name,
+      [](const PackEntry& entry, std::string_view path) { return entry.path < path; });
+  return by_path != entries_.end() && by_path->path == name ? &*by_path
+                                                            : entry_with_dos_name(entries_, name);
 }
 
 DosError ArchiveFiles::open(const char* name, std::uint8_t access, std::uint16_t& handle) {
@@ -48,29 +65,39 @@ DosError ArchiveFiles::open(const char* name, std::uint8_t access, std::uint16_t
   const PackEntry* entry = entry_named(name);
   if (entry == nullptr) return dos_error::kFileNotFound;
   if (files_.full()) return dos_error::kTooManyOpenFiles;
-  std::unique_ptr<EntryStream> stream;
-  if (const DosError error = open_entry(*entry, stream); error != dos_error::kNone) return error;
-  handle = files_.add(std::move(stream));
+  PackHeader header;
+  std::unique_ptr<PackReader> reader = reader_on(*entry, header);
+  if (!reader) return dos_error::kFileNotFound;
+  handle = files_.add(std::make_unique<OpenEntry>(
+      OpenEntry{EntryStream(std::move(reader), header.size), entry->header + 1}));
   return dos_error::kNone;
 }
 
-// Reads the pack again up to the entry; a pack changed since it was listed no longer has it.
-DosError ArchiveFiles::open_entry(const PackEntry& entry,
-                                  std::unique_ptr<EntryStream>& stream) const {
-  PackReader::Opened opened = PackReader::open(path_, &identity_);
-  if (opened.verdict != PackVerdict::kPack) return dos_error::kFileNotFound;
-  PackHeader header;
-  if (!skip_headers(*opened.reader, entry.header, header) ||
-      opened.reader->next_header(header) != HeaderResult::kEntry || header.path != entry.path) {
-    return dos_error::kFileNotFound;
+// A reader on the entry's header: the kept one when the entry lies not far on from it, else
+// one through a ZIP's central directory, else one that reads the pack from its start. A pack
+// changed since it was listed no longer has the entry.
+std::unique_ptr<PackReader> ArchiveFiles::reader_on(const PackEntry& entry, PackHeader& header) {
+  if (parked_ && parked_next_ <= entry.header &&
+      (!zip_directory_ || entry.header - parked_next_ <= kMostHeadersStepped)) {
+    std::unique_ptr<PackReader> reader = std::move(parked_);
+    if (lands_on(*reader, entry.header - parked_next_, entry, header)) return reader;
   }
-  stream = std::make_unique<EntryStream>(std::move(opened.reader), header.size);
-  return dos_error::kNone;
+  if (zip_directory_) {
+    PackReader::Opened opened = PackReader::open(path_, &identity_, &*zip_directory_, entry.header);
+    if (opened.reader && lands_on(*opened.reader, 0, entry, header))
+      return std::move(opened.reader);
+  }
+  ++passes_from_start_;
+  PackReader::Opened opened = PackReader::open(path_, &identity_);
+  if (opened.reader && lands_on(*opened.reader, entry.header, entry, header)) {
+    return std::move(opened.reader);
+  }
+  return nullptr;
 }
 
 const SauceInfo* ArchiveFiles::sauce_of(std::uint16_t handle) const {
-  const EntryStream* stream = files_.find(handle);
-  return stream != nullptr ? stream->sauce() : nullptr;
+  const OpenEntry* open = files_.find(handle);
+  return open != nullptr ? open->stream.sauce() : nullptr;
 }
 
 // What is ready is copied out, then offered as read-ahead to the one-byte reads that follow.
@@ -79,8 +106,9 @@ DosError ArchiveFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer,
                                      std::uint16_t count, std::uint16_t& got) {
   got = 0;
   count_uncached_read();
-  EntryStream* stream = files_.find(handle);
-  if (stream == nullptr) return dos_error::kInvalidHandle;
+  OpenEntry* open = files_.find(handle);
+  if (open == nullptr) return dos_error::kInvalidHandle;
+  EntryStream* stream = &open->stream;
   if (const std::uint8_t* stopped = reclaim_read_ahead(handle)) stream->take_until(stopped);
   while (got < count && (!stream->ready().empty() || stream->refill())) {
     const std::span<const std::uint8_t> ready = stream->ready();
@@ -95,9 +123,15 @@ DosError ArchiveFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer,
   return got == 0 && stream->failed() ? dos_error::kReadFault : dos_error::kNone;
 }
 
+// The entry's reader is kept for the entries after it, in place of the one kept before.
 DosError ArchiveFiles::close(std::uint16_t handle) {
-  if (files_.find(handle) == nullptr) return dos_error::kInvalidHandle;
+  OpenEntry* open = files_.find(handle);
+  if (open == nullptr) return dos_error::kInvalidHandle;
   reclaim_read_ahead(handle);
+  if (std::unique_ptr<PackReader> reader = open->stream.give_back_reader()) {
+    parked_ = std::move(reader);
+    parked_next_ = open->next_header;
+  }
   files_.remove(handle);
   return dos_error::kNone;
 }

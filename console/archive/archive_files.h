@@ -11,9 +11,13 @@
 // no "." or "..", and a mask with a directory part finds nothing.
 //
 // Opening. A name is an entry's full path in the pack, exactly, or a listed DOS name in
-// either case. Each open reads the pack afresh from its start to the entry, and the entry's
-// data is decompressed as it is read; nothing is written anywhere, and memory stays bounded
-// whatever the entry inflates to. An entry that fails mid-read ends with a read fault.
+// either case. The reader of the entry last closed is kept where it stands, and an entry
+// further on is reached from there, so that opening the entries in the pack's order reads it
+// once. Any entry of a ZIP (without a decompressor around it) is reached at its own place
+// through the pack's central directory; any other entry by reading the pack from its start.
+// The entry's data is decompressed as it is read; nothing is written anywhere, and memory
+// stays bounded whatever the entry inflates to. An entry that fails mid-read ends with a read
+// fault.
 //
 // Every entry of the listing can be had in order through find first ("*.*") and find next,
 // which is also how a tool iterates a pack.
@@ -22,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,22 +60,31 @@ class ArchiveFiles final : public DosFiles {
   DosError find_next() override;
 
   const std::vector<PackEntry>& entries() const { return entries_; }
+  // How many times the pack has been read from its first header, the listing's pass too.
+  std::size_t passes_from_start() const { return passes_from_start_; }
 
  protected:
   DosError read_uncached(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
                          std::uint16_t& got) override;
 
  private:
-  ArchiveFiles(std::string path, FileIdentity identity, std::vector<PackEntry> entries);
+  struct OpenEntry;
+  ArchiveFiles(std::string path, FileIdentity identity, std::vector<PackEntry> entries,
+               std::optional<ZipDirectory> zip_directory);
 
   const PackEntry* entry_named(std::string_view name) const;
-  DosError open_entry(const PackEntry& entry, std::unique_ptr<EntryStream>& stream) const;
+  std::unique_ptr<PackReader> reader_on(const PackEntry& entry, PackHeader& header);
   bool deliver(const PackEntry& entry);
 
   std::string path_;
   FileIdentity identity_;
   std::vector<PackEntry> entries_;
-  HandleTable<EntryStream> files_;
+  std::optional<ZipDirectory> zip_directory_;
+  // The reader of the entry last closed, standing before header `parked_next_`.
+  std::unique_ptr<PackReader> parked_;
+  std::size_t parked_next_ = 0;
+  std::size_t passes_from_start_ = 1;
+  HandleTable<OpenEntry> files_;
   TransferArea transfer_area_;
   EntrySearch search_;
 };

@@ -75,7 +75,11 @@ void EntryStream::find_end() {
   }
   const std::uint64_t visible = std::clamp<std::uint64_t>(end, base_ + next_, size);
   visible_end_ = static_cast<std::size_t>(visible - base_);
-  reader_.reset();
+}
+
+std::unique_ptr<PackReader> EntryStream::give_back_reader() {
+  if (failed_) return nullptr;
+  return std::move(reader_);
 }
 
 }  // namespace kib

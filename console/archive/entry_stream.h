@@ -42,6 +42,9 @@ class EntryStream {
   bool failed() const { return failed_; }
   // What the entry's trailer said, once the entry's end has been reached.
   const SauceInfo* sauce() const { return sauce_ ? &*sauce_ : nullptr; }
+  // The reader, to go on to the headers after the entry; null once the entry has failed,
+  // since a reader that failed may be unable to go on.
+  std::unique_ptr<PackReader> give_back_reader();
 
  private:
   void fill_buffer(std::size_t up_to);

@@ -8,8 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+
+#include "console/archive/dictionary_size.h"
 
 namespace kib {
 namespace {
@@ -35,28 +40,76 @@ bool is_built_in(Enable filter) {
   return result == ARCHIVE_OK;
 }
 
-// The formats art packs come in, with those of libarchive's decompressors that are its own;
-// never the "raw" or "empty" readers, so that a plain or empty file is no pack.
-bool enable_pack_formats(archive* a) {
+// Those of libarchive's decompressors that are its own.
+bool enable_pack_filters(archive* a) {
   constexpr Enable kFilters[] = {
       archive_read_support_filter_gzip,
       archive_read_support_filter_bzip2,
       archive_read_support_filter_xz,
       archive_read_support_filter_zstd,
   };
+  for (const Enable filter : kFilters) {
+    if (is_built_in(filter) && filter(a) != ARCHIVE_OK) return false;
+  }
+  return true;
+}
+
+// The formats art packs come in, with the decompressors; never the "raw" or "empty" readers,
+// so that a plain or empty file is no pack.
+bool enable_pack_formats(archive* a) {
   constexpr Enable kFormats[] = {
       archive_read_support_format_zip,     archive_read_support_format_tar,
       archive_read_support_format_7zip,    archive_read_support_format_rar,
       archive_read_support_format_rar5,    archive_read_support_format_lha,
       archive_read_support_format_iso9660,
   };
-  for (const Enable filter : kFilters) {
-    if (is_built_in(filter) && filter(a) != ARCHIVE_OK) return false;
-  }
+  if (!enable_pack_filters(a)) return false;
   for (const Enable format : kFormats) {
     if (format(a) != ARCHIVE_OK) return false;
   }
   return true;
+}
+
+// Whether the file's first bytes are the magic number of one of the compressions a pack is
+// read through.
+bool starts_compressed(int fd) {
+  std::array<std::uint8_t, 6> head{};
+  const ssize_t got = ::pread(fd, head.data(), head.size(), 0);
+  if (got < 4) return false;
+  const auto begins = [&](std::initializer_list<std::uint8_t> magic) {
+    return got >= std::ssize(magic) && std::equal(magic.begin(), magic.end(), head.begin());
+  };
+  return begins({0x1F, 0x8B, 0x08}) ||                                                  // gzip
+         (begins({'B', 'Z', 'h'}) && head[3] >= '1' && head[3] <= '9') ||               // bzip2
+         begins({0xFD, '7', 'z', 'X', 'Z', 0x00}) || begins({0x28, 0xB5, 0x2F, 0xFD});  // xz, zstd
+}
+
+constexpr std::uint8_t kXzMagic[] = {0xFD, '7', 'z', 'X', 'Z', 0x00};
+constexpr std::uint8_t kSevenZipMagic[] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C};
+
+// The dictionary the file's decompressor would ask for, when its headers tell: an xz stream
+// around the pack, a 7z pack, or a ZIP's LZMA and XZ entries.
+std::optional<std::uint64_t> dictionary_size(int fd, std::uint64_t file_size) {
+  std::array<std::uint8_t, 6> head{};
+  if (::pread(fd, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size())) {
+    return std::nullopt;
+  }
+  if (std::equal(head.begin(), head.end(), kXzMagic)) return xz_dictionary_size(fd, file_size);
+  if (std::equal(head.begin(), head.end(), kSevenZipMagic)) {
+    return seven_zip_dictionary_size(fd, file_size);
+  }
+  if (head[0] == 'P' && head[1] == 'K') {
+    const std::optional<ZipDirectory> directory = ZipDirectory::read(fd, file_size);
+    if (directory) return zip_dictionary_size(fd, *directory);
+  }
+  return std::nullopt;
+}
+
+std::string too_large_dictionary(std::uint64_t size) {
+  constexpr std::uint64_t kMegabyte = 1024 * 1024;
+  return "needs " + std::to_string((size + kMegabyte - 1) / kMegabyte) +
+         " MB of memory to decompress, more than " +
+         std::to_string(kMostDictionaryBytes / kMegabyte) + " MB";
 }
 
 PackReader::Opened unopenable(std::string why) {
@@ -79,21 +132,91 @@ class ThreadLocale {
 
 }  // namespace
 
+void read_time_zone_once() {
+  if (std::getenv("TZ") == nullptr) ::setenv("TZ", ":/etc/localtime", 0);
+}
+
+bool looks_compressed(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool compressed = starts_compressed(fd);
+  ::close(fd);
+  return compressed;
+}
+
 void PackReader::ArchiveFree::operator()(archive* a) const {
   archive_read_free(a);
 }
 
 PackReader::PackReader(int fd)
-    : fd_(fd), utf8_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {}
+    : utf8_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+  source_.fd = fd;
+}
 
 // The reader goes before the descriptor it reads.
 PackReader::~PackReader() {
   archive_.reset();
-  ::close(fd_);
+  ::close(source_.fd);
   if (utf8_) ::freelocale(utf8_);
 }
 
-PackReader::Opened PackReader::open(const std::string& path, const FileIdentity* expected) {
+std::ptrdiff_t PackReader::read_source(archive* a, void* data, const void** block) {
+  Source& source = *static_cast<Source*>(data);
+  *block = source.block.data();
+  if (source.position < source.file_size) {
+    const auto want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(source.block.size(), source.file_size - source.position));
+    ssize_t got = 0;
+    do {
+      got = ::pread(source.fd, source.block.data(), want, static_cast<off_t>(source.position));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      archive_set_error(a, errno, "%s", std::strerror(errno));
+      return ARCHIVE_FATAL;
+    }
+    source.position += static_cast<std::uint64_t>(got);
+    return got;
+  }
+  if (source.position >= source.size()) return 0;
+  const auto from = static_cast<std::size_t>(source.position - source.file_size);
+  const std::size_t take = std::min(source.block.size(), source.tail.size() - from);
+  std::memcpy(source.block.data(), source.tail.data() + from, take);
+  source.position += take;
+  return static_cast<std::ptrdiff_t>(take);
+}
+
+std::int64_t PackReader::seek_source(archive*, void* data, std::int64_t offset, int whence) {
+  Source& source = *static_cast<Source*>(data);
+  const std::int64_t base = whence == SEEK_SET   ? 0
+                            : whence == SEEK_CUR ? static_cast<std::int64_t>(source.position)
+                                                 : static_cast<std::int64_t>(source.size());
+  if (offset < -base) return ARCHIVE_FATAL;
+  source.position = static_cast<std::uint64_t>(base + offset);
+  return static_cast<std::int64_t>(source.position);
+}
+
+std::int64_t PackReader::skip_source(archive*, void* data, std::int64_t request) {
+  Source& source = *static_cast<Source*>(data);
+  if (request <= 0 || source.position >= source.size()) return 0;
+  const std::uint64_t step =
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(request), source.size() - source.position);
+  source.position += step;
+  return static_cast<std::int64_t>(step);
+}
+
+std::optional<ZipDirectory> PackReader::zip_directory() const {
+  archive* a = archive_.get();
+  if (archive_filter_count(a) != 1 ||
+      (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP) {
+    return std::nullopt;
+  }
+  return ZipDirectory::read(source_.fd, source_.file_size);
+}
+
+PackReader::Opened PackReader::open(const std::string& path, const FileIdentity* expected,
+                                    const ZipDirectory* directory, std::size_t zip_entry) {
   // Looked at before it is opened, so that a device or FIFO is not even opened; looked at
   // again once open, in case the name changed hands in between.
   struct stat st {};
@@ -108,15 +231,40 @@ PackReader::Opened PackReader::open(const std::string& path, const FileIdentity*
   if (expected && (expected->device != st.st_dev || expected->inode != st.st_ino)) {
     return unopenable("is no longer the file it was");
   }
+  Source& source = reader->source_;
+  source.file_size = static_cast<std::uint64_t>(st.st_size);
+  source.block.resize(kBlockSize);
+  if (directory != nullptr) {
+    std::optional<std::vector<std::uint8_t>> tail;
+    if (directory->file_size() == source.file_size) tail = directory->tail_for(fd, zip_entry);
+    if (!tail) return unopenable("is no longer the file it was");
+    source.tail = std::move(*tail);
+  }
   reader->archive_.reset(archive_read_new());
   if (!reader->archive_) return unopenable("out of memory");
   if (!enable_pack_formats(reader->archive_.get())) {
     return unopenable("libarchive cannot read the pack formats");
   }
   // Without a format that recognises the content (an empty file, a picture), the open fails:
-  // the file is a plain one.
-  if (archive_read_open_fd(reader->archive_.get(), fd, kBlockSize) != ARCHIVE_OK) {
+  // the file is a plain one, unless it is compressed, when it is a pack too damaged to read.
+  archive* a = reader->archive_.get();
+  if (archive_read_set_read_callback(a, read_source) != ARCHIVE_OK ||
+      archive_read_set_seek_callback(a, seek_source) != ARCHIVE_OK ||
+      archive_read_set_skip_callback(a, skip_source) != ARCHIVE_OK ||
+      archive_read_set_callback_data(a, &source) != ARCHIVE_OK) {
+    return unopenable("libarchive cannot read the pack formats");
+  }
+  if (archive_read_open1(a) != ARCHIVE_OK) {
+    if (starts_compressed(fd)) return unopenable(kDamagedPackWhy);
     return {PackVerdict::kNotAPack, nullptr, {}};
+  }
+  // A pack is refused before its decompressor takes more memory than that; once, when it is
+  // first opened.
+  if (expected == nullptr) {
+    const std::optional<std::uint64_t> dictionary = dictionary_size(fd, source.file_size);
+    if (dictionary && *dictionary > kMostDictionaryBytes) {
+      return unopenable(too_large_dictionary(*dictionary));
+    }
   }
   return {PackVerdict::kPack, std::move(reader), {}};
 }
@@ -124,7 +272,7 @@ PackReader::Opened PackReader::open(const std::string& path, const FileIdentity*
 HeaderResult PackReader::next_header(PackHeader& header) {
   block_ = nullptr;
   block_left_ = 0;
-  block_offset_ = offset_ = 0;
+  block_offset_ = offset_ = sparse_end_ = 0;
   const ThreadLocale names_as_utf8(utf8_);
   archive_entry* entry = nullptr;
   const int result = archive_read_next_header(archive_.get(), &entry);
@@ -140,6 +288,9 @@ HeaderResult PackReader::next_header(PackHeader& header) {
                     ? std::optional<std::uint64_t>(archive_entry_size(entry))
                     : std::nullopt;
   header.modified = archive_entry_mtime_is_set(entry) != 0 ? archive_entry_mtime(entry) : 0;
+  sparse_end_ = archive_entry_sparse_count(entry) > 0 && header.size
+                    ? static_cast<std::int64_t>(*header.size)
+                    : 0;
   return HeaderResult::kEntry;
 }
 
@@ -149,7 +300,12 @@ std::ptrdiff_t PackReader::read_data(std::uint8_t* buffer, std::size_t count) {
     std::size_t size = 0;
     la_int64_t offset = 0;
     const int result = archive_read_data_block(archive_.get(), &block, &size, &offset);
-    if (result == ARCHIVE_EOF) return 0;
+    if (result == ARCHIVE_EOF && offset_ >= sparse_end_) return 0;
+    if (result == ARCHIVE_EOF) {
+      // A sparse file that ends in a hole: its zeros up to its size.
+      block_offset_ = sparse_end_;
+      break;
+    }
     if (result != ARCHIVE_OK && result != ARCHIVE_WARN) return -1;
     block_ = static_cast<const std::uint8_t*>(block);
     block_left_ = size;

@@ -55,9 +55,9 @@ def read_trailer(data):
 def expected_line(name, data):
     shown = name.decode("utf-8", "replace")
     if data is None:
-        return json.dumps({"file": shown, "error": "file not found"})
+        return json.dumps({"file": shown, "error": "No such file or directory"})
     if isinstance(data, str):  # a directory
-        return json.dumps({"file": shown, "error": "access denied"})
+        return json.dumps({"file": shown, "error": "not a regular file"})
     fields = read_trailer(data)
     if fields is None:
         return json.dumps({"file": shown, "sauce": None})

@@ -197,6 +197,46 @@ TEST(PlaceSession, AnEntryCutShortEndsItsDrawingAsAFailedRead) {
   EXPECT_EQ(test::row_text(viewed.pages[0], 23, 0, 3), "\xB1\xB1\xB1") << "it drew what it read";
 }
 
+// However large an entry is (a sparse 10 GiB, nearly all of it a hole; 64 MB of zeros
+// deflated), a key stops its drawing at once, and the entry after it opens at once.
+TEST(PlaceSession, AKeyStopsTheDrawingOfAnEntryHoweverLarge) {
+  InDirectory here;
+  PackMember sparse{"big.ans", "\x1b[1;31mbig"};
+  sparse.claimed_size = std::uint64_t{10} << 30;
+  write_pack("sparse.tgz", PackFormat::kTarGz, {sparse, {"next.ans", "next", false, false}});
+  write_pack("bomb.zip", PackFormat::kZip,
+             {{"big.ans", std::string(64 << 20, '\0')}, {"next.ans", "next", false, false}});
+  for (const std::string pack : {"sparse.tgz", "bomb.zip"}) {
+    PlacePlan plan = plan_places({pack});
+    ASSERT_TRUE(plan.files) << (plan.messages.empty() ? "" : plan.messages.front());
+    const DosFiles& files = *plan.files;
+    PlannedSession session(std::move(plan));
+    MemoryConsole& machine = session.machine();
+    std::uint64_t reads_while_big = 0;
+    std::string next_drawn;
+    machine.when_idle_press(keys::kEnter);
+    machine.when_idle([&] {  // in the list, the big entry is drawn until a key comes
+      machine.press(keys::kEnter);
+      machine.press_after_reads(files.reads_served() + 50'000, keys::kEscape);
+    });
+    machine.when_idle([&] {  // back in the list
+      reads_while_big = files.reads_served();
+      machine.press(keys::kDown);
+      machine.press(keys::kEnter);
+    });
+    machine.when_idle([&] {
+      next_drawn = test::row_text(machine.page(), 0, 0, 4);
+      machine.press(keys::kEscape);
+    });
+    machine.when_idle_press(keys::kEscape);
+    machine.when_idle_press(keys::kEscape);
+    EXPECT_EQ(session.run(), 0) << pack;
+    EXPECT_GE(reads_while_big, 50'000u) << pack;
+    EXPECT_LT(reads_while_big, 60'000u) << pack;
+    EXPECT_EQ(next_drawn, "next") << pack;
+  }
+}
+
 // A pack's entry whose trailer asks for iCE colours is drawn with bit 7 as a bright
 // background, as the same file on disk is.
 TEST(PlaceSession, AnEntryAskingForIceColoursGetsThem) {
@@ -349,6 +389,8 @@ TEST(PlacePlan, APlaceThatCannotBeShownEndsTheRunWithOneLine) {
   write_pack("empty.zip", PackFormat::kZip, {{"folder/", "", false, true}});
   write_pack("art.zip", PackFormat::kZip, {{"group/one.ans", "one", false, false}});
   write_file("plain.ans", "plain");
+  write_pack("cut.tgz", PackFormat::kTarGz, {{"one.ans", "one", false, false}});
+  std::filesystem::resize_file("cut.tgz", std::filesystem::file_size("cut.tgz") - 4);
   write_file("locked.ans", "locked");
   ::chmod("locked.ans", 0);
   const bool root = ::geteuid() == 0;
@@ -365,6 +407,7 @@ TEST(PlacePlan, APlaceThatCannotBeShownEndsTheRunWithOneLine) {
       {{"plain.ans/x"}, "plain.ans/x: not a pack, so it holds no entries"},
       {{"empty.zip/x"}, "empty.zip/x: holds no file that can be read"},
       {{"nowhere/x.ans"}, "nowhere/x.ans: No such file or directory"},
+      {{"cut.tgz"}, "cut.tgz: is a damaged pack: no entry in it can be read"},
       {{"pipe", "missing"}, "none of the places named is a file that can be listed"},
       {{root ? "missing" : "locked.ans"},
        root ? "missing: No such file or directory" : "locked.ans: Permission denied"},

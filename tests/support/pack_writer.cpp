@@ -4,6 +4,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -34,6 +35,10 @@ void set_format(archive* a, PackFormat format) {
       check(a, archive_write_set_format_pax_restricted(a));
       check(a, archive_write_add_filter_xz(a));
       break;
+    case PackFormat::kTarBz2:
+      check(a, archive_write_set_format_pax_restricted(a));
+      check(a, archive_write_add_filter_bzip2(a));
+      break;
     case PackFormat::kSevenZip:
       check(a, archive_write_set_format_7zip(a));
       break;
@@ -45,11 +50,19 @@ void set_format(archive* a, PackFormat format) {
 
 }  // namespace
 
-void write_pack(const std::string& file, PackFormat format,
-                const std::vector<PackMember>& members) {
+void write_pack(const std::string& file, PackFormat format, const std::vector<PackMember>& members,
+                const char* compression) {
   std::unique_ptr<archive, WriterFree> writer(archive_write_new());
   archive* a = writer.get();
   set_format(a, format);
+  if (compression != nullptr)
+    check(a, archive_write_set_option(a, nullptr, "compression", compression));
+  const bool encrypted = std::any_of(members.begin(), members.end(),
+                                     [](const PackMember& member) { return member.encrypted; });
+  if (format == PackFormat::kZip && encrypted) {
+    check(a, archive_write_set_format_option(a, "zip", "encryption", "zipcrypt"));
+    check(a, archive_write_set_passphrase(a, "secret"));
+  }
   check(a, archive_write_open_filename(a, file.c_str()));
   for (const PackMember& member : members) {
     if (format == PackFormat::kZip) {
@@ -66,7 +79,11 @@ void write_pack(const std::string& file, PackFormat format,
     }
     archive_entry_set_filetype(entry.get(), member.directory ? AE_IFDIR : AE_IFREG);
     archive_entry_set_perm(entry.get(), member.directory ? 0755 : 0644);
-    if (!member.unsized) {
+    if (member.claimed_size != 0) {
+      archive_entry_set_size(entry.get(), static_cast<la_int64_t>(member.claimed_size));
+      archive_entry_sparse_add_entry(entry.get(), 0,
+                                     static_cast<la_int64_t>(member.content.size()));
+    } else if (!member.unsized) {
       archive_entry_set_size(entry.get(),
                              member.directory ? 0 : static_cast<la_int64_t>(member.content.size()));
     }

@@ -2,6 +2,7 @@
 // Art packs written with libarchive's writer, for tests and benchmarks.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,14 +11,18 @@ namespace kib::test {
 struct PackMember {
   std::string path;
   std::string content;
-  bool stored = false;     // ZIP: kept uncompressed rather than deflated
-  bool directory = false;  // a folder entry; `content` is not used
-  bool unsized = false;    // ZIP: the local header leaves the size to the data descriptor
+  bool stored = false;             // ZIP: kept uncompressed rather than deflated
+  bool directory = false;          // a folder entry; `content` is not used
+  bool unsized = false;            // ZIP: the local header leaves the size to the data descriptor
+  std::uint64_t claimed_size = 0;  // tar: sparse, of this size, `content` first, zeros after
+  bool encrypted = false;          // ZIP: the whole pack encrypted (traditional cipher, "secret")
 };
 
-enum class PackFormat { kZip, kTarGz, kTarXz, kSevenZip, kIso9660 };
+enum class PackFormat { kZip, kTarGz, kTarXz, kSevenZip, kIso9660, kTarBz2 };
 
-// Writes `members` in order to `file`; throws on failure.
-void write_pack(const std::string& file, PackFormat format, const std::vector<PackMember>& members);
+// Writes `members` in order to `file`, with the writer's compression option when one is
+// given ("copy" for a 7z pack stored as it is); throws on failure.
+void write_pack(const std::string& file, PackFormat format, const std::vector<PackMember>& members,
+                const char* compression = nullptr);
 
 }  // namespace kib::test

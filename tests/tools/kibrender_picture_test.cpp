@@ -26,17 +26,23 @@ namespace fs = std::filesystem;
 struct ToolRun {
   int status;
   std::string out;
+  std::string err;
 };
 
 ToolRun run(const std::string& arguments) {
-  const std::string command = std::string(KIBRENDER_PATH) + " " + arguments + " 2>/dev/null";
+  const std::string err_path =
+      (fs::temp_directory_path() / ("kibrender-picture-err-" + std::to_string(getpid()))).string();
+  const std::string command = std::string(KIBRENDER_PATH) + " " + arguments + " 2>" + err_path;
   FILE* pipe = popen(command.c_str(), "r");
-  ToolRun result{-1, {}};
+  ToolRun result{-1, {}, {}};
   char buffer[4096];
   for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
     result.out.append(buffer, n);
   const int status = pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(err_path, std::ios::binary);
+  result.err.assign(std::istreambuf_iterator<char>(err), {});
+  fs::remove(err_path);
   return result;
 }
 
@@ -518,6 +524,38 @@ TEST_F(KibrenderPicture, FontsThatAreNotEightBySixteenAreRefused) {
   EXPECT_EQ(run("--png --scale 5 " + art).status, 2);
   EXPECT_EQ(run("--png --cell-width 10 " + art).status, 2);
   EXPECT_EQ(run("--utf8 --colors 8 " + art).status, 2);
+}
+
+// A font is read as far as its header's glyphs and its Unicode table reach, at most 4 MB:
+// what follows is never read (here the end of a gzip stream that fails its check), and a larger
+// font is refused.
+TEST_F(KibrenderPicture, AFontIsReadToItsDeclaredSizeOnly) {
+  const std::string art = file("plain.ans", "kib");
+  const std::string font = psf2_font(8, 16);
+  const std::string broken = (dir_ / "broken.psf.gz").string();
+  write_gzipped(broken, font + std::string(1 << 20, '\0'));
+  std::fstream(broken, std::ios::in | std::ios::out | std::ios::binary)
+      .seekp(static_cast<std::streamoff>(fs::file_size(broken) - 8))
+      .put('\x5a');  // the stream's check value no longer matches
+  std::string many = font;
+  many.replace(16, 4, little_endian(300'000));
+  std::string endless_table = font.substr(0, 32 + kGlyphs * 16) + std::string(5 << 20, 'A');
+  const struct {
+    std::string name;
+    std::string font;  // empty: the file is already written
+    int status;
+    std::string err;
+  } cases[] = {
+      {"broken.psf.gz", "", 0, ""},
+      {"many.psf", many, 1, "the font is larger than 4 MB"},
+      {"table.psf", endless_table, 1, "the font is larger than 4 MB"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = c.font.empty() ? (dir_ / c.name).string() : file(c.name, c.font);
+    const ToolRun r = run("--png --font " + path + " " + art);
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.err, c.err.empty() ? "" : "kibrender: " + path + ": " + c.err + "\n") << c.name;
+  }
 }
 
 TEST_F(KibrenderPicture, TheConsoleDataFontDrawsGlyphNForCodeN) {

@@ -232,4 +232,38 @@ TEST_F(Kibrender, AnEntryNotDrawnIsNamedWithWhatIsKnownOfItsPack) {
   EXPECT_EQ(broken.err.find("Not a directory"), std::string::npos) << broken.err;
 }
 
+// A compressed file with no entry that can be read is named as a damaged pack, whether it is
+// drawn itself or an entry of it is asked for.
+TEST_F(Kibrender, ADamagedPackIsNamedAndAFailure) {
+  const std::string pack = (dir_ / "art.tar.xz").string();
+  kib::test::write_pack(pack, kib::test::PackFormat::kTarXz, {{"one.ans", "one", false, false}});
+  fs::resize_file(pack, fs::file_size(pack) - 4);
+  for (const std::string& place : {pack, pack + "/one.ans"}) {
+    const ToolRun r = run("--state '" + place + "'");
+    EXPECT_EQ(r.status, 1) << place;
+    EXPECT_EQ(r.err, "kibrender: " + place + ": is a damaged pack: no entry in it can be read\n");
+  }
+}
+
+// --sauce names a file it cannot read with the reason the drawing modes give on stderr.
+TEST_F(Kibrender, SauceOnWhatCannotBeReadIsAnErrorWithTheDrawingModesReason) {
+  const std::string pack = (dir_ / "locked.zip").string();
+  kib::test::PackMember locked{"locked.ans", "A\x1a" + kib::test::sauce_record({})};
+  locked.encrypted = true;
+  kib::test::write_pack(pack, kib::test::PackFormat::kZip, {locked});
+  const std::string fifo = (dir_ / "pipe.ans").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& place : {pack + "/locked.ans", fifo, dir_.string(),
+                                   std::string("/dev/null"), (dir_ / "missing.ans").string()}) {
+    const ToolRun drawn = run("--state '" + place + "'");
+    ASSERT_EQ(drawn.status, 1) << place;
+    const std::string prefix = "kibrender: " + place + ": ";
+    ASSERT_EQ(drawn.err.rfind(prefix, 0), 0u) << drawn.err;
+    const std::string why = drawn.err.substr(prefix.size(), drawn.err.size() - prefix.size() - 1);
+    const ToolRun sauce = run("--sauce '" + place + "'");
+    EXPECT_EQ(sauce.status, 1) << place;
+    EXPECT_EQ(sauce.out, "{\"file\": \"" + place + "\", \"error\": \"" + why + "\"}\n");
+  }
+}
+
 }  // namespace

@@ -88,11 +88,17 @@ ArgumentFiles::ArgumentFiles(const std::vector<std::string>& arguments, std::uin
 
 ArgumentFiles::~ArgumentFiles() = default;
 
+// A FILE on disk is drawn as it is, unless it is compressed and no pack can be read from it.
 ArgumentFiles::Source ArgumentFiles::source_of(const std::string& argument) {
   if (const std::optional<kib::PackPath> in_pack = kib::pack_path_of(argument)) {
     return entry_of_pack(in_pack->pack, in_pack->entry);
   }
-  return on_disk(argument) ? Source{host_.get(), argument, {}} : Source{};
+  if (!on_disk(argument)) return {};
+  if (kib::looks_compressed(argument)) {
+    const PackShelf::Pack& shelved = shelf_.at(argument);
+    if (!shelved.files) return {nullptr, {}, shelved.why};
+  }
+  return {host_.get(), argument, {}};
 }
 
 ArgumentFiles::Source ArgumentFiles::entry_of_pack(const std::string& pack, std::string entry) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/archive/pack_reader.h"
 #include "console/memory/memory_console.h"
 #include "shell/viewer.h"
 #include "tools/kibrender/argument_files.h"
@@ -27,7 +28,7 @@ using kibrender::PictureOptions;
 
 int print_sauce_records(const PictureOptions& options) {
   kibrender::ArgumentFiles files(options.files, options.max_bytes);
-  const int status = kibrender::print_sauce(files, options.files);
+  const int status = kibrender::print_sauce(files);
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     std::fprintf(stderr, "kibrender: cannot write the records: %s\n", std::strerror(errno));
     return kibrender::kExitFailed;
@@ -66,6 +67,7 @@ int draw_and_write(Mode mode, const PictureOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kib::read_time_zone_once();
   namespace options = kib::options;
   const kibrender::Request request = kibrender::read_command_line(argc, argv);
   switch (request.asked) {

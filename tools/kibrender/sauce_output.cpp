@@ -39,21 +39,6 @@ Json record_json(const std::string& argument, const kib::SauceInfo& info) {
               {"comments", std::move(comments)}};
 }
 
-std::string error_text(kib::DosError error) {
-  switch (error) {
-    case kib::dos_error::kFileNotFound:
-      return "file not found";
-    case kib::dos_error::kPathNotFound:
-      return "path not found";
-    case kib::dos_error::kAccessDenied:
-      return "access denied";
-    case kib::dos_error::kTooManyOpenFiles:
-      return "too many open files";
-    default:
-      return "DOS error " + std::to_string(error);
-  }
-}
-
 // The library writes every value: ASCII only, so each control character (C0, DEL, C1) and every
 // other character past 7Eh is escaped, and bytes of a name that are not UTF-8 become U+FFFD.
 // Items are spaced the way the lines are documented: ", " between them, ": " after a key.
@@ -85,21 +70,29 @@ void print_line(const Json& object) {
 
 }  // namespace
 
-int print_sauce(kib::DosFiles& files, const std::vector<std::string>& arguments) {
+// The first byte is read so that a file that opens but cannot be read (an encrypted entry) is
+// told from one without a record.
+int print_sauce(ArgumentFiles& files) {
   int status = 0;
-  for (std::size_t index = 0; index < arguments.size(); ++index) {
-    const std::string& argument = arguments[index];
+  for (std::size_t index = 0; index < files.arguments().size(); ++index) {
+    const std::string& argument = files.arguments()[index];
     std::uint16_t handle = 0;
-    const kib::DosError error = files.open(std::to_string(index).c_str(), kib::kReadAccess, handle);
-    if (error != kib::dos_error::kNone) {
-      print_line(Json{{"file", argument}, {"error", error_text(error)}});
-      status = 1;
-      continue;
+    if (files.open(std::to_string(index).c_str(), kib::kReadAccess, handle) ==
+        kib::dos_error::kNone) {
+      std::uint8_t first = 0;
+      std::uint16_t got = 0;
+      files.read(handle, &first, 1, got);
+      if (files.problems()[index].empty()) {
+        const kib::SauceInfo* info = files.sauce_of(handle);
+        print_line(info != nullptr ? record_json(argument, *info)
+                                   : Json{{"file", argument}, {"sauce", nullptr}});
+      }
+      files.close(handle);
     }
-    const kib::SauceInfo* info = files.sauce_of(handle);
-    print_line(info != nullptr ? record_json(argument, *info)
-                               : Json{{"file", argument}, {"sauce", nullptr}});
-    files.close(handle);
+    if (!files.problems()[index].empty()) {
+      print_line(Json{{"file", argument}, {"error", files.problems()[index]}});
+      status = 1;
+    }
   }
   return status;
 }

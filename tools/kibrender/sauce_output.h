@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "console/dosfile.h"
+#include "tools/kibrender/argument_files.h"
 
 namespace kibrender {
 
-// Prints a line for each argument, in order, opening the n-th through `files` by the name "n".
-// Returns the exit code: 1 when a file could not be read, else 0.
-int print_sauce(kib::DosFiles& files, const std::vector<std::string>& arguments);
+// Prints a line for each of the files' arguments, in order; one that cannot be opened or read
+// gets the reason the drawing modes give. Returns the exit code: 1 when a file could not be
+// read, else 0.
+int print_sauce(ArgumentFiles& files);
 
 }  // namespace kibrender

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <lzma.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -204,9 +209,33 @@ TEST_P(ArchivePack, EntriesOpenTogetherReadApart) {
   EXPECT_EQ(files().read(big, &byte, 1, got), dos_error::kInvalidHandle);
 }
 
+// Opened in the pack's own order, the entries are read in one pass after the listing's; a ZIP
+// needs none, whatever the order, and an entry not after the last one closed costs one pass.
+TEST_P(ArchivePack, EntriesOpenedInThePacksOrderReadItOnce) {
+  std::vector<const PackEntry*> in_pack_order;
+  for (const PackEntry& entry : files().entries()) in_pack_order.push_back(&entry);
+  std::sort(in_pack_order.begin(), in_pack_order.end(),
+            [](const PackEntry* a, const PackEntry* b) { return a->header < b->header; });
+  const bool zip = GetParam() == PackFormat::kZip;
+  for (const PackEntry* entry : in_pack_order) {
+    const auto listed = std::find_if(kListing.begin(), kListing.end(),
+                                     [&](const Listed& l) { return l.name == entry->dos_name; });
+    ASSERT_NE(listed, kListing.end());
+    EXPECT_EQ(read_entry(files(), entry->path, 512), listed->content) << entry->path;
+  }
+  EXPECT_EQ(files().passes_from_start(), zip ? 1u : 2u);
+  for (auto entry = in_pack_order.rbegin(); entry != in_pack_order.rend(); ++entry) {
+    std::uint16_t handle = 0;
+    ASSERT_EQ(files().open((*entry)->path.c_str(), kReadAccess, handle), dos_error::kNone);
+    files().close(handle);
+  }
+  EXPECT_EQ(files().passes_from_start(), zip ? 1u : 2u + in_pack_order.size());
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, ArchivePack,
                          ::testing::Values(PackFormat::kZip, PackFormat::kTarGz, PackFormat::kTarXz,
-                                           PackFormat::kSevenZip, PackFormat::kIso9660),
+                                           PackFormat::kSevenZip, PackFormat::kIso9660,
+                                           PackFormat::kTarBz2),
                          [](const auto& param_info) {
                            switch (param_info.param) {
                              case PackFormat::kZip:
@@ -219,6 +248,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, ArchivePack,
                                return std::string("SevenZip");
                              case PackFormat::kIso9660:
                                return std::string("Iso9660");
+                             case PackFormat::kTarBz2:
+                               return std::string("TarBz2");
                            }
                            return std::string();
                          });
@@ -240,6 +271,32 @@ TEST(ArchiveFiles, NamesOutsideAsciiAreListed) {
     EXPECT_EQ(read_entry(*opened.files, "caf\xC3\xA9 au lait.ans"), "au lait");
   }
   ::freelocale(utf8);
+}
+
+// The zone is read once from the file the C library would read anyway: local times do not
+// change, and a zone the user set is kept.
+TEST(ArchiveFiles, TheTimeZoneIsReadOnceAndStaysTheSame) {
+  std::tm stamp{};
+  stamp.tm_year = 96;
+  stamp.tm_mon = 6;
+  stamp.tm_mday = 14;
+  stamp.tm_hour = 12;
+  stamp.tm_isdst = -1;
+  for (const char* set : {static_cast<const char*>(nullptr), "Asia/Tokyo"}) {
+    if (set != nullptr) {
+      ::setenv("TZ", set, 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+    std::tm copy = stamp;
+    const std::time_t before = std::mktime(&copy);
+    read_time_zone_once();
+    copy = stamp;
+    EXPECT_EQ(std::mktime(&copy), before);
+    EXPECT_STREQ(std::getenv("TZ"), set != nullptr ? set : ":/etc/localtime");
+  }
+  ::unsetenv("TZ");
 }
 
 TEST(ArchiveFiles, PlainFilesAndEmptyFilesAreNotPacks) {
@@ -267,6 +324,131 @@ TEST(ArchiveFiles, RefusesWhatIsNotARegularFileWithoutWaiting) {
     const ArchiveFiles::Opened opened = ArchiveFiles::open_pack(c.path);
     EXPECT_EQ(opened.verdict, PackVerdict::kUnopenable) << c.path;
     EXPECT_EQ(opened.why, c.why) << c.path;
+  }
+}
+
+// A compressed file that yields no entry, a tar cut short by a few bytes or a lone file
+// compressed, is a damaged pack, never a plain file to draw.
+TEST(ArchiveFiles, ACompressedFileWithoutAReadableEntryIsADamagedPack) {
+  TempDir dir;
+  for (const PackFormat format : {PackFormat::kTarGz, PackFormat::kTarXz, PackFormat::kTarBz2}) {
+    write_pack(dir.file("whole"), format, {{"one.ans", "\x1b[31mone", false, false}});
+    const auto whole_size = fs::file_size(dir.file("whole"));
+    for (const std::uintmax_t cut : {1, 4, 16}) {
+      fs::copy_file(dir.file("whole"), dir.file("cut"), fs::copy_options::overwrite_existing);
+      fs::resize_file(dir.file("cut"), whole_size - cut);
+      const ArchiveFiles::Opened opened = ArchiveFiles::open_pack(dir.file("cut"));
+      ASSERT_NE(opened.verdict, PackVerdict::kNotAPack) << static_cast<int>(format) << " " << cut;
+      if (opened.verdict == PackVerdict::kUnopenable) {
+        EXPECT_EQ(opened.why, "is a damaged pack: no entry in it can be read");
+      }
+    }
+  }
+  const std::string lone = dir.file("lone.ans.gz");
+  const std::string gzip = {
+      "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x4b\x04\x00"
+      "\x43\xbe\xb7\xe8\x01\x00\x00\x00",
+      21};  // "a", gzipped
+  std::ofstream(lone, std::ios::binary) << gzip;
+  const ArchiveFiles::Opened opened = ArchiveFiles::open_pack(lone);
+  EXPECT_EQ(opened.verdict, PackVerdict::kUnopenable);
+  EXPECT_EQ(opened.why, "is a damaged pack: no entry in it can be read");
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void put_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Gives the first block of the xz stream `xz` the LZMA2 dictionary of code `code` (2 or 3 times
+// a power of two), its header's check mended.
+std::string with_xz_dictionary(std::string xz, std::uint8_t code) {
+  constexpr std::size_t kBlock = 12;  // after the stream header
+  const std::size_t header_size = (static_cast<std::uint8_t>(xz[kBlock]) + 1) * 4;
+  const auto flags = static_cast<std::uint8_t>(xz[kBlock + 1]);
+  std::size_t at = kBlock + 2;
+  const auto skip_number = [&] {
+    while ((static_cast<std::uint8_t>(xz[at++]) & 0x80) != 0) {
+    }
+  };
+  if ((flags & 0x40) != 0) skip_number();
+  if ((flags & 0x80) != 0) skip_number();
+  EXPECT_EQ(xz.substr(at, 2), std::string("\x21\x01", 2));  // LZMA2, one byte of properties
+  xz[at + 2] = static_cast<char>(code);
+  const uLong check = crc32(0, reinterpret_cast<const Bytef*>(xz.data() + kBlock),
+                            static_cast<uInt>(header_size - 4));
+  for (int k = 0; k < 4; ++k)
+    xz[kBlock + header_size - 4 + k] = static_cast<char>(check >> (8 * k));
+  return xz;
+}
+
+// A pack whose decompressor would hold more than 256 MB is refused, in one line saying how
+// much, before anything is decompressed: the dictionary of a tar.xz's block, of a 7z header's
+// packing, of a 7z folder's coder (here PPMd's model), or of a ZIP's LZMA or XZ entry.
+TEST(ArchiveFiles, APackAskingForALargeDictionaryIsRefused) {
+  TempDir dir;
+  const std::vector<PackMember> members = {{"one.ans", "one", false, false}};
+  write_pack(dir.file("pack.tar.xz"), PackFormat::kTarXz, members);
+  const std::string xz = file_bytes(dir.file("pack.tar.xz"));
+  write_pack(dir.file("pack.7z"), PackFormat::kSevenZip, members);
+  std::string packed_header = file_bytes(dir.file("pack.7z"));
+  const std::string lzma_8mb("\x23\x03\x01\x01\x05\x5d\x00\x00\x80\x00", 10);
+  const std::size_t lzma = packed_header.rfind(lzma_8mb);
+  ASSERT_NE(lzma, std::string::npos);
+  packed_header.replace(lzma + 6, 4, std::string("\x00\x00\x00\x40", 4));  // 1 GB
+  write_pack(dir.file("stored.7z"), PackFormat::kSevenZip, members, "copy");
+  std::string ppmd = file_bytes(dir.file("stored.7z"));
+  const std::string copy_folder("\x0b\x01\x00\x01\x01\x00", 6);
+  const std::size_t folder = ppmd.rfind(copy_folder);
+  ASSERT_NE(folder, std::string::npos);
+  ppmd.replace(folder + 3, 3, std::string("\x01\x23\x03\x04\x01\x05\x06\x00\x00\x00\x50", 11));
+  ppmd[20] = static_cast<char>(ppmd[20] + 8);  // the header has grown
+  // Stored entries made LZMA and XZ ones: their data begins with LZMA's properties, or is an
+  // xz stream.
+  const auto stored_as = [&](const std::string& data, char method) {
+    write_pack(dir.file("method.zip"), PackFormat::kZip, {{"one.ans", data, true, false}});
+    std::string zip = file_bytes(dir.file("method.zip"));
+    zip[8] = method;  // the local header's
+    const std::size_t record = zip.find(std::string("PK\x01\x02", 4));
+    EXPECT_NE(record, std::string::npos);
+    zip[record + 10] = method;  // the directory's
+    return zip;
+  };
+  const std::string lzma_zip =
+      stored_as(std::string("\x09\x14\x05\x00\x5d\x00\x00\x00\x20junk", 13), '\x0e');
+  std::string xz_data(256, '\0');
+  std::size_t xz_size = 0;
+  ASSERT_EQ(lzma_easy_buffer_encode(
+                0, LZMA_CHECK_CRC32, nullptr, reinterpret_cast<const std::uint8_t*>("one"), 3,
+                reinterpret_cast<std::uint8_t*>(xz_data.data()), &xz_size, xz_data.size()),
+            LZMA_OK);
+  xz_data.resize(xz_size);
+  const std::string xz_zip = stored_as(with_xz_dictionary(xz_data, 36), '\x5f');
+  const struct {
+    std::string name;
+    std::string bytes;
+    std::string why;  // empty: the pack opens
+  } cases[] = {
+      {"zip lzma", lzma_zip, "needs 512 MB of memory to decompress, more than 256 MB"},
+      {"zip xz", xz_zip, "needs 1024 MB of memory to decompress, more than 256 MB"},
+      {"xz 256 MB", with_xz_dictionary(xz, 32), ""},
+      {"xz 384 MB", with_xz_dictionary(xz, 33),
+       "needs 384 MB of memory to decompress, more than 256 MB"},
+      {"xz 4 GB", with_xz_dictionary(xz, 40),
+       "needs 4096 MB of memory to decompress, more than 256 MB"},
+      {"7z header", packed_header, "needs 1024 MB of memory to decompress, more than 256 MB"},
+      {"7z folder", ppmd, "needs 1280 MB of memory to decompress, more than 256 MB"},
+  };
+  for (const auto& c : cases) {
+    put_bytes(dir.file("case"), c.bytes);
+    const ArchiveFiles::Opened opened = ArchiveFiles::open_pack(dir.file("case"));
+    EXPECT_EQ(opened.why, c.why) << c.name;
+    EXPECT_EQ(opened.verdict, c.why.empty() ? PackVerdict::kPack : PackVerdict::kUnopenable)
+        << c.name;
   }
 }
 
@@ -314,6 +496,84 @@ TEST(ArchiveFiles, ATruncatedPackGivesWhatItStillHolds) {
         opened.files->close(handle);
       }
     }
+  }
+}
+
+// Reaching an entry reads nothing before it that was read already: here the pack's first
+// bytes are overwritten once the listing (ZIP) or the first entry (tar.gz) has read them.
+TEST(ArchiveFiles, ALaterEntryIsReachedWithoutReadingThePackFromItsStart) {
+  TempDir dir;
+  const std::vector<PackMember> members = {
+      {"one.ans", "first", false, false},
+      {"two.ans", "second", false, false},
+      {"three.ans", "third", false, false},
+  };
+  for (const PackFormat format : {PackFormat::kZip, PackFormat::kTarGz}) {
+    write_pack(dir.file("pack"), format, members);
+    ArchiveFiles::Opened opened = ArchiveFiles::open_pack(dir.file("pack"));
+    ASSERT_EQ(opened.verdict, PackVerdict::kPack) << opened.why;
+    if (format == PackFormat::kTarGz) {
+      EXPECT_EQ(read_entry(*opened.files, "one.ans"), "first");
+    }
+    std::fstream(dir.file("pack"), std::ios::in | std::ios::out | std::ios::binary)
+        .write(std::string(20, '\0').data(), 20);
+    EXPECT_EQ(read_entry(*opened.files, "three.ans"), "third") << static_cast<int>(format);
+  }
+}
+
+// More entries than a ZIP's end record can count: the ZIP64 end record places the directory.
+TEST(ArchiveFiles, AZip64DirectoryIsFoundToo) {
+  TempDir dir;
+  std::vector<PackMember> members;
+  for (int n = 0; n < 70'000; ++n) {
+    members.push_back({"e" + std::to_string(n) + ".ans", std::to_string(n), true, false});
+  }
+  write_pack(dir.file("many.zip"), PackFormat::kZip, members);
+  ArchiveFiles::Opened opened = ArchiveFiles::open_pack(dir.file("many.zip"));
+  ASSERT_EQ(opened.verdict, PackVerdict::kPack) << opened.why;
+  EXPECT_EQ(read_entry(*opened.files, "e69999.ans"), "69999");
+  EXPECT_EQ(read_entry(*opened.files, "e0.ans"), "0");
+  EXPECT_EQ(opened.files->passes_from_start(), 1u);
+}
+
+// A sparse entry reads as its whole size: its data, and zeros for its holes, the one that
+// ends it too.
+TEST(ArchiveFiles, ASparseEntryEndingInAHoleReadsToItsSize) {
+  TempDir dir;
+  PackMember sparse{"sparse.ans", "abc"};
+  sparse.claimed_size = 300'000;
+  write_pack(dir.file("pack.tgz"), PackFormat::kTarGz, {sparse});
+  ArchiveFiles::Opened opened = ArchiveFiles::open_pack(dir.file("pack.tgz"));
+  ASSERT_EQ(opened.verdict, PackVerdict::kPack) << opened.why;
+  EXPECT_EQ(read_entry(*opened.files, "sparse.ans", 4096), "abc" + std::string(299'997, '\0'));
+}
+
+// A ZIP's entries are reached through its central directory, however the pack is framed: a
+// program before it (a self-extracting pack), a comment after it.
+TEST(ArchiveFiles, AZipsEntriesAreReachedThroughItsDirectoryWhateverFramesIt) {
+  TempDir dir;
+  write_pack(dir.file("pack.zip"), PackFormat::kZip,
+             {{"one.ans", "first", false, false},
+              {"two.ans", "second", true, false},
+              {"three.ans", "third", false, false, true}});
+  std::ifstream in(dir.file("pack.zip"), std::ios::binary);
+  const std::string zip{std::istreambuf_iterator<char>(in), {}};
+  const struct {
+    std::string name;
+    std::string bytes;
+  } cases[] = {
+      {"as written", zip},
+      {"after a program", std::string(1000, 'M') + zip},
+      {"with a comment", zip.substr(0, zip.size() - 2) + std::string("\x07\x00comment", 9)},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir.file("framed.zip"), std::ios::binary | std::ios::trunc) << c.bytes;
+    ArchiveFiles::Opened opened = ArchiveFiles::open_pack(dir.file("framed.zip"));
+    ASSERT_EQ(opened.verdict, PackVerdict::kPack) << c.name;
+    for (const std::string entry : {"three.ans", "one.ans", "two.ans", "three.ans"}) {
+      EXPECT_EQ(read_entry(*opened.files, entry).size(), entry == "two.ans" ? 6u : 5u) << c.name;
+    }
+    EXPECT_EQ(opened.files->passes_from_start(), 1u) << c.name;
   }
 }
 
