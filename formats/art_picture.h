@@ -16,17 +16,17 @@ inline constexpr std::size_t kArtMaxColumns = 1000;
 // The most rows a picture holds; rows past it are left out.
 inline constexpr std::size_t kArtMaxRows = 65535;
 
-struct Rgb {
+struct ArtRgb {
   std::uint8_t red = 0;
   std::uint8_t green = 0;
   std::uint8_t blue = 0;
-  bool operator==(const Rgb&) const = default;
+  bool operator==(const ArtRgb&) const = default;
 };
 
-struct RgbPair {
-  Rgb fore;
-  Rgb back;
-  bool operator==(const RgbPair&) const = default;
+struct ArtRgbPair {
+  ArtRgb fore;
+  ArtRgb back;
+  bool operator==(const ArtRgbPair&) const = default;
 };
 
 // One character cell: the glyph's code and the PC attribute, as the file gives them, and the
@@ -34,7 +34,7 @@ struct RgbPair {
 struct ArtCell {
   std::uint8_t glyph = ' ';
   std::uint8_t attribute = 0x07;
-  std::optional<RgbPair> rgb;
+  std::optional<ArtRgbPair> rgb;
   bool operator==(const ArtCell&) const = default;
 };
 
@@ -48,7 +48,7 @@ struct ArtFont {
 };
 
 // The sixteen colours, in the PC's order, as 8-bit components.
-using ArtPalette = std::array<Rgb, 16>;
+using ArtPalette = std::array<ArtRgb, 16>;
 
 struct ArtPicture {
   std::size_t width = 0;  // columns of every row

@@ -28,7 +28,7 @@ bool has_header(ArtBytes bytes) {
 }
 
 // A big-endian 0RGB word: its first byte is passed over.
-Rgb read_rgb(ByteCursor& cursor) {
+ArtRgb read_rgb(ByteCursor& cursor) {
   cursor.skip(1);
   const std::uint8_t red = cursor.byte();
   const std::uint8_t green = cursor.byte();
@@ -96,7 +96,7 @@ class TundraReader {
   std::uint64_t columns_;
   std::uint64_t row_ = 0;
   std::uint64_t column_ = 0;
-  RgbPair colours_;  // black on black at the start
+  ArtRgbPair colours_;  // black on black at the start
 };
 
 }  // namespace
