@@ -25,11 +25,9 @@ TEST(Recognition, TheFirstTestThatAppliesDecides) {
     ArtFormat format;
   };
   const Bytes ansi = bytes("\x1b[0;1mHello");
-  const Bytes idf_start = bytes(
-      "\x04"
-      "1.4\0\0\0\0\x4f\0\x18\0");
+  const Bytes idf_start = {0x04, '1', '.', '4', 0, 0, 0, 0, 0x4F, 0, 0x18, 0};
   const Case cases[] = {
-      {"XBin signature", bytes("XBIN\x1A\x50\0"), "ART.ANS", std::nullopt, ArtFormat::kXBin},
+      {"XBin signature", bytes("XBIN\x1A\x50"), "ART.ANS", std::nullopt, ArtFormat::kXBin},
       {"signature before SAUCE", bytes("XBIN\x1A"), "ART.ANS", sauce(5, 40), ArtFormat::kXBin},
       {"signature without its Ctrl-Z", bytes("XBIN\x50"), "ART.ANS", std::nullopt,
        ArtFormat::kAnsi},
