@@ -33,6 +33,11 @@ inline Bytes be32(std::uint32_t value) {
           static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
 }
 
+// 04h "1.4": the first bytes of an IDF.
+inline Bytes idf_signature() {
+  return {0x04, '1', '.', '4'};
+}
+
 // `count` bytes counting up from `first`, wrapping at 256: a font or palette that shows
 // whether each byte landed where it belongs.
 inline Bytes counting(std::size_t count, std::uint8_t first = 0) {

@@ -79,9 +79,7 @@ TEST(Adf, ItsPaletteTakesSixteenOfItsSixtyFourEntries) {
 
 // The IDF header: the signature and the bounds x1, y1, x2, y2.
 Bytes idf_header(unsigned x2) {
-  return cat({bytes("\x04"
-                    "1.4"),
-              le16(0), le16(0), le16(x2), le16(24)});
+  return cat({test::idf_signature(), le16(0), le16(0), le16(x2), le16(24)});
 }
 
 Bytes idf_trailer(const Bytes& font) {

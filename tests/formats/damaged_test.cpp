@@ -86,10 +86,8 @@ TEST(DamagedXBin, DrawsWhatCanBeDrawn) {
 }
 
 TEST(DamagedBinAdfIdf, DrawWhatCanBeDrawn) {
-  const Bytes idf_run_cut = cat({bytes("\x04"
-                                       "1.4"),
-                                 le16(0), le16(0), le16(3), le16(0), bytes("ab\x07"),
-                                 Bytes{0x01, 0x00, 0x05}, Bytes(4144, 0)});
+  const Bytes idf_run_cut = cat({test::idf_signature(), le16(0), le16(0), le16(3), le16(0),
+                                 bytes("a\x07"), Bytes{0x01, 0x00, 0x05}, Bytes(4144, 0)});
   const DamagedCase cases[] = {
       {"BIN shorter than a row",
        decode_bin(bytes("a\x07"
@@ -107,22 +105,17 @@ TEST(DamagedBinAdfIdf, DrawWhatCanBeDrawn) {
       {"ADF cut in the font",
        decode_adf(Bytes(1 + 192 + 1000, 1), false),
        {80, 0, "", false, true}},
-      {"IDF shorter than its header",
-       decode_idf(bytes("\x04"
-                        "1.4")),
-       {0, 0, ""}},
+      {"IDF shorter than its header", decode_idf(test::idf_signature()), {0, 0, ""}},
       {"IDF without its whole trailer",
-       decode_idf(cat({bytes("\x04"
-                             "1.4"),
-                       le16(0), le16(0), le16(3), le16(0), Bytes(400, 'x')})),
+       decode_idf(
+           cat({test::idf_signature(), le16(0), le16(0), le16(3), le16(0), Bytes(400, 'x')})),
        {4, 0, ""}},
       {"IDF with a run cut at the end of its cells",
        decode_idf(idf_run_cut),
        {4, 1, "a   ", true, true}},
       {"IDF wider than 1000",
-       decode_idf(cat({bytes("\x04"
-                             "1.4"),
-                       le16(0), le16(0), le16(65535), le16(0), bytes("k\x07"), Bytes(4144, 0)})),
+       decode_idf(cat({test::idf_signature(), le16(0), le16(0), le16(65535), le16(0),
+                       bytes("k\x07"), Bytes(4144, 0)})),
        {1000, 1, "k" + std::string(999, ' '), true, true}},
   };
   for (const DamagedCase& c : cases) check(c);
