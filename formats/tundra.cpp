@@ -93,9 +93,9 @@ class TundraReader {
 
   ByteCursor cursor_;
   PictureBuilder builder_;
-  std::uint64_t columns_;
-  std::uint64_t row_ = 0;
-  std::uint64_t column_ = 0;
+  std::size_t columns_;
+  std::size_t row_ = 0;
+  std::size_t column_ = 0;
   ArtRgbPair colours_;  // black on black at the start
 };
 
