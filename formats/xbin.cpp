@@ -96,7 +96,7 @@ ArtPicture decode_xbin(ArtBytes bytes) {
   if (!header) return ArtPicture{};
   PictureBuilder builder(header->width);
   ArtPicture& picture = builder.picture();
-  // Without the non-blink flag, bit 7 blinks: the XBin document's rule.
+  // Without the non-blink flag, attribute bit 7 blinks, as the XBin format defines it.
   picture.ice = (header->flags & xbin_flag::kNonBlink) != 0;
   if (header->flags & xbin_flag::kPalette) {
     if (!cursor.has(kXBinPaletteBytes)) return builder.take();

@@ -123,6 +123,72 @@ TEST(XBin, The512FlagWithoutAFontIsNoFont) {
   EXPECT_EQ(font_glyph(p.cell(0, 0), font), 'Q') << "a font of 256 glyphs ignores bit 3";
 }
 
+// An encoder of XBin's compression, row by row: at each cell the longest of the
+// four run types, up to 64 cells.
+Bytes compress_rows(const std::vector<std::vector<ArtCell>>& rows) {
+  Bytes out;
+  for (const auto& row : rows) {
+    for (std::size_t at = 0; at < row.size();) {
+      const auto run_of = [&](auto same) {
+        std::size_t n = 1;
+        while (at + n < row.size() && n < 64 && same(row[at], row[at + n])) ++n;
+        return n;
+      };
+      const std::size_t cells = run_of([](auto& a, auto& b) { return a == b; });
+      const std::size_t glyphs = run_of([](auto& a, auto& b) { return a.glyph == b.glyph; });
+      const std::size_t attributes =
+          run_of([](auto& a, auto& b) { return a.attribute == b.attribute; });
+      const auto head = [&out](int type, std::size_t n) {
+        out.push_back(static_cast<std::uint8_t>(type << 6 | (n - 1)));
+      };
+      if (cells > 1 && cells >= glyphs && cells >= attributes) {
+        head(3, cells);
+        out.push_back(row[at].glyph);
+        out.push_back(row[at].attribute);
+        at += cells;
+      } else if (glyphs > 1 && glyphs >= attributes) {
+        head(1, glyphs);
+        out.push_back(row[at].glyph);
+        for (std::size_t i = 0; i < glyphs; ++i) out.push_back(row[at + i].attribute);
+        at += glyphs;
+      } else if (attributes > 1) {
+        head(2, attributes);
+        out.push_back(row[at].attribute);
+        for (std::size_t i = 0; i < attributes; ++i) out.push_back(row[at + i].glyph);
+        at += attributes;
+      } else {
+        head(0, 1);
+        out.push_back(row[at].glyph);
+        out.push_back(row[at].attribute);
+        at += 1;
+      }
+    }
+  }
+  return out;
+}
+
+TEST(XBin, CompressedPicturesDecodeToTheCellsTheyWereMadeOf) {
+  // Cells from few glyphs and attributes, so that every run type occurs, at odd widths.
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % range;
+  };
+  for (const std::size_t width : {1u, 7u, 80u, 131u}) {
+    SCOPED_TRACE(width);
+    std::vector<std::vector<ArtCell>> rows(9, std::vector<ArtCell>(width));
+    for (auto& row : rows) {
+      for (auto& cell : row) {
+        cell.glyph = static_cast<std::uint8_t>("ab\xDB\xB0"[next(4)]);
+        cell.attribute = static_cast<std::uint8_t>(next(3) * 0x41);
+      }
+    }
+    const ArtPicture p =
+        decode_xbin(cat({header(width, rows.size(), 16, flag::kCompress), compress_rows(rows)}));
+    EXPECT_EQ(p.rows, rows);
+  }
+}
+
 TEST(XBin, AWidthOver1000IsCutTo1000) {
   Bytes cells;
   for (int i = 0; i < 1200 * 2; ++i) {
