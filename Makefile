@@ -35,11 +35,12 @@ test-sanitize: deps
 # Each libFuzzer target for FUZZ_SECONDS under AddressSanitizer and UndefinedBehaviorSanitizer
 # (needs clang), from its seeds in fuzz/corpus/; what a run adds stays in $(FUZZ_BUILD). Ends
 # with the executions of each target.
-FUZZ_TARGETS := draw input session dos_names sauce archive
+FUZZ_TARGETS := draw input session dos_names sauce archive cell_deflate
 fuzz_args_draw := -dict=fuzz/draw.dict -max_len=8192
 fuzz_args_session := -max_len=512
 fuzz_args_dos_names := -max_len=1024
 fuzz_args_archive := -max_len=4096
+fuzz_args_cell_deflate := -max_len=4096
 
 define run_fuzz_target
 	@mkdir -p $(FUZZ_BUILD)/corpus-$(1) $(FUZZ_BUILD)/crashes

@@ -378,6 +378,8 @@ void CellDeflate::remember_cells(std::size_t to) {
   const auto data_start = static_cast<std::uint32_t>(window_start_);
   while (cell < to) {
     grid_seen_[grid_slot(cell)] = data_start + static_cast<std::uint32_t>(cell);
+    slice_seen_[slice_hash(load32(window_.data() + cell))] =
+        data_start + static_cast<std::uint32_t>(cell);
     offset += grid_step_;
     cell += grid_step_;
     if (offset >= line_bytes_) {
