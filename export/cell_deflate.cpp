@@ -209,7 +209,51 @@ std::vector<std::uint32_t> bytes_to_next_cell(std::size_t line_bytes, std::size_
   return to_next;
 }
 
+// The bits of a block's symbols under the fixed code; as in coded_bits, without the extra bits,
+// which are the same under any code.
+std::uint64_t fixed_code_bits(std::span<const std::uint32_t> literal_freqs,
+                              std::span<const std::uint32_t> distance_freqs) {
+  const auto lengths = fixed_literal_lengths();
+  std::uint64_t bits = coded_bits(literal_freqs, std::span(lengths).first(literal_freqs.size()));
+  for (const std::uint32_t freq : distance_freqs) bits += std::uint64_t{freq} * kFixedDistanceBits;
+  return bits;
+}
+
 }  // namespace
+
+// What a dynamic block's header sends: the code lengths of the literal and distance codes (as
+// many as are not 0 at their ends), run-length coded, and the code-length code they use.
+struct CellDeflate::DynamicHeader {
+  std::size_t literals = 0;
+  std::size_t distances = 0;
+  std::vector<LengthToken> tokens;
+  std::array<std::uint8_t, kLengthSymbols> lengths{};  // of the code-length code
+  std::size_t length_symbols = 0;  // how many of those are sent, in kLengthSymbolOrder
+
+  DynamicHeader(std::span<const std::uint8_t> literal_lengths,
+                std::span<const std::uint8_t> distance_lengths)
+      : literals(sent_count(literal_lengths, kEndOfBlock + 1)),
+        distances(sent_count(distance_lengths, 1)) {
+    std::vector<std::uint8_t> sent(literal_lengths.begin(), literal_lengths.begin() + literals);
+    sent.insert(sent.end(), distance_lengths.begin(), distance_lengths.begin() + distances);
+    tokens = run_length_tokens(sent);
+    std::array<std::uint32_t, kLengthSymbols> freqs{};
+    for (const LengthToken& token : tokens) ++freqs[token.symbol];
+    limited_code_lengths(freqs, kMaxLengthCodeBits, lengths);
+    length_symbols = kLengthSymbols;
+    while (length_symbols > 4 && lengths[kLengthSymbolOrder[length_symbols - 1]] == 0) {
+      --length_symbols;
+    }
+  }
+
+  std::uint64_t bits() const {
+    std::uint64_t total = 5 + 5 + 4 + 3 * length_symbols;
+    for (const LengthToken& token : tokens) {
+      total += lengths[token.symbol] + length_token_extra_bits(token.symbol);
+    }
+    return total;
+  }
+};
 
 std::vector<std::uint32_t> repeat_distances(const CellGeometry& geometry) {
   std::vector<std::uint32_t> distances = {1, 2};
@@ -306,8 +350,9 @@ void CellDeflate::advance(std::size_t bytes) {
   while (pos_line_offset_ >= line_bytes_) pos_line_offset_ -= line_bytes_;
 }
 
-// The longest match at `at`: at the picture's distances, shortest first, then where the cells
-// at `at` were last seen. Of equal lengths the first found is kept.
+// The longest match at `at`: at the picture's distances, shortest first, then where its 4 bytes
+// were last seen, then where the 16 bytes at the next cell of the grid were. Of equal lengths
+// the first found is kept.
 CellDeflate::Match CellDeflate::longest_match(std::size_t at) {
   const auto max_length = static_cast<std::uint32_t>(std::min<std::size_t>(kMaxMatch, end_ - at));
   Match best;
@@ -411,65 +456,46 @@ void CellDeflate::add_match(Match match) {
 }
 
 // Writes the gathered tokens as one block, with a dynamic code or the fixed one, whichever is
-// smaller.
+// smaller, and starts the next block.
 void CellDeflate::write_block(bool last) {
   literal_freqs_[kEndOfBlock] = 1;
-  std::array<std::uint8_t, kLiteralSymbols + kDistanceSymbols> lengths{};
-  const auto literal_lengths = std::span(lengths).first(kLiteralSymbols);
-  const auto distance_lengths = std::span(lengths).subspan(kLiteralSymbols);
+  std::array<std::uint8_t, kLiteralSymbols> literal_lengths{};
+  std::array<std::uint8_t, kDistanceSymbols> distance_lengths{};
   limited_code_lengths(literal_freqs_, kMaxCodeBits, literal_lengths);
   limited_code_lengths(distance_freqs_, kMaxCodeBits, distance_lengths);
-  const std::size_t literals = sent_count(literal_lengths, kEndOfBlock + 1);
-  const std::size_t distances = sent_count(distance_lengths, 1);
-
-  std::array<std::uint8_t, kLiteralSymbols + kDistanceSymbols> sent{};
-  std::copy_n(literal_lengths.begin(), literals, sent.begin());
-  std::copy_n(distance_lengths.begin(), distances, sent.begin() + literals);
-  const auto sent_lengths = std::span(sent).first(literals + distances);
-  const std::vector<LengthToken> header = run_length_tokens(sent_lengths);
-  std::array<std::uint32_t, kLengthSymbols> header_freqs{};
-  for (const LengthToken& token : header) ++header_freqs[token.symbol];
-  std::array<std::uint8_t, kLengthSymbols> header_lengths{};
-  limited_code_lengths(header_freqs, kMaxLengthCodeBits, header_lengths);
-
-  std::uint64_t dynamic_bits = coded_bits(literal_freqs_, literal_lengths) +
-                               coded_bits(distance_freqs_, distance_lengths) + 5 + 5 + 4 +
-                               3 * kLengthSymbols + coded_bits(header_freqs, header_lengths);
-  for (const LengthToken& token : header) dynamic_bits += length_token_extra_bits(token.symbol);
-  const auto fixed_lengths = fixed_literal_lengths();
-  std::uint64_t fixed_bits =
-      coded_bits(literal_freqs_, std::span(fixed_lengths).first(kLiteralSymbols));
-  for (const std::uint32_t freq : distance_freqs_)
-    fixed_bits += std::uint64_t{freq} * kFixedDistanceBits;
-
+  const DynamicHeader header(literal_lengths, distance_lengths);
+  const std::uint64_t dynamic_bits = header.bits() + coded_bits(literal_freqs_, literal_lengths) +
+                                     coded_bits(distance_freqs_, distance_lengths);
   put_bits(last ? 1 : 0, 1);
-  if (fixed_bits <= dynamic_bits) {
+  if (fixed_code_bits(literal_freqs_, distance_freqs_) <= dynamic_bits) {
     put_bits(1, 2);
     std::array<std::uint8_t, kDistanceSymbols> fixed_distances{};
     fixed_distances.fill(kFixedDistanceBits);
-    write_tokens(fixed_lengths, fixed_distances);
+    write_tokens(fixed_literal_lengths(), fixed_distances);
   } else {
     put_bits(2, 2);
-    put_bits(static_cast<std::uint32_t>(literals - (kEndOfBlock + 1)), 5);
-    put_bits(static_cast<std::uint32_t>(distances - 1), 5);
-    std::size_t header_symbols = kLengthSymbols;
-    while (header_symbols > 4 && header_lengths[kLengthSymbolOrder[header_symbols - 1]] == 0)
-      --header_symbols;
-    put_bits(static_cast<std::uint32_t>(header_symbols - 4), 4);
-    for (std::size_t i = 0; i < header_symbols; ++i)
-      put_bits(header_lengths[kLengthSymbolOrder[i]], 3);
-    std::array<std::uint16_t, kLengthSymbols> header_codes{};
-    canonical_codes(header_lengths, header_codes);
-    for (const LengthToken& token : header) {
-      put_bits(header_codes[token.symbol], header_lengths[token.symbol]);
-      put_bits(token.extra, length_token_extra_bits(token.symbol));
-    }
+    write_dynamic_header(header);
     write_tokens(literal_lengths, distance_lengths);
   }
   tokens_.clear();
   std::fill(literal_freqs_.begin(), literal_freqs_.end(), 0);
   std::fill(distance_freqs_.begin(), distance_freqs_.end(), 0);
   hand_over();
+}
+
+void CellDeflate::write_dynamic_header(const DynamicHeader& header) {
+  put_bits(static_cast<std::uint32_t>(header.literals - (kEndOfBlock + 1)), 5);
+  put_bits(static_cast<std::uint32_t>(header.distances - 1), 5);
+  put_bits(static_cast<std::uint32_t>(header.length_symbols - 4), 4);
+  for (std::size_t i = 0; i < header.length_symbols; ++i) {
+    put_bits(header.lengths[kLengthSymbolOrder[i]], 3);
+  }
+  std::array<std::uint16_t, kLengthSymbols> codes{};
+  canonical_codes(header.lengths, codes);
+  for (const LengthToken& token : header.tokens) {
+    put_bits(codes[token.symbol], header.lengths[token.symbol]);
+    put_bits(token.extra, length_token_extra_bits(token.symbol));
+  }
 }
 
 void CellDeflate::write_tokens(std::span<const std::uint8_t> literal_lengths,
@@ -503,8 +529,9 @@ void CellDeflate::put_bits(std::uint32_t value, int count) {
   bit_buffer_ |= std::uint64_t{value} << bit_count_;
   bit_count_ += count;
   if (bit_count_ >= 32) {
-    for (int byte = 0; byte < 4; ++byte)
+    for (int byte = 0; byte < 4; ++byte) {
       out_.push_back(static_cast<std::uint8_t>(bit_buffer_ >> 8 * byte));
+    }
     bit_buffer_ >>= 32;
     bit_count_ -= 32;
   }

@@ -64,7 +64,10 @@ class CellDeflate {
   void keep_history();
   void add_literal(std::uint8_t byte);
   void add_match(Match match);
+  struct DynamicHeader;
+
   void write_block(bool last);
+  void write_dynamic_header(const DynamicHeader& header);
   void write_tokens(std::span<const std::uint8_t> literal_lengths,
                     std::span<const std::uint8_t> distance_lengths);
   void put_bits(std::uint32_t value, int count);
