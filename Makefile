@@ -35,12 +35,13 @@ test-sanitize: deps
 # Each libFuzzer target for FUZZ_SECONDS under AddressSanitizer and UndefinedBehaviorSanitizer
 # (needs clang), from its seeds in fuzz/corpus/; what a run adds stays in $(FUZZ_BUILD). Ends
 # with the executions of each target.
-FUZZ_TARGETS := draw input session dos_names sauce archive formats
+FUZZ_TARGETS := draw input session dos_names sauce archive formats cell_deflate
 fuzz_args_draw := -dict=fuzz/draw.dict -max_len=8192
 fuzz_args_session := -max_len=512
 fuzz_args_dos_names := -max_len=1024
 fuzz_args_archive := -max_len=4096
 fuzz_args_formats := -max_len=16384
+fuzz_args_cell_deflate := -max_len=4096
 
 define run_fuzz_target
 	@mkdir -p $(FUZZ_BUILD)/corpus-$(1) $(FUZZ_BUILD)/crashes
@@ -57,7 +58,7 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix kib_fuzz_,$(FUZZ_TARGETS))
 	$(foreach target,$(FUZZ_TARGETS),$(call run_fuzz_target,$(target)))
 	@for target in $(FUZZ_TARGETS); do \
-	  printf '%-10s %s executions\n' $$target \
+	  printf '%-13s %s executions\n' $$target \
 	    "$$(sed -n 's/^stat::number_of_executed_units: *//p' $(FUZZ_BUILD)/fuzz-$$target.log)"; \
 	done
 

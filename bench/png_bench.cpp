@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The PNG writer over a picture of real size: 400 rows of shaded bands and blocks in changing
-// colours (about a 100 KB art file), at 8- and 9-pixel cells. The converter's own speed
-// against ansilove is measured by bench/compare_converters.py.
+// colours (about a 100 KB art file), at 8- and 9-pixel cells; and the cell picture encoder
+// beside zlib's deflate, as the writer used it before (level 3, chain 240, nice length 64,
+// every match hashed), over the same scanlines, with the bytes each makes. The converter's own
+// speed against ansilove is measured by bench/compare_converters.py.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "export/cell_deflate.h"
 #include "export/pixel_rows.h"
 #include "export/png_writer.h"
 #include "export/psf_font.h"
@@ -49,6 +53,77 @@ void BM_WritePng(benchmark::State& state) {
 }
 
 BENCHMARK(BM_WritePng)->Arg(8)->Arg(9)->Unit(benchmark::kMillisecond);
+
+// The picture's scanlines as the writer gives them, each after its filter byte.
+struct Scanlines {
+  std::size_t line_bytes;
+  std::vector<std::uint8_t> data;
+};
+
+Scanlines banded_scanlines(const kib::Font& font) {
+  const kib::Picture picture = banded_picture(400);
+  const kib::PixelRows pixels(picture, font, {8, 1});
+  Scanlines lines{1 + pixels.scanline_bytes(), {}};
+  std::vector<std::uint8_t> line(lines.line_bytes);
+  for (std::size_t y = 0; y < pixels.height(); ++y) {
+    pixels.scanline(y, line.data() + 1);
+    lines.data.insert(lines.data.end(), line.begin(), line.end());
+  }
+  return lines;
+}
+
+template <typename Deflate>
+void deflate_bench(benchmark::State& state, Deflate deflate) {
+  const kib::FontLoad font =
+      kib::load_psf_font(kib::kDefaultFontPaths[0], kib::GlyphOrder::kByCode);
+  if (!font.font) {
+    state.SkipWithError("no console-data font");
+    return;
+  }
+  const Scanlines lines = banded_scanlines(*font.font);
+  std::size_t out = 0;
+  for (auto _ : state) out = deflate(lines);
+  state.counters["out_bytes"] = static_cast<double>(out);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * lines.data.size()));
+}
+
+void BM_DeflateCells(benchmark::State& state) {
+  deflate_bench(state, [](const Scanlines& lines) {
+    std::size_t out = 0;
+    kib::CellDeflate deflate({lines.line_bytes, 32, 1, 16},
+                             [&out](std::span<const std::uint8_t> bytes) { out += bytes.size(); });
+    for (std::size_t at = 0; at < lines.data.size(); at += lines.line_bytes) {
+      deflate.add(std::span(lines.data).subspan(at, lines.line_bytes));
+    }
+    deflate.finish();
+    return out;
+  });
+}
+
+void BM_DeflateZlib(benchmark::State& state) {
+  deflate_bench(state, [](const Scanlines& lines) {
+    z_stream z{};
+    deflateInit2(&z, 3, Z_DEFLATED, MAX_WBITS, MAX_MEM_LEVEL - 1, Z_DEFAULT_STRATEGY);
+    deflateTune(&z, 8, 258, 64, 240);
+    std::vector<std::uint8_t> out(1 << 16);
+    std::size_t total = 0;
+    std::vector<std::uint8_t> input = lines.data;
+    z.next_in = input.data();
+    z.avail_in = static_cast<uInt>(input.size());
+    int result = Z_OK;
+    while (result != Z_STREAM_END) {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      result = deflate(&z, Z_FINISH);
+      total += out.size() - z.avail_out;
+    }
+    deflateEnd(&z);
+    return total;
+  });
+}
+
+BENCHMARK(BM_DeflateCells)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeflateZlib)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -25,6 +25,7 @@ class PixelRows {
   std::size_t width() const { return width_; }
   std::size_t height() const { return picture_.rows() * kGlyphHeight * layout_.scale; }
   std::size_t scanline_bytes() const { return (width_ + 1) / 2; }
+  const PixelLayout& layout() const { return layout_; }
 
   // Fills `out` (scanline_bytes() of it) with scanline y, 0 at the top.
   void scanline(std::size_t y, std::uint8_t* out) const;

@@ -3,11 +3,14 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "console/pc/vga_palette.h"
+#include "export/cell_deflate.h"
 
 namespace kib {
 namespace {
@@ -17,22 +20,6 @@ constexpr std::uint8_t kBitDepth = 4;
 constexpr std::uint8_t kIndexedColour = 3;
 constexpr std::uint8_t kFilterNone = 0;
 constexpr std::size_t kIdatBytes = 1 << 16;
-
-// The match search, chosen by measuring art files (bench/compare_converters.py): in a text
-// picture the scanline above repeats most of a scanline, but zlib's hash chain reaches it only
-// past the many repeats within the scanline itself, so the chain must be long. Levels 1-3 take
-// the first match found with no lazy second look; with every matched string still hashed
-// (kMaxInsert 258: at 128 the pictures are 10% bigger), a chain of 240 and the search ending at
-// a match of 64, that finds as many long matches as level 6 did with a chain of 160, for about
-// 25% less time. A shorter chain or nice length costs bytes fast (chain 160: 3% bigger; nice
-// 48 at chain 200: 6%); memLevel and the window size change little. libdeflate's level 7, a little
-// faster, writes 5% more, and needs the whole image in memory where zlib takes a scanline at a
-// time.
-constexpr int kLevel = 3;
-constexpr int kGoodLength = 8;  // unused by levels 1-3: they make no second look
-constexpr int kMaxInsert = 258;
-constexpr int kNiceLength = 64;
-constexpr int kMaxChain = 240;
 
 class ChunkWriter {
  public:
@@ -86,51 +73,49 @@ void write_header(ChunkWriter& png, const PixelRows& pixels) {
   png.chunk("PLTE", palette.data(), palette.size());
 }
 
+// What the deflate encoder is told of the scanlines: their length with the filter byte, the
+// bits of a cell, and how the layout repeats them.
+CellGeometry geometry_of(const PixelRows& pixels) {
+  const PixelLayout& layout = pixels.layout();
+  const auto scale = static_cast<std::size_t>(layout.scale);
+  return {.line_bytes = 1 + pixels.scanline_bytes(),
+          .cell_bits = static_cast<std::size_t>(layout.cell_width) * scale * kBitDepth,
+          .line_repeat = scale,
+          .glyph_lines = kGlyphHeight * scale};
+}
+
 // Deflates the filtered scanlines into IDAT chunks of kIdatBytes.
 class ImageData {
  public:
-  explicit ImageData(ChunkWriter& png) : png_(png), out_(kIdatBytes) {
-    ok_ = deflateInit2(&stream_, kLevel, Z_DEFLATED, MAX_WBITS, MAX_MEM_LEVEL - 1,
-                       Z_DEFAULT_STRATEGY) == Z_OK &&
-          deflateTune(&stream_, kGoodLength, kMaxInsert, kNiceLength, kMaxChain) == Z_OK;
-    next_chunk();
+  ImageData(ChunkWriter& png, const CellGeometry& geometry)
+      : png_(png),
+        deflate_(geometry, [this](std::span<const std::uint8_t> bytes) { take(bytes); }) {
+    chunk_.reserve(kIdatBytes);
   }
-  ~ImageData() { deflateEnd(&stream_); }
-  ImageData(const ImageData&) = delete;
-  ImageData& operator=(const ImageData&) = delete;
 
-  void add(std::uint8_t* bytes, std::size_t size) { run(bytes, size, Z_NO_FLUSH); }
-  void finish() { run(nullptr, 0, Z_FINISH); }
-  // False once zlib has refused: the image is then incomplete.
-  bool ok() const { return ok_; }
+  void add(const std::uint8_t* bytes, std::size_t size) { deflate_.add({bytes, size}); }
+  void finish() {
+    deflate_.finish();
+    if (!chunk_.empty()) png_.chunk("IDAT", chunk_.data(), chunk_.size());
+  }
 
  private:
-  void run(std::uint8_t* bytes, std::size_t size, int flush) {
-    if (!ok_) return;
-    stream_.next_in = bytes;
-    stream_.avail_in = static_cast<uInt>(size);
-    int result = Z_OK;
-    do {
-      result = deflate(&stream_, flush);
-      if (result < 0 && result != Z_BUF_ERROR) {
-        ok_ = false;
-        return;
+  void take(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+      const std::size_t taken = std::min(bytes.size(), kIdatBytes - chunk_.size());
+      chunk_.insert(chunk_.end(), bytes.begin(),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(taken));
+      bytes = bytes.subspan(taken);
+      if (chunk_.size() == kIdatBytes) {
+        png_.chunk("IDAT", chunk_.data(), chunk_.size());
+        chunk_.clear();
       }
-      if (stream_.avail_out == 0 || result == Z_STREAM_END) {
-        png_.chunk("IDAT", out_.data(), out_.size() - stream_.avail_out);
-        next_chunk();
-      }
-    } while (stream_.avail_in != 0 || (flush == Z_FINISH && result != Z_STREAM_END));
-  }
-  void next_chunk() {
-    stream_.next_out = out_.data();
-    stream_.avail_out = static_cast<uInt>(out_.size());
+    }
   }
 
   ChunkWriter& png_;
-  z_stream stream_{};
-  std::vector<std::uint8_t> out_;
-  bool ok_ = false;
+  CellDeflate deflate_;
+  std::vector<std::uint8_t> chunk_;
 };
 
 }  // namespace
@@ -139,9 +124,8 @@ bool write_png(const PixelRows& pixels, std::FILE* out) {
   ChunkWriter png(out);
   png.signature();
   write_header(png, pixels);
-  bool deflated = false;
   {
-    ImageData data(png);
+    ImageData data(png, geometry_of(pixels));
     std::vector<std::uint8_t> line(1 + pixels.scanline_bytes());
     for (std::size_t y = 0; y < pixels.height(); ++y) {
       line[0] = kFilterNone;
@@ -149,9 +133,7 @@ bool write_png(const PixelRows& pixels, std::FILE* out) {
       data.add(line.data(), line.size());
     }
     data.finish();
-    deflated = data.ok();
   }
-  if (!deflated) return false;
   png.chunk("IEND", nullptr, 0);
   return png.ok() && std::fflush(out) == 0;
 }

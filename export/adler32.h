@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+// The Adler-32 checksum that ends a zlib stream, summed 16 bytes at a time where the processor
+// has SSE2 (every x86-64), else by zlib.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace kib {
+
+inline constexpr std::uint32_t kAdlerStart = 1;
+
+// The checksum `adler` carried on over `bytes`.
+std::uint32_t adler32_update(std::uint32_t adler, std::span<const std::uint8_t> bytes);
+
+}  // namespace kib

@@ -1,0 +1,555 @@
+// SPDX-License-Identifier: MIT
+#include "export/cell_deflate.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <numeric>
+
+#include "export/adler32.h"
+#include "export/prefix_code.h"
+
+namespace kib {
+namespace {
+
+// The stream's data is kept in a window of this size; when it is full, the last 32 KiB of what
+// has been coded (as far as a match can reach back) move to its start.
+constexpr std::size_t kWindowBytes = 128 * 1024;
+constexpr std::size_t kReach = 32768;
+// A match compares 8 bytes at a time and may read this far past the end of the data.
+constexpr std::size_t kReadPast = 8;
+constexpr std::uint32_t kMinMatch = 4;
+constexpr std::uint32_t kMaxMatch = 258;
+constexpr std::size_t kBlockTokens = 32768;
+// The cell grid's memory: a slot for each hash of 16 bytes.
+constexpr int kGridHashBits = 14;
+constexpr int kSliceHashBits = 12;
+constexpr std::size_t kGridKeyBytes = 16;
+// A position no slot points to at first: further back than a match can reach.
+constexpr std::uint32_t kNowhere = 0u - 2 * static_cast<std::uint32_t>(kReach);
+// A match shorter than this is given up when the next byte starts a longer one.
+constexpr std::uint32_t kLookAheadBelow = 32;
+constexpr std::size_t kNotAhead = std::numeric_limits<std::size_t>::max();
+
+// The alphabets of a block: literals, the end of the block and 29 length symbols; 30 distance
+// symbols; 19 code-length symbols.
+constexpr std::size_t kLiteralSymbols = 286;
+constexpr std::size_t kFixedLiteralSymbols = 288;
+constexpr std::uint32_t kEndOfBlock = 256;
+constexpr std::size_t kDistanceSymbols = 30;
+constexpr std::size_t kLengthSymbols = 19;
+constexpr std::array<std::uint8_t, kLengthSymbols> kLengthSymbolOrder = {
+    16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+// Code-length symbols 16 (the previous length 3-6 times), 17 (3-10 zeros), 18 (11-138 zeros).
+constexpr std::uint8_t kRepeatPrevious = 16;
+constexpr std::uint8_t kShortZeros = 17;
+constexpr std::uint8_t kLongZeros = 18;
+
+constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                                       15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                                       67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<std::uint8_t, 29> kLengthExtraBits = {
+    0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+
+// For each match length, its length symbol less 257.
+constexpr std::array<std::uint8_t, kMaxMatch + 1> kLengthSymbol = [] {
+  std::array<std::uint8_t, kMaxMatch + 1> table{};
+  std::size_t symbol = 0;
+  for (std::uint32_t length = 3; length <= kMaxMatch; ++length) {
+    while (symbol + 1 < kLengthBase.size() && kLengthBase[symbol + 1] <= length) ++symbol;
+    table[length] = static_cast<std::uint8_t>(symbol);
+  }
+  return table;
+}();
+
+// The distance symbol of a distance: two symbols for each power of two past the first four.
+std::uint32_t distance_symbol(std::uint32_t distance) {
+  const std::uint32_t value = distance - 1;
+  if (value < 4) return value;
+  const int top = std::bit_width(value) - 1;
+  return 2 * static_cast<std::uint32_t>(top) + ((value >> (top - 1)) & 1);
+}
+int distance_extra_bits(std::uint32_t symbol) {
+  return symbol < 4 ? 0 : static_cast<int>(symbol / 2) - 1;
+}
+std::uint32_t distance_base(std::uint32_t symbol) {
+  if (symbol < 4) return symbol + 1;
+  return ((2 | (symbol & 1)) << distance_extra_bits(symbol)) + 1;
+}
+
+std::uint32_t load32(const std::uint8_t* at) {
+  std::uint32_t value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+std::uint64_t load64(const std::uint8_t* at) {
+  std::uint64_t value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+std::uint32_t slice_hash(std::uint32_t slice) {
+  return (slice * 0x9E3779B1u) >> (32 - kSliceHashBits);
+}
+std::uint32_t grid_hash(const std::uint8_t* at) {
+  const std::uint64_t high = load64(at + 8);
+  const std::uint64_t key = load64(at) ^ (high << 29 | high >> 35) * 0xFF51AFD7ED558CCDull;
+  return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kGridHashBits));
+}
+
+// How far the bytes at `here` repeat those at `there`, of which the first kMinMatch are known
+// to, up to `max_length`.
+std::uint32_t match_length(const std::uint8_t* here, const std::uint8_t* there,
+                           std::uint32_t max_length) {
+  for (std::uint32_t length = kMinMatch; length < max_length; length += 8) {
+    const std::uint64_t differ = load64(here + length) ^ load64(there + length);
+    if (differ != 0) {
+      const auto same = static_cast<std::uint32_t>(std::countr_zero(differ) / 8);
+      return std::min(length + same, max_length);
+    }
+  }
+  return max_length;
+}
+
+// The length of the match at `distance` if it is longer than `best_length`, else 0.
+std::uint32_t longer_match(const std::uint8_t* here, std::uint32_t distance,
+                           std::uint32_t max_length, std::uint32_t best_length) {
+  const std::uint8_t* there = here - distance;
+  if (load32(there) != load32(here)) return 0;
+  // Longer only if the bytes up to one past the best match are the same too.
+  if (best_length >= kMinMatch &&
+      load32(there + best_length - 3) != load32(here + best_length - 3)) {
+    return 0;
+  }
+  const std::uint32_t length = match_length(here, there, max_length);
+  return length > best_length ? length : 0;
+}
+
+// Token: a literal byte, or a match's distance (bits 16 up) and length (below).
+constexpr std::uint32_t literal_token(std::uint8_t byte) {
+  return byte;
+}
+constexpr std::uint32_t match_token(std::uint32_t length, std::uint32_t distance) {
+  return distance << 16 | length;
+}
+
+// The code lengths of the fixed Huffman code.
+std::array<std::uint8_t, kFixedLiteralSymbols> fixed_literal_lengths() {
+  std::array<std::uint8_t, kFixedLiteralSymbols> lengths{};
+  for (std::size_t s = 0; s < lengths.size(); ++s) {
+    lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+  }
+  return lengths;
+}
+constexpr std::uint8_t kFixedDistanceBits = 5;
+
+// A code-length symbol with its extra bits.
+struct LengthToken {
+  std::uint8_t symbol;
+  std::uint8_t extra;
+};
+int length_token_extra_bits(std::uint8_t symbol) {
+  return symbol == kRepeatPrevious ? 2 : symbol == kShortZeros ? 3 : symbol == kLongZeros ? 7 : 0;
+}
+
+// The code lengths of a dynamic block, run-length coded with symbols 16, 17 and 18.
+std::vector<LengthToken> run_length_tokens(std::span<const std::uint8_t> lengths) {
+  std::vector<LengthToken> tokens;
+  for (std::size_t i = 0; i < lengths.size();) {
+    const std::uint8_t length = lengths[i];
+    std::size_t run = 1;
+    while (i + run < lengths.size() && lengths[i + run] == length) ++run;
+    i += run;
+    if (length == 0) {
+      for (; run >= 11; run -= std::min<std::size_t>(run, 138)) {
+        tokens.push_back(
+            {kLongZeros, static_cast<std::uint8_t>(std::min<std::size_t>(run, 138) - 11)});
+      }
+      if (run >= 3) {
+        tokens.push_back({kShortZeros, static_cast<std::uint8_t>(run - 3)});
+        run = 0;
+      }
+    } else {
+      tokens.push_back({length, 0});
+      for (--run; run >= 3; run -= std::min<std::size_t>(run, 6)) {
+        tokens.push_back(
+            {kRepeatPrevious, static_cast<std::uint8_t>(std::min<std::size_t>(run, 6) - 3)});
+      }
+    }
+    for (; run > 0; --run) tokens.push_back({length, 0});
+  }
+  return tokens;
+}
+
+// How many of `lengths` are sent: up to the last that is not 0, and at least `least`.
+std::size_t sent_count(std::span<const std::uint8_t> lengths, std::size_t least) {
+  std::size_t count = lengths.size();
+  while (count > least && lengths[count - 1] == 0) --count;
+  return count;
+}
+
+std::uint64_t coded_bits(std::span<const std::uint32_t> freqs,
+                         std::span<const std::uint8_t> lengths) {
+  std::uint64_t bits = 0;
+  for (std::size_t s = 0; s < freqs.size(); ++s) bits += std::uint64_t{freqs[s]} * lengths[s];
+  return bits;
+}
+
+// For each offset in a scanline, how far the next cell of the grid is: the cells start after the
+// filter byte, `step` bytes apart.
+std::vector<std::uint32_t> bytes_to_next_cell(std::size_t line_bytes, std::size_t step) {
+  std::vector<std::uint32_t> to_next(line_bytes);
+  std::size_t next_cell = line_bytes + 1;  // the first cell of the next scanline
+  for (std::size_t offset = line_bytes; offset-- > 0;) {
+    if (offset >= 1 && (offset - 1) % step == 0) next_cell = offset;
+    to_next[offset] = static_cast<std::uint32_t>(next_cell - offset);
+  }
+  return to_next;
+}
+
+// The bits of a block's symbols under the fixed code; as in coded_bits, without the extra bits,
+// which are the same under any code.
+std::uint64_t fixed_code_bits(std::span<const std::uint32_t> literal_freqs,
+                              std::span<const std::uint32_t> distance_freqs) {
+  const auto lengths = fixed_literal_lengths();
+  std::uint64_t bits = coded_bits(literal_freqs, std::span(lengths).first(literal_freqs.size()));
+  for (const std::uint32_t freq : distance_freqs) bits += std::uint64_t{freq} * kFixedDistanceBits;
+  return bits;
+}
+
+}  // namespace
+
+// What a dynamic block's header sends: the code lengths of the literal and distance codes (as
+// many as are not 0 at their ends), run-length coded, and the code-length code they use.
+struct CellDeflate::DynamicHeader {
+  std::size_t literals = 0;
+  std::size_t distances = 0;
+  std::vector<LengthToken> tokens;
+  std::array<std::uint8_t, kLengthSymbols> lengths{};  // of the code-length code
+  std::size_t length_symbols = 0;  // how many of those are sent, in kLengthSymbolOrder
+
+  DynamicHeader(std::span<const std::uint8_t> literal_lengths,
+                std::span<const std::uint8_t> distance_lengths)
+      : literals(sent_count(literal_lengths, kEndOfBlock + 1)),
+        distances(sent_count(distance_lengths, 1)) {
+    std::vector<std::uint8_t> sent(literal_lengths.begin(), literal_lengths.begin() + literals);
+    sent.insert(sent.end(), distance_lengths.begin(), distance_lengths.begin() + distances);
+    tokens = run_length_tokens(sent);
+    std::array<std::uint32_t, kLengthSymbols> freqs{};
+    for (const LengthToken& token : tokens) ++freqs[token.symbol];
+    limited_code_lengths(freqs, kMaxLengthCodeBits, lengths);
+    length_symbols = kLengthSymbols;
+    while (length_symbols > 4 && lengths[kLengthSymbolOrder[length_symbols - 1]] == 0) {
+      --length_symbols;
+    }
+  }
+
+  std::uint64_t bits() const {
+    std::uint64_t total = 5 + 5 + 4 + 3 * length_symbols;
+    for (const LengthToken& token : tokens) {
+      total += lengths[token.symbol] + length_token_extra_bits(token.symbol);
+    }
+    return total;
+  }
+};
+
+std::vector<std::uint32_t> repeat_distances(const CellGeometry& geometry) {
+  std::vector<std::uint32_t> distances = {1, 2};
+  const auto offer = [&distances](std::size_t distance) {
+    if (distance == 0 || distance > kReach) return;
+    if (std::find(distances.begin(), distances.end(), distance) != distances.end()) return;
+    distances.push_back(static_cast<std::uint32_t>(distance));
+  };
+  if (geometry.cell_bits != 0) offer(std::lcm(geometry.cell_bits, std::size_t{8}) / 8);
+  const std::size_t line = geometry.line_bytes;
+  const std::size_t repeat = std::max<std::size_t>(geometry.line_repeat, 1);
+  for (const std::size_t lines : {1, 2}) {
+    offer(lines * line);
+    offer(lines * repeat * line);
+  }
+  offer(geometry.glyph_lines * line);
+  std::sort(distances.begin(), distances.end());
+  return distances;
+}
+
+CellDeflate::CellDeflate(const CellGeometry& geometry, Sink sink)
+    : distances_(repeat_distances(geometry)),
+      line_bytes_(geometry.line_bytes),
+      grid_step_(geometry.line_bytes > 1 && geometry.cell_bits != 0
+                     ? std::lcm(geometry.cell_bits, std::size_t{8}) / 8
+                     : 0),
+      sink_(std::move(sink)),
+      window_(kWindowBytes + kReadPast),
+      ahead_at_(kNotAhead),
+      slice_seen_(std::size_t{1} << kSliceHashBits, kNowhere),
+      grid_seen_(std::size_t{1} << kGridHashBits, kNowhere),
+      literal_freqs_(kLiteralSymbols),
+      distance_freqs_(kDistanceSymbols),
+      adler_(kAdlerStart) {
+  tokens_.reserve(kBlockTokens);
+  if (grid_step_ != 0) to_next_cell_ = bytes_to_next_cell(line_bytes_, grid_step_);
+  // The zlib header: deflate with a 32 KiB window, made with a fast search; no dictionary.
+  put_bits(0x78 | 0x5E << 8, 16);
+}
+
+void CellDeflate::add(std::span<const std::uint8_t> bytes) {
+  adler_ = adler32_update(adler_, bytes);
+  while (!bytes.empty()) {
+    if (end_ == kWindowBytes) keep_history();
+    const std::size_t taken = std::min(bytes.size(), kWindowBytes - end_);
+    std::memcpy(window_.data() + end_, bytes.data(), taken);
+    end_ += taken;
+    bytes = bytes.subspan(taken);
+    ahead_at_ = kNotAhead;  // it may now reach further
+    if (end_ >= kMaxMatch) code_up_to(end_ - kMaxMatch);
+  }
+}
+
+void CellDeflate::finish() {
+  code_up_to(end_);
+  write_block(true);
+  align_to_byte();
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    out_.push_back(static_cast<std::uint8_t>(adler_ >> shift));
+  }
+  hand_over();
+}
+
+// Codes the data from pos_ on, a match or a literal at a time, until pos_ reaches `stop`; a
+// match may reach on to the end of the data.
+void CellDeflate::code_up_to(std::size_t stop) {
+  while (pos_ < stop) {
+    Match match = ahead_at_ == pos_ ? ahead_ : longest_match(pos_);
+    if (match.length >= kMinMatch && match.length < kLookAheadBelow && pos_ + 1 < end_) {
+      ahead_ = longest_match(pos_ + 1);
+      ahead_at_ = pos_ + 1;
+      if (ahead_.length > match.length + 1) match = {};
+    }
+    if (match.length >= kMinMatch) {
+      add_match(match);
+      // Cells copied from straight above are remembered where they were first seen.
+      if (line_bytes_ == 0 || match.distance % line_bytes_ != 0) {
+        remember_cells(pos_ + match.length);
+      }
+      advance(match.length);
+    } else {
+      add_literal(window_[pos_]);
+      remember_cells(pos_ + 1);
+      advance(1);
+    }
+    if (tokens_.size() == kBlockTokens) write_block(false);
+  }
+}
+
+void CellDeflate::advance(std::size_t bytes) {
+  pos_ += bytes;
+  if (line_bytes_ == 0) return;
+  pos_line_offset_ += bytes;
+  while (pos_line_offset_ >= line_bytes_) pos_line_offset_ -= line_bytes_;
+}
+
+// The longest match at `at`: at the picture's distances, shortest first, then where its 4 bytes
+// were last seen, then where the 16 bytes at the next cell of the grid were. Of equal lengths
+// the first found is kept.
+CellDeflate::Match CellDeflate::longest_match(std::size_t at) {
+  const auto max_length = static_cast<std::uint32_t>(std::min<std::size_t>(kMaxMatch, end_ - at));
+  Match best;
+  if (max_length < kMinMatch) return best;
+  const std::uint32_t last_seen = swap_last_seen(at);
+  const std::uint8_t* here = window_.data() + at;
+  for (const std::uint32_t distance : distances_) {
+    if (distance > at) break;
+    best.take_longer(here, distance, max_length);
+    if (best.length == max_length) return best;
+  }
+  if (last_seen != 0 && last_seen <= kReach && last_seen <= at) {
+    best.take_longer(here, last_seen, max_length);
+  }
+  try_cell_grid(at, max_length, best);
+  return best;
+}
+
+void CellDeflate::Match::take_longer(const std::uint8_t* here, std::uint32_t at_distance,
+                                     std::uint32_t max_length) {
+  const std::uint32_t longer = longer_match(here, at_distance, max_length, length);
+  if (longer != 0) *this = {longer, at_distance};
+}
+
+// Makes `at` the place where the search last started at its 4 bytes; the distance back to the
+// one before.
+std::uint32_t CellDeflate::swap_last_seen(std::size_t at) {
+  std::uint32_t& seen = slice_seen_[slice_hash(load32(window_.data() + at))];
+  const auto here = static_cast<std::uint32_t>(window_start_ + at);
+  const std::uint32_t distance = here - seen;
+  seen = here;
+  return distance;
+}
+
+// Tries the distance to where the 16 bytes at the next cell of the grid were last seen.
+void CellDeflate::try_cell_grid(std::size_t at, std::uint32_t max_length, Match& best) const {
+  if (grid_step_ == 0) return;
+  const std::size_t cell = next_on_grid(at);
+  if (cell + kGridKeyBytes > end_) return;
+  const std::uint32_t seen = grid_seen_[grid_slot(cell)];
+  const std::uint32_t distance = static_cast<std::uint32_t>(window_start_ + cell) - seen;
+  if (distance == 0 || distance > kReach || distance > at) return;
+  best.take_longer(window_.data() + at, distance, max_length);
+}
+
+std::uint32_t CellDeflate::grid_slot(std::size_t at) const {
+  return grid_hash(window_.data() + at);
+}
+
+// Where `at`, at or just past pos_, lies in its scanline.
+std::size_t CellDeflate::line_offset(std::size_t at) const {
+  std::size_t offset = pos_line_offset_ + (at - pos_);
+  while (offset >= line_bytes_) offset -= line_bytes_;
+  return offset;
+}
+
+// The first cell of the grid at or after `at`.
+std::size_t CellDeflate::next_on_grid(std::size_t at) const {
+  return at + to_next_cell_[line_offset(at)];
+}
+
+// Remembers the cells of the grid from pos_ up to `to`.
+void CellDeflate::remember_cells(std::size_t to) {
+  if (grid_step_ == 0) return;
+  to = std::min(to, end_ - std::min(end_, kGridKeyBytes) + 1);
+  std::size_t cell = next_on_grid(pos_);
+  std::size_t offset = line_offset(cell);
+  const auto data_start = static_cast<std::uint32_t>(window_start_);
+  while (cell < to) {
+    grid_seen_[grid_slot(cell)] = data_start + static_cast<std::uint32_t>(cell);
+    slice_seen_[slice_hash(load32(window_.data() + cell))] =
+        data_start + static_cast<std::uint32_t>(cell);
+    offset += grid_step_;
+    cell += grid_step_;
+    if (offset >= line_bytes_) {
+      cell += line_bytes_ + 1 - offset;
+      offset = 1;
+    }
+  }
+}
+
+// Moves the last kReach coded bytes and what is not yet coded to the start of the window.
+void CellDeflate::keep_history() {
+  const std::size_t drop = pos_ > kReach ? pos_ - kReach : 0;
+  std::memmove(window_.data(), window_.data() + drop, end_ - drop);
+  window_start_ += drop;
+  pos_ -= drop;
+  end_ -= drop;
+  ahead_at_ = kNotAhead;
+}
+
+void CellDeflate::add_literal(std::uint8_t byte) {
+  tokens_.push_back(literal_token(byte));
+  ++literal_freqs_[byte];
+}
+
+void CellDeflate::add_match(Match match) {
+  tokens_.push_back(match_token(match.length, match.distance));
+  ++literal_freqs_[kEndOfBlock + 1 + kLengthSymbol[match.length]];
+  ++distance_freqs_[distance_symbol(match.distance)];
+}
+
+// Writes the gathered tokens as one block, with a dynamic code or the fixed one, whichever is
+// smaller, and starts the next block.
+void CellDeflate::write_block(bool last) {
+  literal_freqs_[kEndOfBlock] = 1;
+  std::array<std::uint8_t, kLiteralSymbols> literal_lengths{};
+  std::array<std::uint8_t, kDistanceSymbols> distance_lengths{};
+  limited_code_lengths(literal_freqs_, kMaxCodeBits, literal_lengths);
+  limited_code_lengths(distance_freqs_, kMaxCodeBits, distance_lengths);
+  const DynamicHeader header(literal_lengths, distance_lengths);
+  const std::uint64_t dynamic_bits = header.bits() + coded_bits(literal_freqs_, literal_lengths) +
+                                     coded_bits(distance_freqs_, distance_lengths);
+  put_bits(last ? 1 : 0, 1);
+  if (fixed_code_bits(literal_freqs_, distance_freqs_) <= dynamic_bits) {
+    put_bits(1, 2);
+    std::array<std::uint8_t, kDistanceSymbols> fixed_distances{};
+    fixed_distances.fill(kFixedDistanceBits);
+    write_tokens(fixed_literal_lengths(), fixed_distances);
+  } else {
+    put_bits(2, 2);
+    write_dynamic_header(header);
+    write_tokens(literal_lengths, distance_lengths);
+  }
+  tokens_.clear();
+  std::fill(literal_freqs_.begin(), literal_freqs_.end(), 0);
+  std::fill(distance_freqs_.begin(), distance_freqs_.end(), 0);
+  hand_over();
+}
+
+void CellDeflate::write_dynamic_header(const DynamicHeader& header) {
+  put_bits(static_cast<std::uint32_t>(header.literals - (kEndOfBlock + 1)), 5);
+  put_bits(static_cast<std::uint32_t>(header.distances - 1), 5);
+  put_bits(static_cast<std::uint32_t>(header.length_symbols - 4), 4);
+  for (std::size_t i = 0; i < header.length_symbols; ++i) {
+    put_bits(header.lengths[kLengthSymbolOrder[i]], 3);
+  }
+  std::array<std::uint16_t, kLengthSymbols> codes{};
+  canonical_codes(header.lengths, codes);
+  for (const LengthToken& token : header.tokens) {
+    put_bits(codes[token.symbol], header.lengths[token.symbol]);
+    put_bits(token.extra, length_token_extra_bits(token.symbol));
+  }
+}
+
+void CellDeflate::write_tokens(std::span<const std::uint8_t> literal_lengths,
+                               std::span<const std::uint8_t> distance_lengths) {
+  std::array<std::uint16_t, kFixedLiteralSymbols> literal_codes{};
+  std::array<std::uint16_t, kDistanceSymbols> distance_codes{};
+  canonical_codes(literal_lengths, literal_codes);
+  canonical_codes(distance_lengths, distance_codes);
+  for (const std::uint32_t token : tokens_) {
+    const std::uint32_t distance = token >> 16;
+    if (distance == 0) {
+      put_bits(literal_codes[token], literal_lengths[token]);
+      continue;
+    }
+    const std::uint32_t length = token & 0xFFFF;
+    const std::uint32_t length_symbol = kLengthSymbol[length];
+    const std::uint32_t literal = kEndOfBlock + 1 + length_symbol;
+    put_bits(literal_codes[literal] | (length - kLengthBase[length_symbol])
+                                          << literal_lengths[literal],
+             literal_lengths[literal] + kLengthExtraBits[length_symbol]);
+    const std::uint32_t symbol = distance_symbol(distance);
+    put_bits(distance_codes[symbol] | (distance - distance_base(symbol))
+                                          << distance_lengths[symbol],
+             distance_lengths[symbol] + distance_extra_bits(symbol));
+  }
+  put_bits(literal_codes[kEndOfBlock], literal_lengths[kEndOfBlock]);
+}
+
+// Appends `count` bits (at most 32), lowest first.
+void CellDeflate::put_bits(std::uint32_t value, int count) {
+  bit_buffer_ |= std::uint64_t{value} << bit_count_;
+  bit_count_ += count;
+  if (bit_count_ >= 32) {
+    for (int byte = 0; byte < 4; ++byte) {
+      out_.push_back(static_cast<std::uint8_t>(bit_buffer_ >> 8 * byte));
+    }
+    bit_buffer_ >>= 32;
+    bit_count_ -= 32;
+  }
+}
+
+void CellDeflate::align_to_byte() {
+  for (; bit_count_ > 0; bit_count_ -= 8) {
+    out_.push_back(static_cast<std::uint8_t>(bit_buffer_));
+    bit_buffer_ >>= 8;
+  }
+  bit_buffer_ = 0;
+  bit_count_ = 0;
+}
+
+void CellDeflate::hand_over() {
+  if (out_.empty()) return;
+  sink_(out_);
+  out_.clear();
+}
+
+}  // namespace kib

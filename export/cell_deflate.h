@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+// A deflate encoder for pictures of text cells, writing a zlib stream a scanline at a time.
+//
+// In such a picture a scanline is a filter byte and a row of cell slices (one glyph row of a
+// cell in its colours), and the same slices come back at distances the picture's geometry gives:
+// the cell to the left, the scanline above (or the one a scale repeats), the glyph row two
+// scanlines above (the shade patterns), and the same glyph row of the text row above. The
+// encoder tries those distances first, shortest first, then the last place on the cell grid
+// where the next 16 bytes were seen (which finds rows shifted by whole cells); it takes the
+// longest match, and looks one byte ahead for a longer one. Matches are coded in dynamic Huffman
+// blocks of up to 32K tokens. Only a bounded window of the stream is held.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace kib {
+
+// What the scanlines of a picture are made of.
+struct CellGeometry {
+  std::size_t line_bytes = 0;   // one scanline, its filter byte first
+  std::size_t cell_bits = 0;    // one cell across a scanline: its pixels times their bits
+  std::size_t line_repeat = 1;  // how many times each scanline is repeated (the scale)
+  std::size_t glyph_lines = 0;  // the scanlines of one text row, repeats included
+};
+
+// The distances where a picture of `geometry` repeats itself, shortest first, each within
+// deflate's reach of 32,768 bytes: 1 and 2 (runs), the fewest whole cells that fill whole
+// bytes, 1 and 2 scanlines above, as many again times the repeat, and one text row above.
+std::vector<std::uint32_t> repeat_distances(const CellGeometry& geometry);
+
+class CellDeflate {
+ public:
+  // Receives the stream's bytes as they are made, in order.
+  using Sink = std::function<void(std::span<const std::uint8_t>)>;
+
+  CellDeflate(const CellGeometry& geometry, Sink sink);
+
+  // Adds the next bytes of the data (scanlines, or any part of one).
+  void add(std::span<const std::uint8_t> bytes);
+  // Ends the stream: the last block and the Adler-32 of the data. Nothing is added after.
+  void finish();
+
+ private:
+  struct Match {
+    std::uint32_t length = 0;
+    std::uint32_t distance = 0;
+    // Becomes the match at `at_distance` from `here` if that one is longer.
+    void take_longer(const std::uint8_t* here, std::uint32_t at_distance, std::uint32_t max_length);
+  };
+
+  void code_up_to(std::size_t stop);
+  Match longest_match(std::size_t at);
+  void try_cell_grid(std::size_t at, std::uint32_t max_length, Match& best) const;
+  std::uint32_t swap_last_seen(std::size_t at);
+  std::size_t line_offset(std::size_t at) const;
+  std::size_t next_on_grid(std::size_t at) const;
+  void remember_cells(std::size_t to);
+  std::uint32_t grid_slot(std::size_t at) const;
+  void advance(std::size_t bytes);
+  void keep_history();
+  void add_literal(std::uint8_t byte);
+  void add_match(Match match);
+  struct DynamicHeader;
+
+  void write_block(bool last);
+  void write_dynamic_header(const DynamicHeader& header);
+  void write_tokens(std::span<const std::uint8_t> literal_lengths,
+                    std::span<const std::uint8_t> distance_lengths);
+  void put_bits(std::uint32_t value, int count);
+  void align_to_byte();
+  void hand_over();
+
+  std::vector<std::uint32_t> distances_;
+  std::size_t line_bytes_;
+  std::size_t grid_step_;  // bytes from one cell on the grid to the next (0: no grid)
+  std::vector<std::uint32_t> to_next_cell_;  // by offset in a scanline: bytes to the next cell
+  Sink sink_;
+
+  std::vector<std::uint8_t> window_;  // the data: the history, then what is not yet coded
+  std::uint64_t window_start_ = 0;    // where the window starts in the data
+  std::size_t pos_ = 0;               // the first byte not yet coded
+  std::size_t end_ = 0;               // the end of the data in the window
+  std::size_t pos_line_offset_ = 0;   // where pos_ lies in its scanline
+  Match ahead_;                       // the match found one byte ahead, at ahead_at_
+  std::size_t ahead_at_ = 0;
+  // By hash of the 4 bytes at a position where a search started: that position, the latest.
+  std::vector<std::uint32_t> slice_seen_;
+  // By hash of the 16 bytes at a cell of the grid: where in the data (low 32 bits) they were
+  // last seen.
+  std::vector<std::uint32_t> grid_seen_;
+
+  std::vector<std::uint32_t> tokens_;  // the block being gathered
+  std::vector<std::uint32_t> literal_freqs_;
+  std::vector<std::uint32_t> distance_freqs_;
+
+  std::vector<std::uint8_t> out_;  // bytes written since the last call of the sink
+  std::uint64_t bit_buffer_ = 0;
+  int bit_count_ = 0;
+  std::uint32_t adler_;
+};
+
+}  // namespace kib

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+#include "export/prefix_code.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace kib {
+namespace {
+
+struct Leaf {
+  std::uint32_t freq;
+  std::uint16_t symbol;
+};
+
+// The symbols that occur, rarest first (equal ones in symbol order), at least two of them.
+std::vector<Leaf> leaves_by_frequency(std::span<const std::uint32_t> freqs) {
+  std::vector<Leaf> leaves;
+  leaves.reserve(freqs.size());
+  for (std::size_t s = 0; s < freqs.size(); ++s) {
+    if (freqs[s] != 0) leaves.push_back({freqs[s], static_cast<std::uint16_t>(s)});
+  }
+  for (std::size_t s = 0; s < freqs.size() && leaves.size() < 2; ++s) {
+    if (freqs[s] == 0) leaves.push_back({0, static_cast<std::uint16_t>(s)});
+  }
+  std::stable_sort(leaves.begin(), leaves.end(),
+                   [](const Leaf& a, const Leaf& b) { return a.freq < b.freq; });
+  return leaves;
+}
+
+// The depth of each leaf in a Huffman tree over `leaves` (sorted by frequency), built with two
+// queues: the leaves, and the inner nodes, which are made in order of weight.
+std::vector<int> huffman_depths(const std::vector<Leaf>& leaves) {
+  const std::size_t n = leaves.size();
+  std::vector<std::uint64_t> inner_weight(n - 1);
+  std::vector<std::size_t> inner_parent(n - 1);
+  std::vector<std::size_t> leaf_parent(n);
+  std::size_t next_leaf = 0;
+  std::size_t next_inner = 0;
+  // Takes the lighter of the two queues' fronts; sets its parent to `parent`.
+  const auto take = [&](std::size_t parent) {
+    if (next_leaf < n &&
+        (next_inner >= parent || leaves[next_leaf].freq <= inner_weight[next_inner])) {
+      leaf_parent[next_leaf] = parent;
+      return std::uint64_t{leaves[next_leaf++].freq};
+    }
+    inner_parent[next_inner] = parent;
+    return inner_weight[next_inner++];
+  };
+  for (std::size_t node = 0; node + 1 < n; ++node) {
+    const std::uint64_t first = take(node);
+    inner_weight[node] = first + take(node);
+  }
+  std::vector<int> inner_depth(n - 1, 0);
+  for (std::size_t node = n - 1; node-- > 1;) {
+    inner_depth[node - 1] = inner_depth[inner_parent[node - 1]] + 1;
+  }
+  std::vector<int> depths(n);
+  for (std::size_t i = 0; i < n; ++i) depths[i] = inner_depth[leaf_parent[i]] + 1;
+  return depths;
+}
+
+// How many leaves get each length up to max_bits: the Huffman depths, the deeper ones cut to
+// max_bits, then, while the code is over-full, a leaf above the deepest level is moved down one
+// level together with one leaf of that deepest level, which makes it one slot less full.
+std::array<std::size_t, kMaxCodeBits + 1> counts_per_length(const std::vector<int>& depths,
+                                                            int max_bits) {
+  std::array<std::size_t, kMaxCodeBits + 1> count{};
+  std::uint64_t slots = 0;  // in units of 2^-max_bits of the whole code space
+  for (const int depth : depths) {
+    const int length = std::min(depth, max_bits);
+    ++count[length];
+    slots += std::uint64_t{1} << (max_bits - length);
+  }
+  for (; slots > (std::uint64_t{1} << max_bits); --slots) {
+    int bits = max_bits - 1;
+    while (count[bits] == 0) --bits;
+    --count[bits];
+    count[bits + 1] += 2;
+    --count[max_bits];
+  }
+  return count;
+}
+
+}  // namespace
+
+void limited_code_lengths(std::span<const std::uint32_t> freqs, int max_bits,
+                          std::span<std::uint8_t> lengths) {
+  std::fill(lengths.begin(), lengths.end(), std::uint8_t{0});
+  if (freqs.size() < 2) {
+    if (!freqs.empty()) lengths[0] = 1;
+    return;
+  }
+  const std::vector<Leaf> leaves = leaves_by_frequency(freqs);
+  const auto count = counts_per_length(huffman_depths(leaves), max_bits);
+  // The rarest symbols take the longest codes.
+  std::size_t leaf = 0;
+  for (int length = max_bits; length >= 1; --length) {
+    for (std::size_t i = 0; i < count[length]; ++i) {
+      lengths[leaves[leaf++].symbol] = static_cast<std::uint8_t>(length);
+    }
+  }
+}
+
+void canonical_codes(std::span<const std::uint8_t> lengths, std::span<std::uint16_t> codes) {
+  std::array<std::uint32_t, kMaxCodeBits + 1> per_length{};
+  for (const std::uint8_t length : lengths) ++per_length[length];
+  per_length[0] = 0;  // symbols of length 0 have no code
+  // The first code of each length: shorter codes come first, and each length in symbol order.
+  std::array<std::uint32_t, kMaxCodeBits + 1> next{};
+  for (int bits = 1; bits <= kMaxCodeBits; ++bits) {
+    next[bits] = (next[bits - 1] + per_length[bits - 1]) << 1;
+  }
+  for (std::size_t s = 0; s < lengths.size(); ++s) {
+    const int length = lengths[s];
+    const std::uint32_t code = length == 0 ? 0 : next[length]++;
+    std::uint32_t reversed = 0;
+    for (int bit = 0; bit < length; ++bit) reversed = reversed << 1 | ((code >> bit) & 1);
+    codes[s] = static_cast<std::uint16_t>(reversed);
+  }
+}
+
+}  // namespace kib

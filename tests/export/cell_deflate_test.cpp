@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: MIT
+// The cell picture encoder: its streams inflate with zlib to the data they were given, over
+// data of every kind and pieces of every size, and its distances follow the geometry.
+#include "export/cell_deflate.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kib {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The data of a zlib stream as zlib inflates it; empty and a failure when it is not one.
+Bytes inflated(const Bytes& stream, std::size_t expected_size) {
+  Bytes out(expected_size + 1);
+  z_stream z{};
+  EXPECT_EQ(inflateInit(&z), Z_OK);
+  z.next_in = const_cast<Bytef*>(stream.data());
+  z.avail_in = static_cast<uInt>(stream.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  const int result = inflate(&z, Z_FINISH);
+  EXPECT_EQ(result, Z_STREAM_END) << (z.msg != nullptr ? z.msg : "");
+  EXPECT_EQ(z.avail_in, 0u) << "bytes after the stream's end";
+  out.resize(z.total_out);
+  inflateEnd(&z);
+  return out;
+}
+
+Bytes deflated(const CellGeometry& geometry, const Bytes& data, std::size_t piece) {
+  Bytes stream;
+  CellDeflate deflate(geometry, [&stream](std::span<const std::uint8_t> bytes) {
+    stream.insert(stream.end(), bytes.begin(), bytes.end());
+  });
+  for (std::size_t at = 0; at < data.size(); at += piece) {
+    deflate.add(std::span(data).subspan(at, std::min(piece, data.size() - at)));
+  }
+  deflate.finish();
+  return stream;
+}
+
+constexpr CellGeometry kEightPixels = {321, 32, 1, 16};
+
+// Scanlines of a cell picture: each text row's cells chosen at random among `kinds`, each glyph
+// row of a cell a 4-byte slice as the writer draws it; a quarter of the kinds are the same on
+// every glyph row (blocks), the others differ from row to row (letters).
+Bytes cell_scanlines(std::size_t text_rows, std::uint32_t seed, int kinds) {
+  std::mt19937 rng(seed);
+  Bytes data;
+  for (std::size_t row = 0; row < text_rows; ++row) {
+    std::vector<std::uint32_t> cells(80);
+    for (auto& cell : cells) cell = rng() % static_cast<std::uint32_t>(kinds);
+    for (std::uint32_t glyph_row = 0; glyph_row < 16; ++glyph_row) {
+      data.push_back(0);
+      for (const std::uint32_t cell : cells) {
+        const std::uint32_t slice = (cell * 16 + (cell % 4 == 0 ? 0 : glyph_row)) * 2654435761u;
+        for (int byte = 0; byte < 4; ++byte) {
+          data.push_back(static_cast<std::uint8_t>(slice >> 8 * byte));
+        }
+      }
+    }
+  }
+  return data;
+}
+
+Bytes random_bytes(std::size_t n, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes bytes(n);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+  return bytes;
+}
+
+Bytes repeated(const Bytes& unit, std::size_t times) {
+  Bytes bytes;
+  for (std::size_t i = 0; i < times; ++i) bytes.insert(bytes.end(), unit.begin(), unit.end());
+  return bytes;
+}
+
+struct StreamCase {
+  std::string name;
+  CellGeometry geometry;
+  Bytes data;
+};
+
+std::vector<StreamCase> stream_cases() {
+  return {
+      {"Empty", kEightPixels, {}},
+      {"OneByte", kEightPixels, {0x2A}},
+      {"ThreeBytes", kEightPixels, {0, 1, 2}},
+      {"Zeros", kEightPixels, Bytes(100000, 0)},
+      // Literals only: more than a block of tokens, and more than the window.
+      {"Random", kEightPixels, random_bytes(600000, 1)},
+      {"OneCellRepeated", kEightPixels, repeated({0, 0x11, 0x1F, 0xF1, 0x11}, 400000)},
+      {"FewCells", kEightPixels, cell_scanlines(400, 2, 4)},
+      {"ManyCells", kEightPixels, cell_scanlines(300, 3, 5000)},
+      {"NinePixelCells", {361, 36, 1, 16}, random_bytes(361 * 50, 4)},
+      {"ScaleFourNinePixels", {1441, 144, 4, 64}, repeated(random_bytes(1441, 5), 700)},
+      {"ThreeBytesAPixel", {1 + 80 * 8 * 3, 8 * 24, 1, 16}, cell_scanlines(100, 6, 30)},
+      {"NoLinesNoCells", {0, 0, 0, 0}, repeated(random_bytes(77, 7), 3000)},
+      {"OneByteLines", {1, 1, 1, 1}, repeated(random_bytes(5, 8), 30000)},
+  };
+}
+
+class CellDeflateStream : public testing::TestWithParam<StreamCase> {};
+
+// Given whole, in scanlines, or in pieces that fit nothing, the stream is a zlib stream of the
+// data: its header, its blocks and its Adler-32 as zlib reads them.
+TEST_P(CellDeflateStream, InflatesToItsData) {
+  const StreamCase& c = GetParam();
+  for (const std::size_t piece :
+       {std::size_t{1} << 30, c.geometry.line_bytes, std::size_t{7}, std::size_t{100003}}) {
+    if (piece == 0 || (piece == 1 && c.data.size() > 50000)) continue;
+    const Bytes stream = deflated(c.geometry, c.data, piece);
+    ASSERT_GE(stream.size(), 6u);
+    EXPECT_EQ((stream[0] << 8 | stream[1]) % 31, 0) << "header check";
+    EXPECT_EQ(stream[0], 0x78) << "deflate with a 32 KiB window";
+    EXPECT_EQ(inflated(stream, c.data.size()), c.data) << "pieces of " << piece;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, CellDeflateStream, testing::ValuesIn(stream_cases()),
+                         [](const testing::TestParamInfo<StreamCase>& param) {
+                           return param.param.name;
+                         });
+
+// The stream comes out while the data goes in: no more than the window is held back.
+TEST(CellDeflate, HandsOverTheStreamAsItGoes) {
+  std::size_t handed = 0;
+  CellDeflate deflate(kEightPixels,
+                      [&handed](std::span<const std::uint8_t> bytes) { handed += bytes.size(); });
+  const Bytes data = random_bytes(1 << 20, 9);
+  deflate.add(data);
+  EXPECT_GT(handed, data.size() - 256 * 1024);
+  deflate.finish();
+}
+
+// Scanlines of one cell everywhere, its glyph rows all different.
+Bytes one_cell_scanlines(std::size_t text_rows) {
+  Bytes data;
+  for (std::size_t row = 0; row < text_rows; ++row) {
+    for (std::uint8_t glyph_row = 0; glyph_row < 16; ++glyph_row) {
+      data.push_back(0);
+      for (int cell = 0; cell < 80; ++cell) {
+        data.insert(data.end(),
+                    {glyph_row, 0x1F, 0xF1, static_cast<std::uint8_t>(0x80 | glyph_row)});
+      }
+    }
+  }
+  return data;
+}
+
+std::size_t zlib_size(const Bytes& data, int level) {
+  uLongf size = compressBound(data.size());
+  Bytes out(size);
+  EXPECT_EQ(compress2(out.data(), &size, data.data(), data.size(), level), Z_OK);
+  return size;
+}
+
+struct SizeCase {
+  Bytes picture;
+  std::size_t percent_of_zlib;  // the most the stream may be, against zlib's default level
+};
+
+// Where a picture repeats, the stream is about as small as zlib at its default level makes it;
+// where its cells are chosen at random among many, zlib finds more of the short repeats.
+TEST(CellDeflate, CodesTheRepeatsOfAPicture) {
+  const std::vector<SizeCase> cases = {{one_cell_scanlines(400), 100},
+                                       {cell_scanlines(200, 10, 3), 110},
+                                       {cell_scanlines(200, 11, 40), 125}};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::size_t ours = deflated(kEightPixels, cases[i].picture, 321).size();
+    EXPECT_LE(ours * 100,
+              zlib_size(cases[i].picture, Z_DEFAULT_COMPRESSION) * cases[i].percent_of_zlib)
+        << "case " << i;
+  }
+  const Bytes noise = random_bytes(200000, 12);
+  EXPECT_LT(deflated(kEightPixels, noise, 321).size(), noise.size() + noise.size() / 50);
+}
+
+struct DistanceCase {
+  std::string name;
+  CellGeometry geometry;
+  std::vector<std::uint32_t> distances;
+};
+
+class RepeatDistances : public testing::TestWithParam<DistanceCase> {};
+
+TEST_P(RepeatDistances, FollowTheGeometry) {
+  EXPECT_EQ(repeat_distances(GetParam().geometry), GetParam().distances);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Geometries, RepeatDistances,
+    testing::Values(
+        // 4 bits a pixel: a cell of 8 pixels is 4 bytes, two of 9 pixels are 9 bytes.
+        DistanceCase{"EightPixels", {321, 32, 1, 16}, {1, 2, 4, 321, 642, 5136}},
+        DistanceCase{"NinePixels", {361, 36, 1, 16}, {1, 2, 9, 361, 722, 5776}},
+        // Scaled: each scanline twice, a text row 32 scanlines; a text row above at scale 4
+        // lies beyond reach.
+        DistanceCase{"ScaleTwo", {641, 64, 2, 32}, {1, 2, 8, 641, 1282, 2564, 20512}},
+        DistanceCase{
+            "ScaleFourNinePixels", {1441, 144, 4, 64}, {1, 2, 18, 1441, 2882, 5764, 11528}},
+        DistanceCase{"ThreeBytesAPixel", {1921, 192, 1, 16}, {1, 2, 24, 1921, 3842, 30736}},
+        DistanceCase{"NoGeometry", {0, 0, 0, 0}, {1, 2}}),
+    [](const testing::TestParamInfo<DistanceCase>& param) { return param.param.name; });
+
+}  // namespace
+}  // namespace kib
