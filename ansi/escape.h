@@ -30,26 +30,15 @@ struct EscapeContext : RenderContext {
   EscapeState escape;
 };
 
-// The byte between a control sequence's parameters.
-inline constexpr std::int16_t kParamSeparator = ';';
-
-// "<", "=", ">" or "?" right after the "[" opens a private sequence, such as ESC[?33h: its
-// parameter and intermediate bytes run on to the first byte outside 20h-3Fh, which ends it.
-constexpr bool opens_private_sequence(std::int16_t c) {
-  return c >= 0x3C && c <= 0x3F;
-}
-
-// Reads the rest of a sequence after ESC "[" (EscParamCount 0), performs its command, clears
-// the parameters and waits DisplaySpeed ticks. A private sequence (ESC "[" then "<", "=", ">"
-// or "?") runs to the first byte outside 20h-3Fh and performs nothing.
+// Reads the rest of a sequence after ESC "[" (EscParamCount 0) through read_byte, performs its
+// command, clears the parameters and waits DisplaySpeed ticks. The grammar is
+// ansi/sequence_grammar.h's.
 void parse_escape(EscapeContext& ctx);
 // Carries out the command that `command` names, with the parameters in EscParams; any other
 // byte does nothing.
 void perform_command(EscapeContext& ctx, std::int16_t command);
 // Slots 1 to 6 back to 0, as they are between sequences.
 void clear_params(EscapeState& es);
-// Reads one byte: its value 0-9 when it is a decimal digit, else -1 with the byte in CurChar.
-int read_esc_digit(EscapeContext& ctx);
 // A missing or zero count in slot 1 means one step.
 void default_count(EscapeContext& ctx);
 

@@ -89,22 +89,5 @@ TEST(EscapeParser, ParametersDoNotCarryToTheNextSequence) {
   EXPECT_EQ(cell_at(v.page(), 0, 0).ch, '*');
 }
 
-TEST(EscapeParser, ReadEscDigitLeavesANonDigitInCurChar) {
-  struct DigitCase {
-    char byte;
-    int digit;
-  };
-  for (const DigitCase c : {DigitCase{'0', 0}, DigitCase{'9', 9}, DigitCase{';', -1},
-                            DigitCase{'/', -1}, DigitCase{':', -1}, DigitCase{'m', -1}}) {
-    test::Viewing v;
-    v.disk().add_file("D.ANS", std::string(1, c.byte));
-    std::uint16_t handle = 0;
-    ASSERT_EQ(v.disk().open("D.ANS", kReadAccess, handle), dos_error::kNone);
-    v.program().ViewFile = ViewFileRef{handle, true};
-    EXPECT_EQ(read_esc_digit(v.program()), c.digit) << c.byte;
-    EXPECT_EQ(v.rs().CurChar, c.byte);
-  }
-}
-
 }  // namespace
 }  // namespace kib
