@@ -15,4 +15,8 @@ void set_colours(EscapeContext& ctx) {
   ctx.render.TextAttr = packed;
 }
 
+void start_file_colours(EscapeState& es) {
+  unpack_colours(es, kNormalAttr);
+}
+
 }  // namespace kib

@@ -11,10 +11,10 @@
 
 namespace kib {
 
-inline constexpr int kEscParamSlots = 6;
+inline constexpr int kEscParamSlots = 16;
 
 struct EscapeState {
-  // Slots 1 to 6 are used; slot 0 stays unused so slot k holds the k-th parameter.
+  // Slots 1 to 16 are used; slot 0 stays unused so slot k holds the k-th parameter.
   std::array<std::int16_t, kEscParamSlots + 1> EscParams{};
   std::int16_t EscParamCount = 0;
   std::int16_t AttrFore = 0;
@@ -34,14 +34,20 @@ struct EscapeContext : RenderContext {
 // command, clears the parameters and waits DisplaySpeed ticks. The grammar is
 // ansi/sequence_grammar.h's.
 void parse_escape(EscapeContext& ctx);
+// Reads an operating-system string after ESC "]" through read_byte, to its end or the end of
+// the file; nothing of it is drawn, and no wait follows.
+void skip_os_string(EscapeContext& ctx);
 // Carries out the command that `command` names, with the parameters in EscParams; any other
 // byte does nothing.
 void perform_command(EscapeContext& ctx, std::int16_t command);
-// Slots 1 to 6 back to 0, as they are between sequences.
-void clear_params(EscapeState& es);
+// Slots 1 to 16 back to 0, as they are between sequences (slot 0 is always 0).
+inline void clear_params(EscapeState& es) {
+  es.EscParams.fill(0);
+}
 // A missing or zero count in slot 1 means one step.
 void default_count(EscapeContext& ctx);
 
+inline constexpr std::int16_t kColourCommand = 'm';
 // "m": applies the parameters to the colour components and rebuilds TextAttr from them.
 void set_colours(EscapeContext& ctx);
 // The four colour components as one byte laid out as the attribute (see colour_table.h), and
@@ -55,6 +61,9 @@ inline void unpack_colours(EscapeState& es, std::uint8_t packed) {
   es.AttrBack = static_cast<std::int16_t>(packed & colour_bits::kBack);
   es.AttrBlink = static_cast<std::int16_t>(packed & colour_bits::kBlink);
 }
+// A file starts in the normal attribute, and its colour components say so: a first ESC[1m
+// gives bright white, whatever the file before it left.
+void start_file_colours(EscapeState& es);
 
 // "H" and "f", "A", "B", "C", "D", "s", "u".
 void set_cursor_position(EscapeContext& ctx);

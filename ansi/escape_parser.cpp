@@ -35,16 +35,12 @@ void perform_command(EscapeContext& ctx, std::int16_t command) {
     case 'K':
       blank_to_line_end(ctx);
       break;
-    case 'm':
+    case kColourCommand:
       set_colours(ctx);
       break;
     default:
       break;  // any other byte ends the sequence and does nothing
   }
-}
-
-void clear_params(EscapeState& es) {
-  for (int k = 1; k <= kEscParamSlots; ++k) es.EscParams[k] = 0;
 }
 
 void default_count(EscapeContext& ctx) {
@@ -63,6 +59,14 @@ void parse_escape(EscapeContext& ctx) {
     std::uint16_t ticks = static_cast<std::uint16_t>(ctx.render.DisplaySpeed);
     dlay(ctx.console.clock, ticks);
   }
+}
+
+void skip_os_string(EscapeContext& ctx) {
+  OsString string;
+  do {
+    read_byte(ctx);
+    if (ctx.render.FileStatus != file_status::kOk) return;
+  } while (!string.push(static_cast<std::uint8_t>(ctx.render.CurChar)));
 }
 
 }  // namespace kib

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The grammar of what follows ESC "[", as one place knows it: a control sequence of decimal
-// parameters separated by ";" and then the command byte, or a private sequence, which performs
-// nothing. Bytes are pushed in one at a time, as read_byte gives them, or as a span of bytes
-// already at hand; either way the parameters land in EscapeState's slots.
+// The grammar of what follows an ESC, as one place knows it: after "[" a control sequence of
+// decimal parameters separated by ";" and then the command byte, or a private sequence, which
+// performs nothing; after "]" an operating-system string, such as a hyperlink. Bytes are pushed in
+// one at a time, as read_byte gives them, or as a span of bytes already at hand; either way the
+// parameters land in EscapeState's slots.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +15,9 @@
 
 namespace kib {
 
-// The byte after an ESC that opens a control sequence.
+// The byte after an ESC that opens a control sequence, and the one that opens a string.
 inline constexpr std::int16_t kControlSequenceOpener = '[';
+inline constexpr std::int16_t kOsStringOpener = ']';
 
 // The byte between a control sequence's parameters.
 inline constexpr std::int16_t kParamSeparator = ';';
@@ -35,37 +37,31 @@ constexpr bool continues_parameters(std::int16_t c) {
 // set EscParamCount to 0; the sequence counts its first parameter at once.
 class ControlSequence {
  public:
-  explicit ControlSequence(EscapeState& es) : es_(es) { next_parameter(); }
+  explicit ControlSequence(EscapeState& es) : es_(es) {
+    es.EscParamCount = add16(es.EscParamCount, 1);
+    slot_ = slot_of(es.EscParamCount);
+  }
 
   // Takes one byte; true once the sequence has ended with it.
   bool push(std::uint8_t byte) {
-    switch (part_) {
-      case Part::kFirstByte:
-        if (opens_private_sequence(byte)) {
-          part_ = Part::kPrivate;
-          return false;
-        }
-        part_ = Part::kParameters;
-        return parameter_byte(byte);
-      case Part::kParameters:
-        return parameter_byte(byte);
-      case Part::kPrivate:
-        if (byte >= 0x20 && byte <= 0x3F) return false;
-        part_ = Part::kEnded;
-        return true;
-      case Part::kEnded:
-        break;
-    }
-    return true;
+    feed({&byte, 1});
+    return ended();
   }
 
-  // Pushes the bytes in turn until the sequence ends: how many it took.
+  // Takes the bytes in turn until the sequence ends: how many it took. The state lives in
+  // local variables while the bytes go by, so a whole sequence at hand is read in one go.
   std::size_t feed(std::span<const std::uint8_t> bytes) {
-    std::size_t taken = 0;
-    while (taken < bytes.size()) {
-      if (push(bytes[taken++])) break;
+    const std::uint8_t* at = bytes.data();
+    const std::uint8_t* const end = at + bytes.size();
+    Part part = part_;
+    if (part == Part::kFirstByte && at != end) {
+      part = opens_private_sequence(*at) ? Part::kPrivate : Part::kParameters;
+      if (part == Part::kPrivate) ++at;
     }
-    return taken;
+    if (part == Part::kParameters) at = take_parameters(at, end, part);
+    if (part == Part::kPrivate) at = take_private_bytes(at, end, part);
+    part_ = part;
+    return static_cast<std::size_t>(at - bytes.data());
   }
 
   bool ended() const { return part_ == Part::kEnded; }
@@ -77,36 +73,93 @@ class ControlSequence {
  private:
   enum class Part { kFirstByte, kParameters, kPrivate, kEnded };
 
-  bool parameter_byte(std::uint8_t byte) {
-    const unsigned digit = byte - 0x30u;
-    if (digit < 10) {
-      if (slot_ != nullptr) *slot_ = wrap16(std::int32_t{*slot_} * 10 + static_cast<int>(digit));
-      return false;
-    }
-    if (byte == kParamSeparator) {
-      next_parameter();
-      return false;
-    }
-    command_ = byte;
-    part_ = Part::kEnded;
-    has_command_ = true;
-    return true;
+  // The count goes on past the last slot, but a later parameter has none: its value is
+  // dropped, also once the count has wrapped round (a missing slot stays missing).
+  std::int16_t* slot_of(std::int16_t count) {
+    return count < 1 || count > kEscParamSlots ? nullptr : &es_.EscParams[count];
   }
 
-  // The count goes on past the last slot, but a later parameter has none: its value is
-  // dropped, also once the count has wrapped round.
-  void next_parameter() {
-    es_.EscParamCount = add16(es_.EscParamCount, 1);
-    if (es_.EscParamCount < 1 || es_.EscParamCount > kEscParamSlots) past_last_slot_ = true;
-    slot_ = past_last_slot_ ? nullptr : &es_.EscParams[es_.EscParamCount];
+  // Digits and separators up to the command byte. Each number is kept in 32 bits and cut to
+  // 16 once: its low 16 bits come out as if every step had wrapped.
+  const std::uint8_t* take_parameters(const std::uint8_t* at, const std::uint8_t* end, Part& part) {
+    std::int16_t count = es_.EscParamCount;
+    std::int16_t* slot = slot_;
+    while (at != end) {
+      std::uint32_t number = slot != nullptr ? static_cast<std::uint16_t>(*slot) : 0;
+      for (unsigned digit; at != end && (digit = *at - 0x30u) < 10; ++at) {
+        number = number * 10 + digit;
+      }
+      if (slot != nullptr) *slot = wrap16(static_cast<std::int32_t>(number & 0xFFFF));
+      if (at == end) break;
+      const std::uint8_t byte = *at++;
+      if (byte != kParamSeparator) {
+        command_ = byte;
+        has_command_ = true;
+        part = Part::kEnded;
+        break;
+      }
+      count = add16(count, 1);
+      slot = slot != nullptr ? slot_of(count) : nullptr;
+    }
+    es_.EscParamCount = count;
+    slot_ = slot;
+    return at;
+  }
+
+  // A private sequence's bytes, 20h-3Fh, and the byte after them that ends it.
+  static const std::uint8_t* take_private_bytes(const std::uint8_t* at, const std::uint8_t* end,
+                                                Part& part) {
+    while (at != end) {
+      const std::uint8_t byte = *at++;
+      if (byte < 0x20 || byte > 0x3F) {
+        part = Part::kEnded;
+        break;
+      }
+    }
+    return at;
   }
 
   EscapeState& es_;
   Part part_ = Part::kFirstByte;
   std::int16_t* slot_ = nullptr;
-  bool past_last_slot_ = false;
   bool has_command_ = false;
   std::int16_t command_ = 0;
+};
+
+// An operating-system string, from the byte after its "]" to BEL, or to ESC "\". Inside it an
+// ESC and the byte after it go together: only "\" ends the string there.
+class OsString {
+ public:
+  // Takes one byte; true once the string has ended with it.
+  bool push(std::uint8_t byte) {
+    if (after_escape_) {
+      after_escape_ = false;
+      ended_ = byte == kStringTerminatorEnd;
+    } else if (byte == kEscapeByte) {
+      after_escape_ = true;
+    } else {
+      ended_ = byte == kBell;
+    }
+    return ended_;
+  }
+
+  // Pushes the bytes in turn until the string ends: how many it took.
+  std::size_t feed(std::span<const std::uint8_t> bytes) {
+    std::size_t taken = 0;
+    while (taken < bytes.size()) {
+      if (push(bytes[taken++])) break;
+    }
+    return taken;
+  }
+
+  bool ended() const { return ended_; }
+
+ private:
+  static constexpr std::uint8_t kBell = 0x07;
+  static constexpr std::uint8_t kEscapeByte = 0x1B;
+  static constexpr std::uint8_t kStringTerminatorEnd = '\\';
+  bool after_escape_ = false;
+  bool ended_ = false;
 };
 
 }  // namespace kib

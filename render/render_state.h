@@ -67,6 +67,7 @@ struct RenderContext {
 
 inline constexpr std::int16_t kCtrlZ = 26;
 inline constexpr std::int16_t kCarriageReturn = 13;
+inline constexpr std::int16_t kLineFeed = 10;
 
 // Column 0 of the next row; past the bottom row the top row is stored and the page scrolls.
 void new_line(RenderContext& ctx);
@@ -91,13 +92,17 @@ inline void read_byte(RenderContext& ctx) {
 }
 
 // Draws CurChar in TextAttr at the cursor and advances it; CR ends the line and swallows the
-// next byte, Ctrl-Z is skipped, every other code is a glyph.
+// next byte, LF ends the line, Ctrl-Z is skipped, every other code is a glyph.
 inline void put_char(RenderContext& ctx) {
   RenderState& rs = ctx.render;
   const std::int16_t ch = rs.CurChar;
   if (ch == kCtrlZ) return;
   if (ch == kCarriageReturn) {
     end_line_at_carriage_return(ctx);
+    return;
+  }
+  if (ch == kLineFeed) {  // a line feed on its own, as Unix text ends its lines
+    new_line(ctx);
     return;
   }
   // A cursor that a cursor command left off the page draws nothing, but still advances.

@@ -16,7 +16,9 @@ constexpr std::int16_t kEscape = 27;
 constexpr int kLastCol = kScreenCols - 1;
 constexpr int kLastRow = kScreenRows - 1;
 
-void reset_for_new_file(RenderState& rs) {
+void reset_for_new_file(Viewer& viewer) {
+  RenderState& rs = viewer.render;
+  start_file_colours(viewer.escape);
   rs.TextAttr = kNormalAttr;
   rs.CursorRow = 0;
   rs.CursorCol = 0;
@@ -46,8 +48,8 @@ void choose_bit7_for_view_file(Viewer& viewer) {
   viewer.console.screen.set_bit7(ice ? Bit7::kBrightBackground : Bit7::kBlink);
 }
 
-// An ESC has been read: a sequence when "[" follows, else both bytes are drawn as characters.
-// Returns false when the file ended after the ESC.
+// An ESC has been read: a sequence when "[" follows, a string when "]" does, else both bytes
+// are drawn as characters. Returns false when the file ended after the ESC.
 bool handle_escape(Viewer& viewer) {
   RenderState& rs = viewer.render;
   read_byte(viewer);
@@ -61,6 +63,10 @@ bool handle_escape(Viewer& viewer) {
     parse_escape(viewer);
     return true;
   }
+  if (rs.CurChar == kOsStringOpener) {
+    skip_os_string(viewer);
+    return true;
+  }
   const std::int16_t kept = rs.CurChar;
   rs.CurChar = kEscape;
   put_char(viewer);
@@ -69,10 +75,10 @@ bool handle_escape(Viewer& viewer) {
   return true;
 }
 
-// Every byte but the three the loop treats otherwise: CR and Ctrl-Z, which put_char does not
-// draw, and ESC, which may start a sequence. All three lie below 28.
+// Every byte but the four the loop treats otherwise: CR, LF and Ctrl-Z, which put_char does
+// not draw, and ESC, which may start a sequence. All four lie below 28.
 constexpr bool is_glyph(std::uint8_t byte) {
-  return byte > kEscape || (byte < kCtrlZ && byte != kCarriageReturn);
+  return byte > kEscape || (byte < kCtrlZ && byte != kCarriageReturn && byte != kLineFeed);
 }
 
 // Little-endian machines find glyph runs and draw cells eight bytes at a time.
@@ -167,9 +173,10 @@ void draw_glyphs(std::uint8_t* cell, const std::uint8_t* glyphs, std::ptrdiff_t 
 // A burst of the byte loop: as many of its steps as the read-ahead holds the bytes for and the
 // keyboard will answer "no key" to, with the render state in local variables. Each step is one
 // poll and what the ordinary path would read after it: a run of glyphs up to the row's end, a
-// carriage return and the byte it swallows, Ctrl-Z, ESC and a glyph, or a whole ESC "["
-// sequence. The state goes back to its records before anything that may look at it (the line
-// advance, every command, the burst's end). Anything else is left to the ordinary path.
+// carriage return and the byte it swallows, a line feed, Ctrl-Z, ESC and a glyph, a whole
+// ESC "[" sequence or a whole ESC "]" string. The state goes back to its records before anything
+// that may look at it (the line advance, every command, the burst's end). Anything else is left to
+// the ordinary path.
 class Burst {
  public:
   Burst(Viewer& viewer, std::span<const std::uint8_t> ahead, int quiet)
@@ -216,10 +223,12 @@ class Burst {
     const std::uint8_t byte = *next_;
     if (is_glyph(byte)) return draw_glyph_run();
     if (byte == kCtrlZ) return skip_ctrl_z();
+    if (byte == kLineFeed) return end_line_at_line_feed();
     if (end_ - next_ < 2) return Step::kLeft;
     if (byte == kCarriageReturn) return end_line_at_carriage_return();
-    if (next_[1] != kControlSequenceOpener) return draw_escape_and_byte();
-    return perform_sequence();
+    if (next_[1] == kControlSequenceOpener) return perform_sequence();
+    if (next_[1] == kOsStringOpener) return skip_os_string();
+    return draw_escape_and_byte();
   }
 
   // Glyphs up to the row's end, the polls left or the read-ahead's end.
@@ -252,10 +261,31 @@ class Burst {
     return end_line();
   }
 
+  Step end_line_at_line_feed() {
+    cur_ = kLineFeed;
+    ++next_;
+    --polls_;
+    return end_line();
+  }
+
+  // ESC "]" and a whole string, when it ends within the read-ahead.
+  Step skip_os_string() {
+    const std::uint8_t* const first = next_ + 2;
+    OsString string;
+    const std::size_t taken = string.feed({first, end_});
+    if (!string.ended()) return Step::kLeft;
+    next_ = first + taken;
+    cur_ = next_[-1];
+    --polls_;
+    return Step::kTaken;
+  }
+
   // ESC and a byte that opens nothing: both drawn, within the row.
   Step draw_escape_and_byte() {
     const std::uint8_t second = next_[1];
-    if (col_ > kLastCol - 2 || second == kCarriageReturn) return Step::kLeft;
+    if (col_ > kLastCol - 2 || second == kCarriageReturn || second == kLineFeed) {
+      return Step::kLeft;
+    }
     draw_cell(kEscape);
     if (second != kCtrlZ) draw_cell(second);
     cur_ = second;
@@ -284,13 +314,18 @@ class Burst {
     next_ = first + sequence.feed({first, end_});
     cur_ = sequence.command();
     --polls_;
+    // The colour command looks at nothing the burst holds and keeps it on its row; every
+    // other command may look at the cursor or move it.
+    if (cur_ == kColourCommand) {
+      set_colours(viewer_);
+      clear_params(es);
+      attr_ = rs_.TextAttr;
+      return Step::kTaken;
+    }
     write_back();
-    perform_command(viewer_, sequence.command());
+    perform_command(viewer_, cur_);
     clear_params(es);
-    // A colour command keeps the burst on its row; every other command may have moved it.
-    if (sequence.command() != 'm') return Step::kBurstDone;
-    attr_ = rs_.TextAttr;
-    return Step::kTaken;
+    return Step::kBurstDone;
   }
 
   Step end_line() {
@@ -356,7 +391,7 @@ DrawingEnd draw_file(Viewer& viewer) {
   RenderState& rs = viewer.render;
   clear_page(viewer.console.screen);
   viewer.console.screen.set_cursor(kHiddenCursorRow, 0);
-  reset_for_new_file(rs);
+  reset_for_new_file(viewer);
   open_view_file(viewer);
   choose_bit7_for_view_file(viewer);
   Keyboard& keyboard = viewer.console.keyboard;

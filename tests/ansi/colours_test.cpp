@@ -12,7 +12,7 @@ struct ColourCase {
   int attr;
 };
 
-// Each case starts from a fresh program: the colour components are all 0, not the reset's 7.
+// Each case starts a file: the colour components match the attribute 07h.
 TEST(Colours, TextAttrAfterTheSequences) {
   const ColourCase cases[] = {
       {"\x1b[m", 0x07},
@@ -24,9 +24,9 @@ TEST(Colours, TextAttrAfterTheSequences) {
       {"\x1b[0m\x1b[7;31m", 0x74},
       {"\x1b[0m\x1b[31;7m", 0x40},
       {"\x1b[0m\x1b[31;32m", 0x02},
-      {"\x1b[1m", 0x08},
-      {"\x1b[44m", 0x10},
-      {"\x1b[2m", 0x00},
+      {"\x1b[1m", 0x0F},
+      {"\x1b[44m", 0x17},
+      {"\x1b[2m", 0x07},
       {"\x1b[0;37;40m", 0x07},
       {"\x1b[0;30;47m", 0x70},
       {"\x1b[0;36;45m", 0x53},
@@ -48,14 +48,19 @@ TEST(Colours, AttributeIsUsedForTheCellsDrawnAfterIt) {
   EXPECT_EQ(test::cell_at(v.page(), 0, 2).attr, 0x07);
 }
 
-TEST(Colours, ComponentsCarryIntoTheNextFileButTextAttrStartsAt07) {
+// Every file starts in 07h with components that match it, whatever the file before it left;
+// the saved cursor position still carries over.
+TEST(Colours, EachFileStartsInTheNormalColours) {
   test::Viewing v;
-  v.draw("\x1b[0;1;31;44mred on blue");
+  v.draw("\x1b[0;1;31;44mred on blue\x1b[2;3H\x1b[s");
   EXPECT_EQ(v.rs().TextAttr, 0x1C);
   v.draw("x", "NEXT.ANS");
   EXPECT_EQ(test::cell_at(v.page(), 0, 0).attr, 0x07);
   v.draw("\x1b[5mx", "NEXT.ANS");
-  EXPECT_EQ(v.rs().TextAttr, 0x9C);
+  EXPECT_EQ(v.rs().TextAttr, 0x87);
+  v.draw("\x1b[1mx\x1b[u*", "NEXT.ANS");
+  EXPECT_EQ(test::cell_at(v.page(), 0, 0).attr, 0x0F);
+  EXPECT_EQ(test::cell_at(v.page(), 1, 2).ch, '*');
 }
 
 }  // namespace

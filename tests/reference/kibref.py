@@ -20,7 +20,11 @@ offset lies outside the page is not written.
 
 A file ends where its SAUCE trailer begins: a 128-byte record starting
 "SAUCE00" at the very end, the "COMNT" block before it when it stands where
-the record's line count puts it, and one Ctrl-Z before those.  A sequence
+the record's line count puts it, and one Ctrl-Z before those; or at its first
+Ctrl-Z, when that comes sooner.  A line feed on its own ends the line; ESC
+"]" starts a string that runs to BEL, to ESC "\\" or to the end of the file
+(an ESC in it goes with the byte after it), none of it drawn.  Each file
+starts with the colour components of attribute 7.  A sequence
 whose first byte after "[" is one of "<", "=", ">", "?" runs on through the
 bytes 20h-3Fh and ends, consumed, at the first byte outside them; it does
 nothing.
@@ -52,11 +56,22 @@ COMMENT_COUNT_AT = 104  # within the record
 END_OF_FILE = 99
 NO_FILE_OPEN = 98
 FILE_NOT_FOUND = 2
-ESC_PARAM_SLOTS = 6
+ESC_PARAM_SLOTS = 16
+LINE_FEED = 10
+RIGHT_BRACKET = 93
+BELL = 7
+BACKSLASH = 92
 
 
 def picture_end(data):
-    """Where the picture of a file's bytes ends: at its SAUCE trailer, else at the end."""
+    """Where the picture of a file's bytes ends: at its first Ctrl-Z or its trailer."""
+    trailer_at = trailer_start(data)
+    first_ctrl_z = data.find(bytes([CTRL_Z]), 0, trailer_at)
+    return trailer_at if first_ctrl_z < 0 else first_ctrl_z
+
+
+def trailer_start(data):
+    """Where a file's SAUCE trailer starts, else its end."""
     record_at = len(data) - SAUCE_RECORD_BYTES
     if record_at < 0 or data[record_at:record_at + 7] != b"SAUCE00":
         return len(data)
@@ -98,7 +113,7 @@ class EscapeState:
     )
 
     def __init__(self):
-        self.EscParams = [0] * (ESC_PARAM_SLOTS + 1)  # slots 1..6; 0 unused
+        self.EscParams = [0] * (ESC_PARAM_SLOTS + 1)  # slots 1..16; 0 unused
         self.EscParamCount = 0
         self.AttrFore = 0
         self.AttrBack = 0
@@ -144,6 +159,8 @@ class Viewer:
         rs = self.rs
         self.page[:] = BLANK_PAGE
         rs.TextAttr = 7
+        es = self.es
+        es.AttrFore, es.AttrBack, es.AttrBright, es.AttrBlink = 7, 0, 0, 0
         rs.CursorRow = 0
         rs.CursorCol = 0
         rs.ScrollbackUsed = 0
@@ -179,6 +196,8 @@ class Viewer:
             if rs.CurChar == LEFT_BRACKET:
                 self.es.EscParamCount = 0
                 self.parse_escape()
+            elif rs.CurChar == RIGHT_BRACKET:
+                self.skip_string()
             else:
                 # Not a sequence: the ESC and the byte after it are both drawn.
                 kept = rs.CurChar
@@ -211,6 +230,9 @@ class Viewer:
         if ch == CR:
             # The byte after a carriage return is taken for its line feed.
             self.read_byte()
+            self.new_line()
+            return
+        if ch == LINE_FEED:
             self.new_line()
             return
         offset = rs.CursorRow * ROW_BYTES + rs.CursorCol * 2
@@ -260,6 +282,18 @@ class Viewer:
         return rows
 
     # ----- escape sequences -------------------------------------------------
+
+    def skip_string(self):
+        """An operating-system string: to BEL, ESC "\\" or the end of the file."""
+        rs = self.rs
+        while True:
+            self.read_byte()
+            if rs.FileStatus != 0 or rs.CurChar == BELL:
+                return
+            if rs.CurChar == ESC:
+                self.read_byte()
+                if rs.FileStatus != 0 or rs.CurChar == BACKSLASH:
+                    return
 
     def read_esc_digit(self):
         self.read_byte()

@@ -227,14 +227,21 @@ class StreamMaker {
   std::string sequence() {
     std::string s = "\x1b[";
     if (pick(12) == 0) s += "<=>?"[pick(4)];
-    const int params = pick(10) == 0 ? 7 + pick(4) : pick(4);
+    const int params = pick(10) == 0 ? 14 + pick(5) : pick(4);
     for (int k = 0; k < params; ++k) s += (k ? ";" : "") + number();
     static const char kEnds[] = "HfABCDsuJKmmmmmmhlMa ?\x1b\r\x1a";
     s += kEnds[pick(sizeof kEnds - 1)];
     return s;
   }
+  // ESC "]", a body with ESC pairs and line ends in it, and an end (or none: it runs on).
+  std::string os_string() {
+    std::string s = "\x1b]8;;";
+    for (int n = pick(30); n > 0; --n) s += "ab;:/\x1b\r\n\x07"[pick(9)];
+    static const char* const kEnds[] = {"\x07", "\x1b\\", "\x1b\\", ""};
+    return s + kEnds[pick(4)];
+  }
   std::string token() {
-    switch (pick(16)) {
+    switch (pick(17)) {
       case 0:
         return "\r\n";
       case 1:
@@ -254,6 +261,8 @@ class StreamMaker {
         return sequence();
       case 10:
         return "\x1b[" + std::to_string(20 + pick(10)) + ";" + std::to_string(75 + pick(10)) + "H";
+      case 11:
+        return os_string();
       default: {
         std::string run;
         for (int n = 1 + pick(12); n > 0; --n) run += static_cast<char>(32 + pick(224));
