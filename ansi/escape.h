@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ansi/colour_table.h"
+#include "console/colour_plane.h"
 #include "render/render_state.h"
 
 namespace kib {
@@ -23,6 +24,8 @@ struct EscapeState {
   std::int16_t AttrBlink = 0;
   std::int16_t SavedRow = 0;
   std::int16_t SavedCol = 0;
+  // The true-colour pair that the cells drawn now take (console/colour_plane.h).
+  ColourPair TruePair{};
 };
 
 struct EscapeContext : RenderContext {
@@ -48,8 +51,12 @@ inline void clear_params(EscapeState& es) {
 void default_count(EscapeContext& ctx);
 
 inline constexpr std::int16_t kColourCommand = 'm';
-// "m": applies the parameters to the colour components and rebuilds TextAttr from them.
+inline constexpr std::int16_t kTrueColourCommand = 't';
+// "m": applies the parameters to the colour components and the true-colour pair, and
+// rebuilds TextAttr from the components.
 void set_colours(EscapeContext& ctx);
+// "t": 1;R;G;B sets the pair's foreground, 0;R;G;B its background; anything else nothing.
+void set_true_colour(EscapeContext& ctx);
 // The four colour components as one byte laid out as the attribute (see colour_table.h), and
 // back again.
 inline std::uint8_t packed_colours(const EscapeState& es) {
@@ -62,7 +69,7 @@ inline void unpack_colours(EscapeState& es, std::uint8_t packed) {
   es.AttrBlink = static_cast<std::int16_t>(packed & colour_bits::kBlink);
 }
 // A file starts in the normal attribute, and its colour components say so: a first ESC[1m
-// gives bright white, whatever the file before it left.
+// gives bright white, whatever the file before it left. The pair starts empty.
 void start_file_colours(EscapeState& es);
 
 // "H" and "f", "A", "B", "C", "D", "s", "u".

@@ -38,6 +38,9 @@ void perform_command(EscapeContext& ctx, std::int16_t command) {
     case kColourCommand:
       set_colours(ctx);
       break;
+    case kTrueColourCommand:
+      set_true_colour(ctx);
+      break;
     default:
       break;  // any other byte ends the sequence and does nothing
   }

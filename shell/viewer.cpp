@@ -19,6 +19,7 @@ constexpr int kLastRow = kScreenRows - 1;
 void reset_for_new_file(Viewer& viewer) {
   RenderState& rs = viewer.render;
   start_file_colours(viewer.escape);
+  viewer.stored_colours.clear();
   rs.TextAttr = kNormalAttr;
   rs.CursorRow = 0;
   rs.CursorCol = 0;
@@ -193,7 +194,8 @@ class Burst {
         cur_(rs_.CurChar),
         page_end_(viewer.page().data() + kPageBytes),
         cell_(viewer.page().data() + rs_.CursorRow * kRowBytes + col_ * 2),
-        sequences_end_(last_sequence_end(begin_, end_)) {}
+        sequences_end_(last_sequence_end(begin_, end_)),
+        plain_(pen_and_plane_plain()) {}
 
   // Takes the steps; false when not one could be taken.
   bool run() {
@@ -219,6 +221,17 @@ class Burst {
     return end;
   }
 
+  // Classic art draws no colours of its own onto a plane that has none: its cells need no
+  // second write.
+  bool pen_and_plane_plain() { return viewer_.pen().empty() && viewer_.colours().clear(); }
+
+  // The pen's colours for the `count` cells before cell_.
+  void colour_drawn_cells(std::ptrdiff_t count) {
+    if (plain_) return;
+    const auto first = (cell_ - viewer_.page().data()) / 2 - count;
+    viewer_.colour_cells(static_cast<int>(first), static_cast<int>(count));
+  }
+
   Step take_step() {
     const std::uint8_t byte = *next_;
     if (is_glyph(byte)) return draw_glyph_run();
@@ -239,6 +252,7 @@ class Burst {
     const bool eight_reachable = end_ - next_ >= 8 && page_end_ - cell_ >= 16;
     draw_glyphs(cell_, next_, drawn, static_cast<std::uint8_t>(attr_), eight_reachable);
     cell_ += 2 * drawn;
+    colour_drawn_cells(drawn);
     next_ += drawn;
     cur_ = next_[-1];
     col_ = static_cast<std::int16_t>(col_ + drawn);
@@ -299,6 +313,7 @@ class Burst {
     cell_[1] = static_cast<std::uint8_t>(attr_);
     cell_ += 2;
     ++col_;
+    colour_drawn_cells(1);
   }
 
   // ESC "[" and a whole ordinary sequence. Only one that starts before the last byte that
@@ -320,6 +335,7 @@ class Burst {
       set_colours(viewer_);
       clear_params(es);
       attr_ = rs_.TextAttr;
+      plain_ = pen_and_plane_plain();
       return Step::kTaken;
     }
     write_back();
@@ -360,6 +376,7 @@ class Burst {
   std::uint8_t* const page_end_;
   std::uint8_t* cell_;
   const std::uint8_t* const sequences_end_;
+  bool plain_;
 };
 
 // Draws a burst when the read-ahead, the keyboard and the cursor allow one (a burst ends with
@@ -386,14 +403,10 @@ void close_view_file(Viewer& viewer) {
   viewer.ViewFile.open = false;
 }
 
+// The byte loop, to the end of the file or a key.
 template <bool kShortcuts>
-DrawingEnd draw_file(Viewer& viewer) {
+DrawingEnd draw_bytes(Viewer& viewer) {
   RenderState& rs = viewer.render;
-  clear_page(viewer.console.screen);
-  viewer.console.screen.set_cursor(kHiddenCursorRow, 0);
-  reset_for_new_file(viewer);
-  open_view_file(viewer);
-  choose_bit7_for_view_file(viewer);
   Keyboard& keyboard = viewer.console.keyboard;
   while (rs.FileStatus == file_status::kOk) {
     if constexpr (kShortcuts) {
@@ -413,6 +426,19 @@ DrawingEnd draw_file(Viewer& viewer) {
     }
   }
   return DrawingEnd::kEndOfFile;
+}
+
+template <bool kShortcuts>
+DrawingEnd draw_file(Viewer& viewer) {
+  clear_page(viewer.console.screen);
+  viewer.console.screen.set_cursor(kHiddenCursorRow, 0);
+  reset_for_new_file(viewer);
+  open_view_file(viewer);
+  choose_bit7_for_view_file(viewer);
+  viewer.draw_with(viewer.escape.TruePair);
+  const DrawingEnd end = draw_bytes<kShortcuts>(viewer);
+  viewer.draw_plain();
+  return end;
 }
 
 template DrawingEnd draw_file<true>(Viewer& viewer);

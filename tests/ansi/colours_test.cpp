@@ -30,7 +30,7 @@ TEST(Colours, TextAttrAfterTheSequences) {
       {"\x1b[0;37;40m", 0x07},
       {"\x1b[0;30;47m", 0x70},
       {"\x1b[0;36;45m", 0x53},
-      {"\x1b[0;1;5m\x1b[22;25;39;49;90;107m", 0x8F},  // none of these values is known
+      {"\x1b[0;1;5m\x1b[22;25;39;49;90;107m", 0x08},  // 107 sets only the pair
       {"\x1b[0;1m\x1b[65535m", 0x0F},                 // wrapped to -1: no effect
   };
   for (const ColourCase& c : cases) {
@@ -80,8 +80,13 @@ Components by_rules(Components c, std::int16_t value) {
   if (value == 1) c.bright = 8;
   if (value == 5) c.blink = 128;
   if (value == 7) c = {c.back / 16, c.fore * 16, c.bright, c.blink};
+  if (value == 22) c.bright = 0;
+  if (value == 25) c.blink = 0;
+  if (value == 39) c.fore = 7;
+  if (value == 49) c.back = 0;
   if (value >= 30 && value <= 37) c.fore = pc[value - 30];
   if (value >= 40 && value <= 47) c.back = pc[value - 40] * 16;
+  if (value >= 90 && value <= 97) c = {pc[value - 90], c.back, 8, c.blink};
   return c;
 }
 
@@ -92,7 +97,7 @@ TEST(Colours, TableAgreesWithTheRulesForEveryValueAndState) {
     for (int v = -32768; v <= 32767; ++v) {
       const auto value = static_cast<std::int16_t>(v);
       const Components want = by_rules(from, value);
-      const int got = apply_colour_value(static_cast<std::uint8_t>(start), value);
+      const int got = apply_colour_bits(static_cast<std::uint8_t>(start), colour_effect(value));
       if (got != want.fore + want.back + want.bright + want.blink) {
         FAIL() << "value " << v << " from " << start << " gives " << got;
       }

@@ -152,6 +152,19 @@ HAND_CASES = [
     ("new file starts in 07h", [b"\x1b[1;31;44m", b"A"], dict(attr=7), [cell(0, 0, "A", 7)]),
     ("wrapped values", [b"\x1b[65573m\x1b[65583m"], dict(fore=7, back=112), []),
     ("65536 is zero", [b"\x1b[1;31m\x1b[65536m"], dict(attr=7), []),
+
+    # True colour: the pair beside the attribute.
+    ("own foreground", [b"\x1b[38;2;10;20;30m"], dict(attr=7, fg_rgb="0A141E", bg_rgb="-"), []),
+    ("own background clamped", [b"\x1b[48;2;300;40000;7m"], dict(bg_rgb="FF0007"), []),
+    ("xterm red", [b"\x1b[38;5;1m\x1b[48;5;100m"], dict(fg_rgb="AA0000", bg_rgb="878700"), []),
+    ("incomplete ends the colours", [b"\x1b[31;38;2;1;2m"], dict(attr=4, fg_rgb="-"), []),
+    ("classic after own", [b"\x1b[38;2;1;2;3;48;2;4;5;6;1m"],
+     dict(attr=0x0F, fg_rgb="-", bg_rgb="040506"), []),
+    ("bright codes", [b"\x1b[93;101m"], dict(attr=0x0E, bg_rgb="FF5555"), []),
+    ("defaults", [b"\x1b[1;5;31;44m\x1b[22;25;39;49m"], dict(attr=7), []),
+    ("pablo", [b"\x1b[1;10;20;30t\x1b[0;1;2;3t"], dict(fg_rgb="0A141E", bg_rgb="010203"), []),
+    ("pablo too short", [b"\x1b[1;10;20t"], dict(fg_rgb="-"), []),
+    ("pair starts anew", [b"\x1b[38;2;1;2;3m", b"A"], dict(fg_rgb="-"), []),
     ("seventh parameter applied", [b"\x1b[0;0;0;0;0;1;31m"], dict(attr=0x0C), []),
     ("seventeenth parameter dropped", [CSI + b"0;" * 15 + b"1;31m"], dict(attr=0x0F), []),
     ("count wraps negative: no slot read",
@@ -226,7 +239,9 @@ HAND_CASES = [
 
 COMMAND_BYTES = b"HfABCDsuJKm"
 NON_COMMAND_BYTES = b"h? =MjkFaSU\r\n\x1a\x1b\x00"
-COLOUR_VALUES = [0, 1, 5, 7] + list(range(30, 38)) + list(range(40, 48)) + [2, 4, 22, 39, 90, 107]
+COLOUR_VALUES = ([0, 1, 5, 7] + list(range(30, 38)) + list(range(40, 48))
+                 + [2, 4, 22, 25, 39, 49, 90, 97, 100, 107])
+TRUE_COLOUR_VALUES = [0, 1, 2, 5, 38, 48, 255, 256, 300, 40000, 65535, None]
 FAR_VALUES = [0, 1, 5, 24, 25, 26, 30, 79, 80, 81, 100, 999, 32767, 32768,
               40000, 65535, 65536, 65537, 131071]
 ART_GLYPHS = bytes(range(32, 127)) + bytes(range(176, 224))
@@ -243,13 +258,36 @@ def sequence(rng, values, command):
 
 
 TOKEN_KINDS = ["text", "colour", "move", "far", "saveclear", "noncommand", "lineend",
-               "escother", "digits", "manyparams", "private", "raw", "string"]
-ART_WEIGHTS = [30, 14, 10, 6, 6, 4, 12, 3, 2, 3, 3, 3, 2]
+               "escother", "digits", "manyparams", "private", "raw", "string", "truecolour"]
+ART_WEIGHTS = [30, 14, 10, 6, 6, 4, 12, 3, 2, 3, 3, 3, 2, 8]
 # Mostly cursor moves far off the page, erasing and short text: writes that
 # fall outside the page, on other rows, and rows and columns that wrap.
-OFF_PAGE_WEIGHTS = [12, 4, 10, 25, 14, 2, 12, 2, 2, 2, 2, 2, 1]
+OFF_PAGE_WEIGHTS = [12, 4, 10, 25, 14, 2, 12, 2, 2, 2, 2, 2, 1, 2]
 STRING_ENDS = [b"\x07", b"\x1b\\", b"\x1b\\", b"\x1b\x07\x07"]
 PRIVATE_FINALS = b"hlmHJKc\r\n\x1a\x1b\x00~@"
+
+
+def true_colour_sequence(rng):
+    """The forms of 38, 48 and t, whole, cut short or mixed with classic values."""
+    form = rng.random()
+    if form < 0.35:
+        values = [rng.choice([38, 48]), 2] + [rng.randint(0, 255) for _ in range(3)]
+    elif form < 0.55:
+        values = [rng.choice([38, 48]), 5, rng.randint(0, 255)]
+    elif form < 0.7:
+        values = [rng.choice(TRUE_COLOUR_VALUES) for _ in range(rng.randint(1, 6))]
+    elif form < 0.85:
+        values = [rng.choice([0, 1, 2]), *(rng.choice(TRUE_COLOUR_VALUES + [7, 99])
+                                           for _ in range(rng.randint(2, 4)))]
+        return sequence(rng, values, ord("t"))
+    else:
+        values = [rng.choice([38, 48]), rng.choice([2, 5, 3]),
+                  *(rng.randint(0, 300) for _ in range(rng.randint(0, 3)))]
+    if rng.random() < 0.5:
+        values += [rng.choice(COLOUR_VALUES + [38, 48]) for _ in range(rng.randint(1, 4))]
+    if rng.random() < 0.3:
+        values = [rng.choice(COLOUR_VALUES)] + values
+    return sequence(rng, values, ord("m"))
 
 
 def art_token(rng, weights):
@@ -288,6 +326,8 @@ def art_token(rng, weights):
     if kind == "private":
         body = bytes(rng.randrange(0x20, 0x40) for _ in range(rng.randint(0, 8)))
         return CSI + bytes([rng.choice(b"<=>?")]) + body + bytes([rng.choice(PRIVATE_FINALS)])
+    if kind == "truecolour":
+        return true_colour_sequence(rng)
     if kind == "string":
         body = bytes(rng.choice(ART_GLYPHS + b"\x1b\r\n;") for _ in range(rng.randint(0, 40)))
         return ESC + b"]" + body + rng.choice(STRING_ENDS)
@@ -472,7 +512,7 @@ def check_hand_expectations(paths, state, cells):
     viewer = kibref.render(paths)
     fields = dict(item.split("=") for item in viewer.state_line().split())
     problems = [f"model {name}={fields[name]}, expected {value}"
-                for name, value in state.items() if int(fields[name]) != value]
+                for name, value in state.items() if fields[name] != str(value)]
     for row, col, char, attr in cells:
         offset = row * ROW_BYTES + col * 2
         got = (viewer.page[offset], viewer.page[offset + 1])

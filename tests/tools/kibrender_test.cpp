@@ -184,7 +184,7 @@ TEST_F(Kibrender, StateDescribesTheLastFileWithTheSavedCursorCarriedOver) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "row=0 col=2 attr=135 pos=65535 used=0 fore=7 back=0 bright=0 blink=128 "
-            "saved_row=2 saved_col=3\n");
+            "saved_row=2 saved_col=3 fg_rgb=- bg_rgb=-\n");
 }
 
 // An entry of a pack, by its path in the pack or by its DOS name, draws as the same bytes do
