@@ -8,6 +8,7 @@
 
 #include "ansi/colour_table.h"
 #include "console/colour_plane.h"
+#include "console/pc/vga_palette.h"
 #include "render/render_state.h"
 
 namespace kib {
@@ -52,9 +53,7 @@ void default_count(EscapeContext& ctx);
 
 inline constexpr std::int16_t kColourCommand = 'm';
 inline constexpr std::int16_t kTrueColourCommand = 't';
-// "m": applies the parameters to the colour components and the true-colour pair, and
-// rebuilds TextAttr from the components.
-void set_colours(EscapeContext& ctx);
+
 // "t": 1;R;G;B sets the pair's foreground, 0;R;G;B its background; anything else nothing.
 void set_true_colour(EscapeContext& ctx);
 // The four colour components as one byte laid out as the attribute (see colour_table.h), and
@@ -71,6 +70,76 @@ inline void unpack_colours(EscapeState& es, std::uint8_t packed) {
 // A file starts in the normal attribute, and its colour components say so: a first ESC[1m
 // gives bright white, whatever the file before it left. The pair starts empty.
 void start_file_colours(EscapeState& es);
+
+// What "m" works on: the four components packed as the attribute, and the pair.
+struct ColourState {
+  std::uint8_t packed = 0;
+  ColourPair pair;
+};
+inline ColourState colour_state(const EscapeState& es) {
+  return {packed_colours(es), es.TruePair};
+}
+inline void store_colour_state(EscapeState& es, ColourState colours) {
+  unpack_colours(es, colours.packed);
+  es.TruePair = colours.pair;
+}
+
+// A colour component as the sequences give it: the 16-bit value held to 0-255 (40000, which
+// is -25536, gives 0).
+inline std::uint8_t colour_component(std::int16_t value) {
+  return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+// The colour that ";2;R;G;B" or ";5;N" after a 38 or 48 in slot `at` names, and how many slots
+// it takes; none (0 slots) when neither form is complete within slot `last`.
+struct NamedColour {
+  OwnColour colour = kNoOwnColour;
+  int slots = 0;
+};
+NamedColour colour_after(const EscapeState& es, int at, int last);
+
+// The parameters of an "m" applied, left to right. The classic values keep and set bits and
+// keep or clear the pair's halves without a branch; the few others take a second path.
+[[gnu::always_inline]] inline void apply_colour_parameters(ColourState& colours,
+                                                           const EscapeState& es) {
+  std::uint8_t packed = colours.packed;
+  ColourPair pair = colours.pair;
+  const int last = es.EscParamCount < kEscParamSlots ? es.EscParamCount : kEscParamSlots;
+  for (int i = 1; i <= last; ++i) {
+    // A value from 256 up, negative ones among them, does nothing: a branch, which the
+    // processor predicts, rather than a longer chain of dependent steps.
+    const auto value = static_cast<std::uint16_t>(es.EscParams[i]);
+    if (value > 0xFF) continue;
+    const ColourEffect& effect = kColourEffects[value];
+    packed = static_cast<std::uint8_t>((packed & effect.keep) | effect.set);
+    pair.fg &= effect.fg_keep;
+    pair.bg &= effect.bg_keep;
+    if (effect.kind == ColourKind::kBits) [[likely]] {
+      continue;
+    }
+    if (effect.kind == ColourKind::kSwap) {
+      packed = swap_colours(packed);
+    } else if (effect.kind == ColourKind::kBrightBackground) {
+      const Rgb rgb = vga_rgb(effect.bright_background);
+      pair.bg = own_colour(rgb.r, rgb.g, rgb.b);
+    } else {
+      const NamedColour named = colour_after(es, i, last);
+      if (named.slots == 0) break;  // the command's colours end at an incomplete one
+      (effect.kind == ColourKind::kOwnForeground ? pair.fg : pair.bg) = named.colour;
+      i += named.slots;
+    }
+  }
+  colours = {packed, pair};
+}
+
+// "m": applies the parameters to the colour components and the true-colour pair, and
+// rebuilds TextAttr from the components.
+inline void set_colours(EscapeContext& ctx) {
+  ColourState colours = colour_state(ctx.escape);
+  apply_colour_parameters(colours, ctx.escape);
+  store_colour_state(ctx.escape, colours);
+  ctx.render.TextAttr = colours.packed;
+}
 
 // "H" and "f", "A", "B", "C", "D", "s", "u".
 void set_cursor_position(EscapeContext& ctx);

@@ -58,10 +58,20 @@ class ControlSequence {
       part = opens_private_sequence(*at) ? Part::kPrivate : Part::kParameters;
       if (part == Part::kPrivate) ++at;
     }
-    if (part == Part::kParameters) at = take_parameters(at, end, part);
+    if (part == Part::kParameters) at = take_parameters<true>(at, end, part);
     if (part == Part::kPrivate) at = take_private_bytes(at, end, part);
     part_ = part;
     return static_cast<std::size_t>(at - bytes.data());
+  }
+
+  // As feed, from the sequence's first byte, for bytes known to end it: some byte ahead is
+  // neither a digit nor ";", and the first opens no private sequence. Nothing then looks for
+  // the end of the bytes. Returns the byte after the sequence.
+  const std::uint8_t* feed_whole(const std::uint8_t* first) {
+    Part part = Part::kParameters;
+    const std::uint8_t* const after = take_parameters<false>(first, nullptr, part);
+    part_ = part;
+    return after;
   }
 
   bool ended() const { return part_ == Part::kEnded; }
@@ -79,18 +89,21 @@ class ControlSequence {
     return count < 1 || count > kEscParamSlots ? nullptr : &es_.EscParams[count];
   }
 
-  // Digits and separators up to the command byte. Each number is kept in 32 bits and cut to
-  // 16 once: its low 16 bits come out as if every step had wrapped.
+  // Digits and separators up to the command byte, or (kBounded) to `end`. Each number is kept
+  // in 32 bits and cut to 16 once: its low 16 bits come out as if every step had wrapped.
+  template <bool kBounded>
   const std::uint8_t* take_parameters(const std::uint8_t* at, const std::uint8_t* end, Part& part) {
+    const auto more = [&] { return !kBounded || at != end; };
     std::int16_t count = es_.EscParamCount;
     std::int16_t* slot = slot_;
-    while (at != end) {
-      std::uint32_t number = slot != nullptr ? static_cast<std::uint16_t>(*slot) : 0;
-      for (unsigned digit; at != end && (digit = *at - 0x30u) < 10; ++at) {
+    // Only a number cut by the end of the bytes goes on from what its slot holds.
+    std::uint32_t number = kBounded && slot != nullptr ? static_cast<std::uint16_t>(*slot) : 0;
+    for (; more(); number = 0) {
+      for (unsigned digit; more() && (digit = *at - 0x30u) < 10; ++at) {
         number = number * 10 + digit;
       }
       if (slot != nullptr) *slot = wrap16(static_cast<std::int32_t>(number & 0xFFFF));
-      if (at == end) break;
+      if (!more()) break;
       const std::uint8_t byte = *at++;
       if (byte != kParamSeparator) {
         command_ = byte;
@@ -99,7 +112,8 @@ class ControlSequence {
         break;
       }
       count = add16(count, 1);
-      slot = slot != nullptr ? slot_of(count) : nullptr;
+      // Slots are taken in turn; once past the last, none is taken again.
+      slot = slot != nullptr && count <= kEscParamSlots ? slot + 1 : nullptr;
     }
     es_.EscParamCount = count;
     slot_ = slot;

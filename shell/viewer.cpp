@@ -195,6 +195,7 @@ class Burst {
         page_end_(viewer.page().data() + kPageBytes),
         cell_(viewer.page().data() + rs_.CursorRow * kRowBytes + col_ * 2),
         sequences_end_(last_sequence_end(begin_, end_)),
+        colours_(colour_state(viewer.escape)),
         plain_(pen_and_plane_plain()) {}
 
   // Takes the steps; false when not one could be taken.
@@ -223,13 +224,13 @@ class Burst {
 
   // Classic art draws no colours of its own onto a plane that has none: its cells need no
   // second write.
-  bool pen_and_plane_plain() { return viewer_.pen().empty() && viewer_.colours().clear(); }
+  bool pen_and_plane_plain() { return colours_.pair.empty() && viewer_.colours().clear(); }
 
-  // The pen's colours for the `count` cells before cell_.
+  // The pair's colours for the `count` cells before cell_.
   void colour_drawn_cells(std::ptrdiff_t count) {
     if (plain_) return;
     const auto first = (cell_ - viewer_.page().data()) / 2 - count;
-    viewer_.colour_cells(static_cast<int>(first), static_cast<int>(count));
+    viewer_.colours().set(static_cast<int>(first), static_cast<int>(count), colours_.pair);
   }
 
   Step take_step() {
@@ -326,15 +327,16 @@ class Burst {
     EscapeState& es = viewer_.escape;
     es.EscParamCount = 0;
     ControlSequence sequence(es);
-    next_ = first + sequence.feed({first, end_});
+    next_ = sequence.feed_whole(first);
     cur_ = sequence.command();
     --polls_;
     // The colour command looks at nothing the burst holds and keeps it on its row; every
     // other command may look at the cursor or move it.
     if (cur_ == kColourCommand) {
-      set_colours(viewer_);
+      apply_colour_parameters(colours_, es);
       clear_params(es);
-      attr_ = rs_.TextAttr;
+      attr_ = colours_.packed;
+      colours_set_ = true;
       plain_ = pen_and_plane_plain();
       return Step::kTaken;
     }
@@ -354,6 +356,7 @@ class Burst {
     rs_.CursorCol = col_;
     rs_.TextAttr = attr_;
     rs_.CurChar = cur_;
+    if (colours_set_) store_colour_state(viewer_.escape, colours_);
     viewer_.files.take_read_ahead(static_cast<std::size_t>(next_ - begin_));
     begin_ = next_;
     // The polls leave ViewKey and ExtendedKey as they are: the drawing always ends on a poll
@@ -376,6 +379,9 @@ class Burst {
   std::uint8_t* const page_end_;
   std::uint8_t* cell_;
   const std::uint8_t* const sequences_end_;
+  // The colour components and the pair, as the colour commands leave them.
+  ColourState colours_;
+  bool colours_set_ = false;
   bool plain_;
 };
 
