@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Pictures as PNG images: 4-bit indexed colour over the VGA palette, deflated with zlib a
-// scanline at a time, so that a picture of any height needs one scanline of memory.
+// Pictures as PNG images: 4-bit indexed colour over the VGA palette (or, for a picture with
+// colours of its own, the smallest form that holds them), deflated with zlib a scanline at a
+// time, so that a picture of any height needs one scanline of memory.
 #pragma once
 
 #include <cstdio>

@@ -49,6 +49,34 @@ int nearest_256(Rgb colour) {
   return nearest_entry(colour);
 }
 
+int nearest_vga(Rgb colour) {
+  int best = 0;
+  for (int pc = 1; pc < 16; ++pc) {
+    if (distance(vga_rgb(pc), colour) < distance(vga_rgb(best), colour)) best = pc;
+  }
+  return best;
+}
+
+void append_rgb_colour(std::string& out, ColourDepth depth, Rgb colour, bool background) {
+  switch (depth) {
+    case ColourDepth::kTrueColour:
+      out += background ? "48;2;" : "38;2;";
+      append_number(out, colour.r);
+      out += ';';
+      append_number(out, colour.g);
+      out += ';';
+      append_number(out, colour.b);
+      return;
+    case ColourDepth::k256:
+      out += background ? "48;5;" : "38;5;";
+      append_number(out, nearest_entry(colour));
+      return;
+    case ColourDepth::k16:
+      append_colour(out, depth, nearest_vga(colour), background);
+      return;
+  }
+}
+
 void append_colour(std::string& out, ColourDepth depth, int pc_colour, bool background) {
   switch (depth) {
     case ColourDepth::kTrueColour: {

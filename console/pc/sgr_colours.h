@@ -41,5 +41,10 @@ int nearest_256(Rgb colour);
 // Appends the SGR parameters that select PC colour 0-15 as foreground or background, such as
 // "38;2;170;0;0", "48;5;124" or "91".
 void append_colour(std::string& out, ColourDepth depth, int pc_colour, bool background);
+// The same for any 24-bit colour: exactly, else the nearest of the 256-colour palette's cube
+// and greys, else the nearest of the VGA's sixteen as the terminal's ANSI colours.
+void append_rgb_colour(std::string& out, ColourDepth depth, Rgb colour, bool background);
+// The PC colour 0-15 whose VGA colour is nearest to `colour`.
+int nearest_vga(Rgb colour);
 
 }  // namespace kib

@@ -164,7 +164,7 @@ void TerminalConsole::deliver() {
 void TerminalConsole::present(Nanoseconds now) {
   pacer_.presented(now);
   std::string frame;
-  presenter_.present(page_, cursor_, blink_visible(now), frame);
+  presenter_.present(page_, cursor_, blink_visible(now), frame, colours_);
   if (!frame.empty()) session_.write(frame);
 }
 
