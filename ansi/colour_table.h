@@ -40,20 +40,7 @@ struct ColourEffect {
   std::uint8_t keep = 0xFF;
   std::uint8_t set = 0;
   ColourKind kind = ColourKind::kBits;
-  std::uint8_t bright_background = 0;  // kBrightBackground: PC colour 8-15
-  // The pair's halves ANDed with these: all ones keeps a half, 0 clears it.
-  std::uint32_t fg_keep = ~0u;
-  std::uint32_t bg_keep = ~0u;
-
-  constexpr ColourEffect() = default;
-  constexpr ColourEffect(std::uint8_t keep_bits, std::uint8_t set_bits, std::uint8_t clears,
-                         ColourKind effect_kind = ColourKind::kBits, std::uint8_t bright = 0)
-      : keep(keep_bits),
-        set(set_bits),
-        kind(effect_kind),
-        bright_background(bright),
-        fg_keep(clears & pair_halves::kForeground ? 0u : ~0u),
-        bg_keep(clears & pair_halves::kBackground ? 0u : ~0u) {}
+  std::uint8_t clears = 0;  // pair_halves
 };
 
 // The effect of each value 0-255; values without one keep everything.
@@ -61,26 +48,25 @@ inline constexpr std::array<ColourEffect, 256> kColourEffects = [] {
   using namespace colour_bits;
   using namespace pair_halves;
   constexpr auto bits = [](std::uint8_t cleared, std::uint8_t set, std::uint8_t halves) {
-    return ColourEffect(static_cast<std::uint8_t>(~cleared), set, halves);
+    return ColourEffect{static_cast<std::uint8_t>(~cleared), set, ColourKind::kBits, halves};
   };
   std::array<ColourEffect, 256> effects{};
-  effects[0] = ColourEffect(0x00, 0x07, kBoth);
+  effects[0] = {0x00, 0x07, ColourKind::kBits, kBoth};
   effects[1] = bits(kBright, kBright, kForeground);
   effects[5] = bits(kBlink, kBlink, kBackground);
-  effects[7] = ColourEffect(0xFF, 0, kBoth, ColourKind::kSwap);
+  effects[7] = {0xFF, 0, ColourKind::kSwap, kBoth};
   effects[22] = bits(kBright, 0, kForeground);
   effects[25] = bits(kBlink, 0, kBackground);
-  effects[38] = ColourEffect(0xFF, 0, 0, ColourKind::kOwnForeground);
+  effects[38] = {0xFF, 0, ColourKind::kOwnForeground, 0};
   effects[39] = bits(kFore, 0x07, kForeground);
-  effects[48] = ColourEffect(0xFF, 0, 0, ColourKind::kOwnBackground);
+  effects[48] = {0xFF, 0, ColourKind::kOwnBackground, 0};
   effects[49] = bits(kBack, 0x00, kBackground);
   for (int n = 0; n < 8; ++n) {
     const std::uint8_t pc = kPcOfAnsi[n];
     effects[30 + n] = bits(kFore, pc, kForeground);
     effects[40 + n] = bits(kBack, static_cast<std::uint8_t>(pc << 4), kBackground);
     effects[90 + n] = bits(kFore | kBright, static_cast<std::uint8_t>(pc | kBright), kForeground);
-    effects[100 + n] =
-        ColourEffect(0xFF, 0, 0, ColourKind::kBrightBackground, static_cast<std::uint8_t>(pc + 8));
+    effects[100 + n] = {0xFF, 0, ColourKind::kBrightBackground, 0};
   }
   return effects;
 }();

@@ -5,20 +5,48 @@
 
 namespace kib {
 
-NamedColour colour_after(const EscapeState& es, int at, int last) {
+NamedColour colour_after(const EscParamSlots& params, int at, int last) {
   if (at + 1 > last) return {};
-  const std::int16_t form = es.EscParams[at + 1];
+  const std::int16_t form = params[at + 1];
   if (form == 2 && at + 4 <= last) {
-    return {
-        own_colour(colour_component(es.EscParams[at + 2]), colour_component(es.EscParams[at + 3]),
-                   colour_component(es.EscParams[at + 4])),
-        4};
+    return {own_colour(colour_component(params[at + 2]), colour_component(params[at + 3]),
+                       colour_component(params[at + 4])),
+            4};
   }
   if (form == 5 && at + 2 <= last) {
-    const Rgb rgb = palette_256(colour_component(es.EscParams[at + 2]));
+    const Rgb rgb = palette_256(colour_component(params[at + 2]));
     return {own_colour(rgb.r, rgb.g, rgb.b), 2};
   }
   return {};
+}
+
+bool apply_colour_extra(ColourPair& pair, std::uint8_t& packed, const EscParamSlots& params, int& i,
+                        int last) {
+  const auto value = static_cast<std::uint16_t>(params[i]);
+  const ColourEffect& effect = kColourEffects[value];
+  if (effect.clears & pair_halves::kForeground) pair.fg = kNoOwnColour;
+  if (effect.clears & pair_halves::kBackground) pair.bg = kNoOwnColour;
+  switch (effect.kind) {
+    case ColourKind::kBits:
+      return true;
+    case ColourKind::kSwap:
+      packed = swap_colours(packed);
+      return true;
+    case ColourKind::kBrightBackground: {
+      const Rgb rgb = vga_rgb(kPcOfAnsi[value - 100] + 8);
+      pair.bg = own_colour(rgb.r, rgb.g, rgb.b);
+      return true;
+    }
+    case ColourKind::kOwnForeground:
+    case ColourKind::kOwnBackground: {
+      const NamedColour named = colour_after(params, i, last);
+      if (named.slots == 0) return false;  // the command's colours end at an incomplete one
+      (effect.kind == ColourKind::kOwnForeground ? pair.fg : pair.bg) = named.colour;
+      i += named.slots;
+      return true;
+    }
+  }
+  return true;
 }
 
 void set_true_colour(EscapeContext& ctx) {

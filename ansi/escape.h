@@ -15,9 +15,11 @@ namespace kib {
 
 inline constexpr int kEscParamSlots = 16;
 
+// Slots 1 to 16 are used; slot 0 stays unused so slot k holds the k-th parameter.
+using EscParamSlots = std::array<std::int16_t, kEscParamSlots + 1>;
+
 struct EscapeState {
-  // Slots 1 to 16 are used; slot 0 stays unused so slot k holds the k-th parameter.
-  std::array<std::int16_t, kEscParamSlots + 1> EscParams{};
+  EscParamSlots EscParams{};
   std::int16_t EscParamCount = 0;
   std::int16_t AttrFore = 0;
   std::int16_t AttrBack = 0;
@@ -96,38 +98,35 @@ struct NamedColour {
   OwnColour colour = kNoOwnColour;
   int slots = 0;
 };
-NamedColour colour_after(const EscapeState& es, int at, int last);
+NamedColour colour_after(const EscParamSlots& params, int at, int last);
 
-// The parameters of an "m" applied, left to right. The classic values keep and set bits and
-// keep or clear the pair's halves without a branch; the few others take a second path.
+// What a value other than a classic one, or one that clears a half of a pair that is set,
+// does beside its bits; returns false when the command's colours end there.
+bool apply_colour_extra(ColourPair& pair, std::uint8_t& packed, const EscParamSlots& params, int& i,
+                        int last);
+
+// The parameters of an "m" applied, left to right. A classic value keeps and sets bits, and
+// while the pair is empty that is all it does; the others take a second path.
+// `count` parameters in `params`, as EscParams and EscParamCount hold them.
 [[gnu::always_inline]] inline void apply_colour_parameters(ColourState& colours,
-                                                           const EscapeState& es) {
+                                                           const EscParamSlots& params,
+                                                           std::int16_t count) {
   std::uint8_t packed = colours.packed;
   ColourPair pair = colours.pair;
-  const int last = es.EscParamCount < kEscParamSlots ? es.EscParamCount : kEscParamSlots;
+  bool pair_set = !pair.empty();
+  const int last = count < kEscParamSlots ? count : kEscParamSlots;
   for (int i = 1; i <= last; ++i) {
     // A value from 256 up, negative ones among them, does nothing: a branch, which the
     // processor predicts, rather than a longer chain of dependent steps.
-    const auto value = static_cast<std::uint16_t>(es.EscParams[i]);
+    const auto value = static_cast<std::uint16_t>(params[i]);
     if (value > 0xFF) continue;
-    const ColourEffect& effect = kColourEffects[value];
+    const ColourEffect effect = kColourEffects[value];
     packed = static_cast<std::uint8_t>((packed & effect.keep) | effect.set);
-    pair.fg &= effect.fg_keep;
-    pair.bg &= effect.bg_keep;
-    if (effect.kind == ColourKind::kBits) [[likely]] {
+    if (effect.kind == ColourKind::kBits && !(pair_set && effect.clears != 0)) [[likely]] {
       continue;
     }
-    if (effect.kind == ColourKind::kSwap) {
-      packed = swap_colours(packed);
-    } else if (effect.kind == ColourKind::kBrightBackground) {
-      const Rgb rgb = vga_rgb(effect.bright_background);
-      pair.bg = own_colour(rgb.r, rgb.g, rgb.b);
-    } else {
-      const NamedColour named = colour_after(es, i, last);
-      if (named.slots == 0) break;  // the command's colours end at an incomplete one
-      (effect.kind == ColourKind::kOwnForeground ? pair.fg : pair.bg) = named.colour;
-      i += named.slots;
-    }
+    if (!apply_colour_extra(pair, packed, params, i, last)) break;
+    pair_set = !pair.empty();
   }
   colours = {packed, pair};
 }
@@ -136,7 +135,7 @@ NamedColour colour_after(const EscapeState& es, int at, int last);
 // rebuilds TextAttr from the components.
 inline void set_colours(EscapeContext& ctx) {
   ColourState colours = colour_state(ctx.escape);
-  apply_colour_parameters(colours, ctx.escape);
+  apply_colour_parameters(colours, ctx.escape.EscParams, ctx.escape.EscParamCount);
   store_colour_state(ctx.escape, colours);
   ctx.render.TextAttr = colours.packed;
 }

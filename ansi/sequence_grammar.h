@@ -37,9 +37,11 @@ constexpr bool continues_parameters(std::int16_t c) {
 // set EscParamCount to 0; the sequence counts its first parameter at once.
 class ControlSequence {
  public:
-  explicit ControlSequence(EscapeState& es) : es_(es) {
-    es.EscParamCount = add16(es.EscParamCount, 1);
-    slot_ = slot_of(es.EscParamCount);
+  explicit ControlSequence(EscapeState& es) : ControlSequence(es.EscParams, es.EscParamCount) {}
+  // Into slots and a count of the caller's own, laid out as EscapeState's.
+  ControlSequence(EscParamSlots& params, std::int16_t& count) : params_(params), count_(count) {
+    count = add16(count, 1);
+    slot_ = slot_of(count);
   }
 
   // Takes one byte; true once the sequence has ended with it.
@@ -86,7 +88,7 @@ class ControlSequence {
   // The count goes on past the last slot, but a later parameter has none: its value is
   // dropped, also once the count has wrapped round (a missing slot stays missing).
   std::int16_t* slot_of(std::int16_t count) {
-    return count < 1 || count > kEscParamSlots ? nullptr : &es_.EscParams[count];
+    return count < 1 || count > kEscParamSlots ? nullptr : &params_[count];
   }
 
   // Digits and separators up to the command byte, or (kBounded) to `end`. Each number is kept
@@ -94,7 +96,7 @@ class ControlSequence {
   template <bool kBounded>
   const std::uint8_t* take_parameters(const std::uint8_t* at, const std::uint8_t* end, Part& part) {
     const auto more = [&] { return !kBounded || at != end; };
-    std::int16_t count = es_.EscParamCount;
+    std::int16_t count = count_;
     std::int16_t* slot = slot_;
     // Only a number cut by the end of the bytes goes on from what its slot holds.
     std::uint32_t number = kBounded && slot != nullptr ? static_cast<std::uint16_t>(*slot) : 0;
@@ -115,7 +117,7 @@ class ControlSequence {
       // Slots are taken in turn; once past the last, none is taken again.
       slot = slot != nullptr && count <= kEscParamSlots ? slot + 1 : nullptr;
     }
-    es_.EscParamCount = count;
+    count_ = count;
     slot_ = slot;
     return at;
   }
@@ -133,7 +135,8 @@ class ControlSequence {
     return at;
   }
 
-  EscapeState& es_;
+  EscParamSlots& params_;
+  std::int16_t& count_;
   Part part_ = Part::kFirstByte;
   std::int16_t* slot_ = nullptr;
   bool has_command_ = false;

@@ -78,8 +78,10 @@ bool handle_escape(Viewer& viewer) {
 
 // Every byte but the four the loop treats otherwise: CR, LF and Ctrl-Z, which put_char does
 // not draw, and ESC, which may start a sequence. All four lie below 28.
+constexpr std::uint32_t kNotGlyphs =
+    1u << kCarriageReturn | 1u << kLineFeed | 1u << kCtrlZ | 1u << kEscape;
 constexpr bool is_glyph(std::uint8_t byte) {
-  return byte > kEscape || (byte < kCtrlZ && byte != kCarriageReturn && byte != kLineFeed);
+  return byte > kEscape || ((kNotGlyphs >> byte) & 1) == 0;
 }
 
 // Little-endian machines find glyph runs and draw cells eight bytes at a time.
@@ -324,23 +326,27 @@ class Burst {
     if (first >= sequences_end_ || rs_.DisplaySpeed > 0 || opens_private_sequence(*first)) {
       return Step::kLeft;
     }
-    EscapeState& es = viewer_.escape;
-    es.EscParamCount = 0;
-    ControlSequence sequence(es);
+    // The parameters go to slots of the burst's own: a colour command leaves EscParams as
+    // they are between sequences, all 0, and only the count to be stored.
+    count_ = 0;
+    sequence_read_ = true;
+    ControlSequence sequence(params_, count_);
     next_ = sequence.feed_whole(first);
     cur_ = sequence.command();
     --polls_;
     // The colour command looks at nothing the burst holds and keeps it on its row; every
     // other command may look at the cursor or move it.
     if (cur_ == kColourCommand) {
-      apply_colour_parameters(colours_, es);
-      clear_params(es);
+      apply_colour_parameters(colours_, params_, count_);
       attr_ = colours_.packed;
       colours_set_ = true;
       plain_ = pen_and_plane_plain();
       return Step::kTaken;
     }
     write_back();
+    EscapeState& es = viewer_.escape;
+    std::copy_n(params_.begin() + 1, std::min<int>(count_, kEscParamSlots),
+                es.EscParams.begin() + 1);
     perform_command(viewer_, cur_);
     clear_params(es);
     return Step::kBurstDone;
@@ -357,6 +363,7 @@ class Burst {
     rs_.TextAttr = attr_;
     rs_.CurChar = cur_;
     if (colours_set_) store_colour_state(viewer_.escape, colours_);
+    if (sequence_read_) viewer_.escape.EscParamCount = count_;
     viewer_.files.take_read_ahead(static_cast<std::size_t>(next_ - begin_));
     begin_ = next_;
     // The polls leave ViewKey and ExtendedKey as they are: the drawing always ends on a poll
@@ -382,6 +389,10 @@ class Burst {
   // The colour components and the pair, as the colour commands leave them.
   ColourState colours_;
   bool colours_set_ = false;
+  // The parameters of the sequence last read, and their count.
+  EscParamSlots params_;
+  std::int16_t count_ = 0;
+  bool sequence_read_ = false;
   bool plain_;
 };
 
