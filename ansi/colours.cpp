@@ -20,33 +20,32 @@ NamedColour colour_after(const EscParamSlots& params, int at, int last) {
   return {};
 }
 
-bool apply_colour_extra(ColourPair& pair, std::uint8_t& packed, const EscParamSlots& params, int& i,
-                        int last) {
-  const auto value = static_cast<std::uint16_t>(params[i]);
+ExtraColour apply_colour_extra(ColourState colours, const EscParamSlots& params, int at, int last) {
+  const auto value = static_cast<std::uint16_t>(params[at]);
   const ColourEffect& effect = kColourEffects[value];
+  ColourPair& pair = colours.pair;
   if (effect.clears & pair_halves::kForeground) pair.fg = kNoOwnColour;
   if (effect.clears & pair_halves::kBackground) pair.bg = kNoOwnColour;
   switch (effect.kind) {
     case ColourKind::kBits:
-      return true;
+      break;
     case ColourKind::kSwap:
-      packed = swap_colours(packed);
-      return true;
+      colours.packed = swap_colours(colours.packed);
+      break;
     case ColourKind::kBrightBackground: {
       const Rgb rgb = vga_rgb(kPcOfAnsi[value - 100] + 8);
       pair.bg = own_colour(rgb.r, rgb.g, rgb.b);
-      return true;
+      break;
     }
     case ColourKind::kOwnForeground:
     case ColourKind::kOwnBackground: {
-      const NamedColour named = colour_after(params, i, last);
-      if (named.slots == 0) return false;  // the command's colours end at an incomplete one
+      const NamedColour named = colour_after(params, at, last);
+      if (named.slots == 0) return {colours, -1};  // an incomplete colour ends the colours
       (effect.kind == ColourKind::kOwnForeground ? pair.fg : pair.bg) = named.colour;
-      i += named.slots;
-      return true;
+      return {colours, named.slots};
     }
   }
-  return true;
+  return {colours, 0};
 }
 
 void set_true_colour(EscapeContext& ctx) {

@@ -101,9 +101,14 @@ struct NamedColour {
 NamedColour colour_after(const EscParamSlots& params, int at, int last);
 
 // What a value other than a classic one, or one that clears a half of a pair that is set,
-// does beside its bits; returns false when the command's colours end there.
-bool apply_colour_extra(ColourPair& pair, std::uint8_t& packed, const EscParamSlots& params, int& i,
-                        int last);
+// does beside its bits: the colours after it, and how many more slots it took; -1 when the
+// command's colours end there. Everything by value, so that the loop keeps its colours in
+// registers.
+struct ExtraColour {
+  ColourState colours;
+  int slots_taken = 0;
+};
+ExtraColour apply_colour_extra(ColourState colours, const EscParamSlots& params, int at, int last);
 
 // The parameters of an "m" applied, left to right. A classic value keeps and sets bits, and
 // while the pair is empty that is all it does; the others take a second path.
@@ -125,7 +130,11 @@ bool apply_colour_extra(ColourPair& pair, std::uint8_t& packed, const EscParamSl
     if (effect.kind == ColourKind::kBits && !(pair_set && effect.clears != 0)) [[likely]] {
       continue;
     }
-    if (!apply_colour_extra(pair, packed, params, i, last)) break;
+    const ExtraColour extra = apply_colour_extra({packed, pair}, params, i, last);
+    if (extra.slots_taken < 0) break;
+    packed = extra.colours.packed;
+    pair = extra.colours.pair;
+    i += extra.slots_taken;
     pair_set = !pair.empty();
   }
   colours = {packed, pair};
