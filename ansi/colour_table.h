@@ -77,17 +77,4 @@ constexpr std::uint8_t swap_colours(std::uint8_t packed) {
                                    (packed & colour_bits::kBack) >> 4);
 }
 
-// One value's bits applied to the packed components.
-constexpr std::uint8_t apply_colour_bits(std::uint8_t packed, const ColourEffect& effect) {
-  if (effect.kind == ColourKind::kSwap) return swap_colours(packed);
-  return static_cast<std::uint8_t>((packed & effect.keep) | effect.set);
-}
-
-// The effect of a 16-bit value: values from 256 up, negative ones among them, do nothing.
-inline constexpr ColourEffect kNoColourEffect{};
-constexpr const ColourEffect& colour_effect(std::int16_t value) {
-  const auto v = static_cast<std::uint16_t>(value);
-  return v > 0xFF ? kNoColourEffect : kColourEffects[v];
-}
-
 }  // namespace kib

@@ -420,6 +420,8 @@ void close_view_file(Viewer& viewer) {
   viewer.ViewFile.open = false;
 }
 
+namespace {
+
 // The byte loop, to the end of the file or a key.
 template <bool kShortcuts>
 DrawingEnd draw_bytes(Viewer& viewer) {
@@ -444,6 +446,8 @@ DrawingEnd draw_bytes(Viewer& viewer) {
   }
   return DrawingEnd::kEndOfFile;
 }
+
+}  // namespace
 
 template <bool kShortcuts>
 DrawingEnd draw_file(Viewer& viewer) {

@@ -97,7 +97,11 @@ TEST(Colours, TableAgreesWithTheRulesForEveryValueAndState) {
     for (int v = -32768; v <= 32767; ++v) {
       const auto value = static_cast<std::int16_t>(v);
       const Components want = by_rules(from, value);
-      const int got = apply_colour_bits(static_cast<std::uint8_t>(start), colour_effect(value));
+      ColourState colours{static_cast<std::uint8_t>(start), {}};
+      EscParamSlots params{};
+      params[1] = value;
+      apply_colour_parameters(colours, params, 1);
+      const int got = colours.packed;
       if (got != want.fore + want.back + want.bright + want.blink) {
         FAIL() << "value " << v << " from " << start << " gives " << got;
       }
