@@ -78,6 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
                         kRecord,
                     "ab"},
         TrailerCase{"CtrlZWithoutATrailer", "ab\x1a\r\ncredits", "ab"},
+        // Every read meets the end there: the byte a carriage return swallows, an escape
+        // parameter, the byte after an ESC.
+        TrailerCase{"CtrlZAfterACarriageReturn", "ab\r\x1a\nX", "ab\r"},
+        TrailerCase{"CtrlZInsideASequence",
+                    "\x1b[1;3\x1a"
+                    "1mX",
+                    "\x1b[1;3"},
+        TrailerCase{"CtrlZInsideAString", "a\x1b]8;;x\x1a\x07b", "a\x1b]8;;x"},
         // The byte before the trailer is the file's last: an ESC there is drawn, a carriage
         // return still ends its line, a sequence is cut off.
         TrailerCase{"EscBeforeTheTrailerIsTheLastByte", "AB\x1b\x1a" + kRecord, "AB\x1b"},

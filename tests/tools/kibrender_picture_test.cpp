@@ -294,6 +294,13 @@ INSTANTIATE_TEST_SUITE_P(Counts, PngColourTypes,
                                          ColourTypeCase{"MoreNeedRgb", 400, 8, 2}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// A row of blanks is dark by the colour it shows: its own background, else its attribute's.
+TEST_F(KibrenderPicture, TrailingDarkRowsAreJudgedByTheColoursShown) {
+  EXPECT_EQ(png_of("X\r\n\x1b[48;2;0;0;200m   ").height, 32u);
+  EXPECT_EQ(png_of("X\r\n\x1b[44;48;2;0;0;0m   ").height, 16u);
+  EXPECT_EQ(png_of("X\r\n\x1b[44m   ").height, 32u);
+}
+
 TEST_F(KibrenderPicture, Utf8WritesOwnColoursAtEveryDepth) {
   const std::string art = file("own.ans", "\x1b[38;2;250;90;80;48;5;21mA\x1b[0m \x1b[48;2;0;0;0m ");
   EXPECT_EQ(run("--utf8 " + art).out, "\x1b[38;2;250;90;80;48;2;0;0;255mA\x1b[0m");
