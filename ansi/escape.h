@@ -8,6 +8,7 @@
 
 #include "ansi/colour_table.h"
 #include "console/colour_plane.h"
+#include "console/pc/sgr_colours.h"
 #include "console/pc/vga_palette.h"
 #include "render/render_state.h"
 
@@ -98,7 +99,6 @@ struct NamedColour {
   OwnColour colour = kNoOwnColour;
   int slots = 0;
 };
-NamedColour colour_after(const EscParamSlots& params, int at, int last);
 
 // What a value other than a classic one, or one that clears a half of a pair that is set,
 // does beside its bits: the colours after it, and how many more slots it took; -1 when the
@@ -108,7 +108,50 @@ struct ExtraColour {
   ColourState colours;
   int slots_taken = 0;
 };
-ExtraColour apply_colour_extra(ColourState colours, const EscParamSlots& params, int at, int last);
+inline NamedColour colour_after(const EscParamSlots& params, int at, int last) {
+  if (at + 1 > last) return {};
+  const std::int16_t form = params[at + 1];
+  if (form == 2 && at + 4 <= last) {
+    return {own_colour(colour_component(params[at + 2]), colour_component(params[at + 3]),
+                       colour_component(params[at + 4])),
+            4};
+  }
+  if (form == 5 && at + 2 <= last) {
+    const Rgb rgb = palette_256(colour_component(params[at + 2]));
+    return {own_colour(rgb.r, rgb.g, rgb.b), 2};
+  }
+  return {};
+}
+
+[[gnu::always_inline]] inline ExtraColour apply_colour_extra(ColourState colours,
+                                                             const EscParamSlots& params, int at,
+                                                             int last) {
+  const auto value = static_cast<std::uint16_t>(params[at]);
+  const ColourEffect& effect = kColourEffects[value];
+  ColourPair& pair = colours.pair;
+  if (effect.clears & pair_halves::kForeground) pair.fg = kNoOwnColour;
+  if (effect.clears & pair_halves::kBackground) pair.bg = kNoOwnColour;
+  switch (effect.kind) {
+    case ColourKind::kBits:
+      break;
+    case ColourKind::kSwap:
+      colours.packed = swap_colours(colours.packed);
+      break;
+    case ColourKind::kBrightBackground: {
+      const Rgb rgb = vga_rgb(kPcOfAnsi[value - 100] + 8);
+      pair.bg = own_colour(rgb.r, rgb.g, rgb.b);
+      break;
+    }
+    case ColourKind::kOwnForeground:
+    case ColourKind::kOwnBackground: {
+      const NamedColour named = colour_after(params, at, last);
+      if (named.slots == 0) return {colours, -1};  // an incomplete colour ends the colours
+      (effect.kind == ColourKind::kOwnForeground ? pair.fg : pair.bg) = named.colour;
+      return {colours, named.slots};
+    }
+  }
+  return {colours, 0};
+}
 
 // The parameters of an "m" applied, left to right. A classic value keeps and sets bits, and
 // while the pair is empty that is all it does; the others take a second path.

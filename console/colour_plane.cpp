@@ -18,27 +18,42 @@ bool on_page(Window window, Span& rows, Span& cols) {
   return rows.first <= rows.last && cols.first <= cols.last;
 }
 
+bool all_empty(std::span<const ColourPair> pairs) {
+  return std::all_of(pairs.begin(), pairs.end(), [](ColourPair p) { return p.empty(); });
+}
+
 }  // namespace
 
 std::span<const ColourPair, kScreenCols> ColourPlane::row(int r) const {
   if (clear_) return kNoColours;
-  return std::span<const ColourPair, kScreenCols>(cells_.data() + r * kScreenCols, kScreenCols);
+  return std::span<const ColourPair, kScreenCols>(kept_row(r), kScreenCols);
 }
 
 bool ColourPlane::row_clear(int r) const {
-  if (clear_) return true;
-  const auto pairs = row(r);
-  return std::all_of(pairs.begin(), pairs.end(), [](ColourPair p) { return p.empty(); });
+  return clear_ || all_empty(row(r));
+}
+
+void ColourPlane::set_across_rows(int first, int count, ColourPair pair) {
+  if (clear_) {
+    if (pair.empty()) return;
+    keep_cells();
+  }
+  while (count > 0) {
+    const int col = first % kScreenCols;
+    const int here = std::min(count, kScreenCols - col);
+    std::fill_n(kept_row(first / kScreenCols) + col, here, pair);
+    first += here;
+    count -= here;
+  }
 }
 
 void ColourPlane::set_row(int r, std::span<const ColourPair, kScreenCols> pairs) {
-  if (clear_ && std::all_of(pairs.begin(), pairs.end(), [](ColourPair p) { return p.empty(); })) {
-    return;
-  }
+  if (clear_ && all_empty(pairs)) return;
   if (clear_) keep_cells();
-  std::copy(pairs.begin(), pairs.end(), cells_.begin() + r * kScreenCols);
+  std::copy(pairs.begin(), pairs.end(), kept_row(r));
 }
 
+// The whole page moves by turning the ring of rows; any other window moves cell by cell.
 void ColourPlane::scroll(std::uint8_t lines, Window window, ScrollDirection direction) {
   Span rows{};
   Span cols{};
@@ -46,17 +61,28 @@ void ColourPlane::scroll(std::uint8_t lines, Window window, ScrollDirection dire
   const int height = rows.last - rows.first + 1;
   const int shift = (lines == 0 || lines >= height) ? height : lines;
   const int width = cols.last - cols.first + 1;
-  if (shift == kScreenRows && width == kScreenCols) {  // the whole page blanked
+  const bool whole_rows = width == kScreenCols && height == kScreenRows;
+  if (whole_rows && shift == kScreenRows) {  // the whole page blanked
     clear_all();
     return;
   }
-  const auto at = [&](int r) { return cells_.begin() + r * kScreenCols + cols.first; };
+  const auto at = [&](int r) { return kept_row(r) + cols.first; };
   if (direction == ScrollDirection::kUp) {
-    for (int r = rows.first; r + shift <= rows.last; ++r) std::copy_n(at(r + shift), width, at(r));
+    if (whole_rows) {
+      top_ = (top_ + shift) % kScreenRows;
+    } else {
+      for (int r = rows.first; r + shift <= rows.last; ++r)
+        std::copy_n(at(r + shift), width, at(r));
+    }
     for (int r = rows.last - shift + 1; r <= rows.last; ++r)
       std::fill_n(at(r), width, ColourPair{});
   } else {
-    for (int r = rows.last; r - shift >= rows.first; --r) std::copy_n(at(r - shift), width, at(r));
+    if (whole_rows) {
+      top_ = (top_ + kScreenRows - shift) % kScreenRows;
+    } else {
+      for (int r = rows.last; r - shift >= rows.first; --r)
+        std::copy_n(at(r - shift), width, at(r));
+    }
     for (int r = rows.first; r < rows.first + shift; ++r) std::fill_n(at(r), width, ColourPair{});
   }
 }
@@ -67,7 +93,7 @@ void ColourPlane::save_under(Window window) {
   Span cols{};
   if (!clear_ && on_page(window, rows, cols)) {
     for (int r = rows.first; r <= rows.last; ++r) {
-      const auto from = cells_.begin() + r * kScreenCols;
+      const ColourPair* from = kept_row(r);
       saved.cells.insert(saved.cells.end(), from + cols.first, from + cols.last + 1);
     }
   }
@@ -89,7 +115,7 @@ void ColourPlane::restore_under(Window window) {
     } else {
       if (clear_) keep_cells();
       std::copy_n(saved.cells.begin() + static_cast<std::ptrdiff_t>(at), width,
-                  cells_.begin() + r * kScreenCols + cols.first);
+                  kept_row(r) + cols.first);
     }
   }
 }

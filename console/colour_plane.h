@@ -47,18 +47,21 @@ class ColourPlane {
   // True while no cell has a colour of its own: writers of plain cells then need do nothing.
   bool clear() const { return clear_; }
 
-  ColourPair at(int cell) const { return clear_ ? ColourPair{} : cells_[cell]; }
+  ColourPair at(int cell) const {
+    return clear_ ? ColourPair{} : kept_row(cell / kScreenCols)[cell % kScreenCols];
+  }
   // The cells of row `r`, 0-24.
   std::span<const ColourPair, kScreenCols> row(int r) const;
   bool row_clear(int r) const;
 
   // `count` cells from `first` on take `pair`.
   void set(int first, int count, ColourPair pair) {
-    if (clear_) {
-      if (pair.empty()) return;
-      keep_cells();
+    const int col = first % kScreenCols;
+    if (!clear_ && col + count <= kScreenCols) {  // within a row: the common case
+      std::fill_n(kept_row(first / kScreenCols) + col, count, pair);
+      return;
     }
-    std::fill_n(cells_.begin() + first, count, pair);
+    set_across_rows(first, count, pair);
   }
   void set_row(int r, std::span<const ColourPair, kScreenCols> pairs);
   // No cell has colours of its own any more.
@@ -73,13 +76,21 @@ class ColourPlane {
   void restore_under(Window window);
 
  private:
+  void set_across_rows(int first, int count, ColourPair pair);
   // The cells start to be kept, all without colours.
   void keep_cells() {
     cells_.fill(ColourPair{});
+    top_ = 0;
     clear_ = false;
+  }
+  // Row r of the page in the ring of kept rows, which a whole-page scroll turns.
+  ColourPair* kept_row(int r) { return cells_.data() + (top_ + r) % kScreenRows * kScreenCols; }
+  const ColourPair* kept_row(int r) const {
+    return cells_.data() + (top_ + r) % kScreenRows * kScreenCols;
   }
 
   std::array<ColourPair, kPageCells> cells_{};  // meaningful only while not clear_
+  int top_ = 0;                                 // the kept row that is row 0 of the page
   bool clear_ = true;
   struct Saved {
     Window window;
