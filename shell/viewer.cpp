@@ -326,18 +326,20 @@ class Burst {
     if (first >= sequences_end_ || rs_.DisplaySpeed > 0 || opens_private_sequence(*first)) {
       return Step::kLeft;
     }
-    // The parameters go to slots of the burst's own: a colour command leaves EscParams as
+    // The parameters go to slots of the step's own: a colour command leaves EscParams as
     // they are between sequences, all 0, and only the count to be stored.
-    count_ = 0;
-    sequence_read_ = true;
-    ControlSequence sequence(params_, count_);
+    EscParamSlots params;
+    std::int16_t count = 0;
+    ControlSequence sequence(params, count);
     next_ = sequence.feed_whole(first);
     cur_ = sequence.command();
     --polls_;
+    count_ = count;
+    sequence_read_ = true;
     // The colour command looks at nothing the burst holds and keeps it on its row; every
     // other command may look at the cursor or move it.
     if (cur_ == kColourCommand) {
-      apply_colour_parameters(colours_, params_, count_);
+      apply_colour_parameters(colours_, params, count);
       attr_ = colours_.packed;
       colours_set_ = true;
       plain_ = pen_and_plane_plain();
@@ -345,8 +347,7 @@ class Burst {
     }
     write_back();
     EscapeState& es = viewer_.escape;
-    std::copy_n(params_.begin() + 1, std::min<int>(count_, kEscParamSlots),
-                es.EscParams.begin() + 1);
+    std::copy_n(params.begin() + 1, std::min<int>(count, kEscParamSlots), es.EscParams.begin() + 1);
     perform_command(viewer_, cur_);
     clear_params(es);
     return Step::kBurstDone;
@@ -389,8 +390,7 @@ class Burst {
   // The colour components and the pair, as the colour commands leave them.
   ColourState colours_;
   bool colours_set_ = false;
-  // The parameters of the sequence last read, and their count.
-  EscParamSlots params_;
+  // The parameter count of the sequence last read.
   std::int16_t count_ = 0;
   bool sequence_read_ = false;
   bool plain_;
