@@ -54,10 +54,10 @@ void ColourPlane::set_row(int r, std::span<const ColourPair, kScreenCols> pairs)
 }
 
 // The whole page moves by turning the ring of rows; any other window moves cell by cell.
-void ColourPlane::scroll(std::uint8_t lines, Window window, ScrollDirection direction) {
+void ColourPlane::scroll_kept(std::uint8_t lines, Window window, ScrollDirection direction) {
   Span rows{};
   Span cols{};
-  if (clear_ || !on_page(window, rows, cols)) return;
+  if (!on_page(window, rows, cols)) return;
   const int height = rows.last - rows.first + 1;
   const int shift = (lines == 0 || lines >= height) ? height : lines;
   const int width = cols.last - cols.first + 1;

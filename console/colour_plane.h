@@ -68,7 +68,9 @@ class ColourPlane {
   void clear_all() { clear_ = true; }
 
   // The window's rows move as the page's do (scroll_window); freed rows have no colours.
-  void scroll(std::uint8_t lines, Window window, ScrollDirection direction);
+  void scroll(std::uint8_t lines, Window window, ScrollDirection direction) {
+    if (!clear_) scroll_kept(lines, window, direction);
+  }
 
   // The colours under a window are put aside, and brought back, as a pick box does with the
   // cells it covers; boxes open and close in turn, the last opened first closed.
@@ -77,6 +79,7 @@ class ColourPlane {
 
  private:
   void set_across_rows(int first, int count, ColourPair pair);
+  void scroll_kept(std::uint8_t lines, Window window, ScrollDirection direction);
   // The cells start to be kept, all without colours.
   void keep_cells() {
     cells_.fill(ColourPair{});
