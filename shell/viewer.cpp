@@ -342,7 +342,8 @@ class Burst {
       apply_colour_parameters(colours_, params, count);
       attr_ = colours_.packed;
       colours_set_ = true;
-      plain_ = pen_and_plane_plain();
+      // A colour command leaves the plane as it is: a clear one needs no second look.
+      plain_ = colours_.pair.empty() && (plain_ || viewer_.colours().clear());
       return Step::kTaken;
     }
     write_back();

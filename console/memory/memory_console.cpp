@@ -88,7 +88,7 @@ MemoryConsole::~MemoryConsole() {
 // Appends the page's top rows to the kept ones. Rows beyond the limit are let go in batches,
 // once twice the limit is held, so that keeping costs a copy of each row and little more.
 void MemoryConsole::keep_departing_rows(std::uint8_t lines) {
-  keep_departing_colours(lines);
+  if (!departed_colours_.empty() || !colours_.clear()) keep_departing_colours(lines);
   const std::uint8_t* top = video_.get() + page_start_;
   departed_.insert(departed_.end(), top, top + std::size_t{lines} * kRowBytes);
   const std::size_t limit = departed_limit_bytes();
