@@ -155,8 +155,9 @@ inline NamedColour colour_after(const EscParamSlots& params, int at, int last) {
 
 // The parameters of an "m" applied, left to right. A classic value keeps and sets bits, and
 // while the pair is empty that is all it does; the others take a second path.
-// `count` parameters in `params`, as EscParams and EscParamCount hold them.
-[[gnu::always_inline]] inline void apply_colour_parameters(ColourState& colours,
+// `count` parameters in `params`, as EscParams and EscParamCount hold them. Returns whether
+// the pair has a colour afterwards.
+[[gnu::always_inline]] inline bool apply_colour_parameters(ColourState& colours,
                                                            const EscParamSlots& params,
                                                            std::int16_t count) {
   std::uint8_t packed = colours.packed;
@@ -181,6 +182,7 @@ inline NamedColour colour_after(const EscParamSlots& params, int at, int last) {
     pair_set = !pair.empty();
   }
   colours = {packed, pair};
+  return pair_set;
 }
 
 // "m": applies the parameters to the colour components and the true-colour pair, and

@@ -339,11 +339,11 @@ class Burst {
     // The colour command looks at nothing the burst holds and keeps it on its row; every
     // other command may look at the cursor or move it.
     if (cur_ == kColourCommand) {
-      apply_colour_parameters(colours_, params, count);
+      const bool pair_set = apply_colour_parameters(colours_, params, count);
       attr_ = colours_.packed;
       colours_set_ = true;
       // A colour command leaves the plane as it is: a clear one needs no second look.
-      plain_ = colours_.pair.empty() && (plain_ || viewer_.colours().clear());
+      plain_ = !pair_set && (plain_ || viewer_.colours().clear());
       return Step::kTaken;
     }
     write_back();
