@@ -91,6 +91,21 @@ class ControlSequence {
     return count < 1 || count > kEscParamSlots ? nullptr : &params_[count];
   }
 
+  // The digits of a number from `at` on, to the first byte that is no digit or (kBounded) to
+  // `end`.
+  template <bool kBounded>
+  static const std::uint8_t* take_digits(const std::uint8_t* at, const std::uint8_t* end,
+                                         std::uint32_t& number) {
+    std::uint32_t n = number;
+    if constexpr (kBounded) {
+      for (unsigned digit; at != end && (digit = *at - 0x30u) < 10; ++at) n = n * 10 + digit;
+    } else {
+      for (unsigned digit; (digit = *at - 0x30u) < 10; ++at) n = n * 10 + digit;
+    }
+    number = n;
+    return at;
+  }
+
   // Digits and separators up to the command byte, or (kBounded) to `end`. Each number is kept
   // in 32 bits and cut to 16 once: its low 16 bits come out as if every step had wrapped.
   template <bool kBounded>
@@ -101,9 +116,7 @@ class ControlSequence {
     // Only a number cut by the end of the bytes goes on from what its slot holds.
     std::uint32_t number = kBounded && slot != nullptr ? static_cast<std::uint16_t>(*slot) : 0;
     for (; more(); number = 0) {
-      for (unsigned digit; more() && (digit = *at - 0x30u) < 10; ++at) {
-        number = number * 10 + digit;
-      }
+      at = take_digits<kBounded>(at, end, number);
       if (slot != nullptr) *slot = wrap16(static_cast<std::int32_t>(number & 0xFFFF));
       if (!more()) break;
       const std::uint8_t byte = *at++;
