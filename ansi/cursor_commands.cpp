@@ -57,6 +57,11 @@ void clear_screen(EscapeContext& ctx) {
     page[cell] = ' ';
     page[cell + 1] = attr;
   }
+  if (ctx.pen().empty()) {
+    ctx.colours().clear_all();
+  } else {
+    ctx.colours().set(0, kPageCells, ctx.pen());
+  }
   ctx.render.CursorRow = 0;
   ctx.render.CursorCol = 0;
 }

@@ -7,15 +7,20 @@
 #include <cstdint>
 
 #include "ansi/colour_table.h"
+#include "console/colour_plane.h"
+#include "console/pc/sgr_colours.h"
+#include "console/pc/vga_palette.h"
 #include "render/render_state.h"
 
 namespace kib {
 
-inline constexpr int kEscParamSlots = 6;
+inline constexpr int kEscParamSlots = 16;
+
+// Slots 1 to 16 are used; slot 0 stays unused so slot k holds the k-th parameter.
+using EscParamSlots = std::array<std::int16_t, kEscParamSlots + 1>;
 
 struct EscapeState {
-  // Slots 1 to 6 are used; slot 0 stays unused so slot k holds the k-th parameter.
-  std::array<std::int16_t, kEscParamSlots + 1> EscParams{};
+  EscParamSlots EscParams{};
   std::int16_t EscParamCount = 0;
   std::int16_t AttrFore = 0;
   std::int16_t AttrBack = 0;
@@ -23,6 +28,8 @@ struct EscapeState {
   std::int16_t AttrBlink = 0;
   std::int16_t SavedRow = 0;
   std::int16_t SavedCol = 0;
+  // The true-colour pair that the cells drawn now take (console/colour_plane.h).
+  ColourPair TruePair{};
 };
 
 struct EscapeContext : RenderContext {
@@ -30,31 +37,28 @@ struct EscapeContext : RenderContext {
   EscapeState escape;
 };
 
-// The byte between a control sequence's parameters.
-inline constexpr std::int16_t kParamSeparator = ';';
-
-// "<", "=", ">" or "?" right after the "[" opens a private sequence, such as ESC[?33h: its
-// parameter and intermediate bytes run on to the first byte outside 20h-3Fh, which ends it.
-constexpr bool opens_private_sequence(std::int16_t c) {
-  return c >= 0x3C && c <= 0x3F;
-}
-
-// Reads the rest of a sequence after ESC "[" (EscParamCount 0), performs its command, clears
-// the parameters and waits DisplaySpeed ticks. A private sequence (ESC "[" then "<", "=", ">"
-// or "?") runs to the first byte outside 20h-3Fh and performs nothing.
+// Reads the rest of a sequence after ESC "[" (EscParamCount 0) through read_byte, performs its
+// command, clears the parameters and waits DisplaySpeed ticks. The grammar is
+// ansi/sequence_grammar.h's.
 void parse_escape(EscapeContext& ctx);
+// Reads an operating-system string after ESC "]" through read_byte, to its end or the end of
+// the file; nothing of it is drawn, and no wait follows.
+void skip_os_string(EscapeContext& ctx);
 // Carries out the command that `command` names, with the parameters in EscParams; any other
 // byte does nothing.
 void perform_command(EscapeContext& ctx, std::int16_t command);
-// Slots 1 to 6 back to 0, as they are between sequences.
-void clear_params(EscapeState& es);
-// Reads one byte: its value 0-9 when it is a decimal digit, else -1 with the byte in CurChar.
-int read_esc_digit(EscapeContext& ctx);
+// Slots 1 to 16 back to 0, as they are between sequences (slot 0 is always 0).
+inline void clear_params(EscapeState& es) {
+  es.EscParams.fill(0);
+}
 // A missing or zero count in slot 1 means one step.
 void default_count(EscapeContext& ctx);
 
-// "m": applies the parameters to the colour components and rebuilds TextAttr from them.
-void set_colours(EscapeContext& ctx);
+inline constexpr std::int16_t kColourCommand = 'm';
+inline constexpr std::int16_t kTrueColourCommand = 't';
+
+// "t": 1;R;G;B sets the pair's foreground, 0;R;G;B its background; anything else nothing.
+void set_true_colour(EscapeContext& ctx);
 // The four colour components as one byte laid out as the attribute (see colour_table.h), and
 // back again.
 inline std::uint8_t packed_colours(const EscapeState& es) {
@@ -65,6 +69,129 @@ inline void unpack_colours(EscapeState& es, std::uint8_t packed) {
   es.AttrBright = static_cast<std::int16_t>(packed & colour_bits::kBright);
   es.AttrBack = static_cast<std::int16_t>(packed & colour_bits::kBack);
   es.AttrBlink = static_cast<std::int16_t>(packed & colour_bits::kBlink);
+}
+// A file starts in the normal attribute, and its colour components say so: a first ESC[1m
+// gives bright white, whatever the file before it left. The pair starts empty.
+void start_file_colours(EscapeState& es);
+
+// What "m" works on: the four components packed as the attribute, and the pair.
+struct ColourState {
+  std::uint8_t packed = 0;
+  ColourPair pair;
+};
+inline ColourState colour_state(const EscapeState& es) {
+  return {packed_colours(es), es.TruePair};
+}
+inline void store_colour_state(EscapeState& es, ColourState colours) {
+  unpack_colours(es, colours.packed);
+  es.TruePair = colours.pair;
+}
+
+// A colour component as the sequences give it: the 16-bit value held to 0-255 (40000, which
+// is -25536, gives 0).
+inline std::uint8_t colour_component(std::int16_t value) {
+  return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+// The colour that ";2;R;G;B" or ";5;N" after a 38 or 48 in slot `at` names, and how many slots
+// it takes; none (0 slots) when neither form is complete within slot `last`.
+struct NamedColour {
+  OwnColour colour = kNoOwnColour;
+  int slots = 0;
+};
+
+// What a value other than a classic one, or one that clears a half of a pair that is set,
+// does beside its bits: the colours after it, and how many more slots it took; -1 when the
+// command's colours end there. Everything by value, so that the loop keeps its colours in
+// registers.
+struct ExtraColour {
+  ColourState colours;
+  int slots_taken = 0;
+};
+inline NamedColour colour_after(const EscParamSlots& params, int at, int last) {
+  if (at + 1 > last) return {};
+  const std::int16_t form = params[at + 1];
+  if (form == 2 && at + 4 <= last) {
+    return {own_colour(colour_component(params[at + 2]), colour_component(params[at + 3]),
+                       colour_component(params[at + 4])),
+            4};
+  }
+  if (form == 5 && at + 2 <= last) {
+    const Rgb rgb = palette_256(colour_component(params[at + 2]));
+    return {own_colour(rgb.r, rgb.g, rgb.b), 2};
+  }
+  return {};
+}
+
+[[gnu::always_inline]] inline ExtraColour apply_colour_extra(ColourState colours,
+                                                             const EscParamSlots& params, int at,
+                                                             int last) {
+  const auto value = static_cast<std::uint16_t>(params[at]);
+  const ColourEffect& effect = kColourEffects[value];
+  ColourPair& pair = colours.pair;
+  if (effect.clears & pair_halves::kForeground) pair.fg = kNoOwnColour;
+  if (effect.clears & pair_halves::kBackground) pair.bg = kNoOwnColour;
+  switch (effect.kind) {
+    case ColourKind::kBits:
+      break;
+    case ColourKind::kSwap:
+      colours.packed = swap_colours(colours.packed);
+      break;
+    case ColourKind::kBrightBackground: {
+      const Rgb rgb = vga_rgb(kPcOfAnsi[value - 100] + 8);
+      pair.bg = own_colour(rgb.r, rgb.g, rgb.b);
+      break;
+    }
+    case ColourKind::kOwnForeground:
+    case ColourKind::kOwnBackground: {
+      const NamedColour named = colour_after(params, at, last);
+      if (named.slots == 0) return {colours, -1};  // an incomplete colour ends the colours
+      (effect.kind == ColourKind::kOwnForeground ? pair.fg : pair.bg) = named.colour;
+      return {colours, named.slots};
+    }
+  }
+  return {colours, 0};
+}
+
+// The parameters of an "m" applied, left to right. A classic value keeps and sets bits, and
+// while the pair is empty that is all it does; the others take a second path.
+// `count` parameters in `params`, as EscParams and EscParamCount hold them. Returns whether
+// the pair has a colour afterwards.
+[[gnu::always_inline]] inline bool apply_colour_parameters(ColourState& colours,
+                                                           const EscParamSlots& params,
+                                                           std::int16_t count) {
+  std::uint8_t packed = colours.packed;
+  ColourPair pair = colours.pair;
+  bool pair_set = !pair.empty();
+  const int last = count < kEscParamSlots ? count : kEscParamSlots;
+  for (int i = 1; i <= last; ++i) {
+    // A value from 256 up, negative ones among them, does nothing: a branch, which the
+    // processor predicts, rather than a longer chain of dependent steps.
+    const auto value = static_cast<std::uint16_t>(params[i]);
+    if (value > 0xFF) continue;
+    const ColourEffect effect = kColourEffects[value];
+    packed = static_cast<std::uint8_t>((packed & effect.keep) | effect.set);
+    if (effect.kind == ColourKind::kBits && !(pair_set && effect.clears != 0)) [[likely]] {
+      continue;
+    }
+    const ExtraColour extra = apply_colour_extra({packed, pair}, params, i, last);
+    if (extra.slots_taken < 0) break;
+    packed = extra.colours.packed;
+    pair = extra.colours.pair;
+    i += extra.slots_taken;
+    pair_set = !pair.empty();
+  }
+  colours = {packed, pair};
+  return pair_set;
+}
+
+// "m": applies the parameters to the colour components and the true-colour pair, and
+// rebuilds TextAttr from the components.
+inline void set_colours(EscapeContext& ctx) {
+  ColourState colours = colour_state(ctx.escape);
+  apply_colour_parameters(colours, ctx.escape.EscParams, ctx.escape.EscParamCount);
+  store_colour_state(ctx.escape, colours);
+  ctx.render.TextAttr = colours.packed;
 }
 
 // "H" and "f", "A", "B", "C", "D", "s", "u".

@@ -9,6 +9,9 @@ Streams (generated here, from fixed seeds):
           its own, with cursor moves, line ends and the odd cleared screen
   plain   20 MB of uncoloured text with shades and box lines
   escapes 20 MB that is almost all colour sequences
+  true    20 MB of art in today's editors' colours: the colour stream's runs and moves, each
+          run in 24-bit foreground and background colours (38;2 and 48;2), with 38;5 and
+          PabloDraw's t among them; its CPU time is also given against the colour stream's
   files   40 art files of 2-200 KB, one process each, summed
   start   an empty file, one process each, beside /bin/true
 
@@ -56,6 +59,41 @@ def colour_art(size, seed):
         out += b"\r\n"
         if rnd.random() < 0.01:
             out += b"\x1b[2J\x1b[H"
+        elif rnd.random() < 0.05:
+            out += b"\x1b[%d;%dH" % (rnd.randint(1, 25), rnd.randint(1, 80))
+    return bytes(out[:size])
+
+
+def true_colour_art(size, seed):
+    rnd = random.Random(seed)
+    out = bytearray()
+
+    def component():
+        return rnd.randint(0, 255)
+
+    while len(out) < size:
+        column = 0
+        while column < 76:
+            choice = rnd.random()
+            if choice < 0.45:
+                out += b"\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm" % tuple(component() for _ in range(6))
+            elif choice < 0.6:
+                out += b"\x1b[38;2;%d;%d;%dm" % (component(), component(), component())
+            elif choice < 0.7:
+                out += b"\x1b[38;5;%d;48;5;%dm" % (component(), component())
+            elif choice < 0.75:
+                out += b"\x1b[%d;%d;%d;%dt" % (rnd.randint(0, 1), component(), component(),
+                                                component())
+            elif choice < 0.82:
+                step = rnd.randint(1, 4)
+                out += b"\x1b[%dC" % step
+                column += step
+            run = rnd.randint(1, 6)
+            out += bytes(rnd.choice(BLOCKS) for _ in range(run))
+            column += run
+        out += b"\r\n"
+        if rnd.random() < 0.01:
+            out += b"\x1b[0m\x1b[2J\x1b[H"
         elif rnd.random() < 0.05:
             out += b"\x1b[%d;%dH" % (rnd.randint(1, 25), rnd.randint(1, 80))
     return bytes(out[:size])
@@ -150,6 +188,7 @@ def main():
             "colour": written("colour.ans", colour_art(20 * MB, 1)),
             "plain": written("plain.ans", plain_text(20 * MB, 2)),
             "escapes": written("escapes.ans", escape_heavy(20 * MB, 3)),
+            "true": written("true.ans", true_colour_art(20 * MB, 5)),
         }
         rnd = random.Random(4)
         files = [written(f"art{n:02}.ans", colour_art(rnd.randint(2, 200) * 1024, 10 + n))
@@ -161,6 +200,10 @@ def main():
         for name, path in streams.items():
             ours, peer = side_by_side(rounds, [[kibrender, "--bin", path]], [iconv + [path]])
             print(f"{name:<10}{ours * 1e3:>14.1f}{peer * 1e3:>12.1f}{ours / peer:>8.2f}")
+        true_colour, classic = side_by_side(rounds, [[kibrender, "--bin", streams["true"]]],
+                                            [[kibrender, "--bin", streams["colour"]]])
+        print(f"{'true':<10}{true_colour * 1e3:>14.1f}{classic * 1e3:>12.1f}"
+              f"{true_colour / classic:>8.2f}   (peer: kibrender on the colour stream)")
         ours, peer = side_by_side(rounds, [[kibrender, "--bin", f] for f in files],
                                   [iconv + [f] for f in files])
         print(f"{'files':<10}{ours * 1e3:>14.1f}{peer * 1e3:>12.1f}{ours / peer:>8.2f}")

@@ -19,6 +19,8 @@ inline constexpr std::uint8_t kHiddenCursorRow = 255;
 // Cell (row, col) is the byte pair at row * 160 + col * 2: character code, then attribute.
 using TextPage = std::array<std::uint8_t, kPageBytes>;
 
+class ColourPlane;
+
 // A rectangle of cells, inclusive, as INT 10h takes it.
 struct Window {
   std::uint8_t top;
@@ -50,6 +52,10 @@ class Screen {
 
   // INT 10h 07h: as scroll_up, downwards, freed rows at the top.
   virtual void scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) = 0;
+
+  // The colour plane beside the page (console/colour_plane.h): window scrolls move it with
+  // the page.
+  virtual ColourPlane& colour_plane() = 0;
 
   // INT 10h 02h on page 0: row 255 (or any row off the page) hides the cursor.
   virtual void set_cursor(std::uint8_t row, std::uint8_t col) = 0;

@@ -4,31 +4,66 @@
 #include <algorithm>
 
 namespace kib {
+namespace {
 
-bool is_dark_row(std::span<const std::uint8_t> row, bool ice) {
+constexpr OwnColour kOwnBlack = own_colour(0, 0, 0);
+
+// The picture's plane: the departed rows' colours (or none for each), then the page's.
+std::vector<ColourPair> picture_colours(std::size_t departed_rows,
+                                        std::span<const ColourPair> departed_colours,
+                                        const ColourPlane& plane) {
+  std::vector<ColourPair> colours(departed_colours.begin(), departed_colours.end());
+  colours.resize(departed_rows * kScreenCols);
+  for (int r = 0; r < kScreenRows; ++r) {
+    const auto pairs = plane.row(r);
+    colours.insert(colours.end(), pairs.begin(), pairs.end());
+  }
+  return colours;
+}
+
+}  // namespace
+
+bool is_dark_row(std::span<const std::uint8_t> row, std::span<const ColourPair> pairs, bool ice) {
   const std::uint8_t background_bits = ice ? 0xF0 : 0x70;
   for (std::size_t cell = 0; cell < row.size(); cell += 2) {
     const std::uint8_t code = row[cell];
     if (code != 0 && code != ' ' && code != 0xFF) return false;
-    if ((row[cell + 1] & background_bits) != 0) return false;
+    const OwnColour own = pairs.empty() ? kNoOwnColour : pairs[cell / 2].bg;
+    if (own != kNoOwnColour) {
+      if (own != kOwnBlack) return false;
+    } else if ((row[cell + 1] & background_bits) != 0) {
+      return false;
+    }
   }
   return true;
 }
 
-Picture whole_picture(std::span<const std::uint8_t> departed, std::uint64_t dropped,
-                      const TextPage& page, bool ice) {
+Picture whole_picture(std::span<const std::uint8_t> departed,
+                      std::span<const ColourPair> departed_colours, std::uint64_t dropped,
+                      const TextPage& page, const ColourPlane& plane, bool ice) {
   Picture picture;
   picture.ice = ice;
   picture.cells.reserve(departed.size() + page.size());
   picture.cells.assign(departed.begin(), departed.end());
   picture.cells.insert(picture.cells.end(), page.begin(), page.end());
+  if (!departed_colours.empty() || !plane.clear()) {
+    picture.colours = picture_colours(departed.size() / kRowBytes, departed_colours, plane);
+  }
   std::size_t rows = picture.rows();
-  while (rows > 1 && is_dark_row(picture.row(rows - 1), ice)) --rows;
+  while (rows > 1 && is_dark_row(picture.row(rows - 1), picture.row_colours(rows - 1), ice)) {
+    --rows;
+  }
   picture.cells.resize(rows * kRowBytes);
+  if (!picture.colours.empty()) picture.colours.resize(rows * kScreenCols);
   if (rows > kPictureMaxRows) {
     const std::size_t cut = rows - kPictureMaxRows;
     picture.cells.erase(picture.cells.begin(),
                         picture.cells.begin() + static_cast<std::ptrdiff_t>(cut * kRowBytes));
+    if (!picture.colours.empty()) {
+      picture.colours.erase(
+          picture.colours.begin(),
+          picture.colours.begin() + static_cast<std::ptrdiff_t>(cut * kScreenCols));
+    }
     picture.rows_cut = cut;
   }
   picture.rows_cut += dropped;

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "console/colour_plane.h"
 #include "console/screen.h"
 
 namespace kib {
@@ -17,22 +18,33 @@ inline constexpr std::size_t kPictureMaxRows = 65535;
 
 struct Picture {
   std::vector<std::uint8_t> cells;  // 160 bytes a row: code, attribute, code, attribute ...
-  bool ice = false;                 // bit 7 of an attribute brightens the background
-  std::size_t rows_cut = 0;         // rows left out at the top beyond kPictureMaxRows
+  // The colour plane beside the cells, 80 pairs a row; empty when no cell has colours of its
+  // own.
+  std::vector<ColourPair> colours;
+  bool ice = false;          // bit 7 of an attribute brightens the background
+  std::size_t rows_cut = 0;  // rows left out at the top beyond kPictureMaxRows
 
   std::size_t rows() const { return cells.size() / kRowBytes; }
   std::span<const std::uint8_t> row(std::size_t r) const {
     return std::span(cells).subspan(r * kRowBytes, kRowBytes);
   }
+  // The pairs of row `r`; empty when the picture has no colours of its own.
+  std::span<const ColourPair> row_colours(std::size_t r) const {
+    if (colours.empty()) return {};
+    return std::span(colours).subspan(r * kScreenCols, kScreenCols);
+  }
 };
 
-// A row that shows nothing: every cell blank (code 0, 32 or 255) on background colour 0.
-bool is_dark_row(std::span<const std::uint8_t> row, bool ice);
+// A row that shows nothing: every cell blank (code 0, 32 or 255) on a black background, its
+// own colour (from `pairs`, when given) or its attribute's colour 0.
+bool is_dark_row(std::span<const std::uint8_t> row, std::span<const ColourPair> pairs, bool ice);
 
 // The picture of rows that left the page (`departed`, 160 bytes each, of which `dropped` older
-// ones were not kept) followed by `page`: trailing dark rows left out, never fewer than one
-// row, at most the last kPictureMaxRows.
-Picture whole_picture(std::span<const std::uint8_t> departed, std::uint64_t dropped,
-                      const TextPage& page, bool ice);
+// ones were not kept; their colours in `departed_colours`, 80 pairs a row, or none) followed
+// by `page` and its plane: trailing dark rows left out, never fewer than one row, at most the
+// last kPictureMaxRows.
+Picture whole_picture(std::span<const std::uint8_t> departed,
+                      std::span<const ColourPair> departed_colours, std::uint64_t dropped,
+                      const TextPage& page, const ColourPlane& plane, bool ice);
 
 }  // namespace kib

@@ -17,7 +17,9 @@ namespace {
 
 constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint8_t kBitDepth = 4;
+constexpr std::uint8_t kByteDepth = 8;
 constexpr std::uint8_t kIndexedColour = 3;
+constexpr std::uint8_t kTrueColour = 2;
 constexpr std::uint8_t kFilterNone = 0;
 constexpr std::size_t kIdatBytes = 1 << 16;
 
@@ -56,21 +58,33 @@ class ChunkWriter {
   bool ok_ = true;
 };
 
+// The colour type and bit depth of each form of pixels: the smallest that holds the
+// picture's colours.
 void write_header(ChunkWriter& png, const PixelRows& pixels) {
   std::array<std::uint8_t, 13> header{};
   ChunkWriter::store_big_endian(&header[0], static_cast<std::uint32_t>(pixels.width()));
   ChunkWriter::store_big_endian(&header[4], static_cast<std::uint32_t>(pixels.height()));
-  header[8] = kBitDepth;
-  header[9] = kIndexedColour;  // compression, filter method and interlace stay 0
+  const bool rgb = pixels.format() == PixelFormat::kRgb;
+  header[8] = pixels.format() == PixelFormat::kIndexed4 ? kBitDepth : kByteDepth;
+  header[9] = rgb ? kTrueColour : kIndexedColour;  // compression, filter, interlace stay 0
   png.chunk("IHDR", header.data(), header.size());
-  std::array<std::uint8_t, 16 * 3> palette{};
-  for (int index = 0; index < 16; ++index) {
-    const Rgb rgb = vga_rgb(index);
-    palette[3 * index] = rgb.r;
-    palette[3 * index + 1] = rgb.g;
-    palette[3 * index + 2] = rgb.b;
-  }
+  if (rgb) return;
+  std::vector<std::uint8_t> palette;
+  for (const Rgb colour : pixels.palette())
+    palette.insert(palette.end(), {colour.r, colour.g, colour.b});
   png.chunk("PLTE", palette.data(), palette.size());
+}
+
+std::size_t bits_per_pixel(PixelFormat format) {
+  switch (format) {
+    case PixelFormat::kIndexed4:
+      return kBitDepth;
+    case PixelFormat::kIndexed8:
+      return kByteDepth;
+    case PixelFormat::kRgb:
+      break;
+  }
+  return 3 * kByteDepth;
 }
 
 // What the deflate encoder is told of the scanlines: their length with the filter byte, the
@@ -79,7 +93,8 @@ CellGeometry geometry_of(const PixelRows& pixels) {
   const PixelLayout& layout = pixels.layout();
   const auto scale = static_cast<std::size_t>(layout.scale);
   return {.line_bytes = 1 + pixels.scanline_bytes(),
-          .cell_bits = static_cast<std::size_t>(layout.cell_width) * scale * kBitDepth,
+          .cell_bits =
+              static_cast<std::size_t>(layout.cell_width) * scale * bits_per_pixel(pixels.format()),
           .line_repeat = scale,
           .glyph_lines = kGlyphHeight * scale};
 }

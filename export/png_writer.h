@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Pictures as PNG images: 4-bit indexed colour over the VGA palette, deflated a scanline at a
-// time by the cell picture encoder, so that a picture of any height needs one scanline and the
-// encoder's window of memory.
+// Pictures as PNG images: 4-bit indexed colour over the VGA palette (or, for a picture with
+// colours of its own, the smallest form that holds them), deflated a scanline at a time by the
+// cell picture encoder, so that a picture of any height needs one scanline and the encoder's
+// window of memory.
 #pragma once
 
 #include <cstdio>

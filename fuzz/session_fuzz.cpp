@@ -27,10 +27,14 @@ constexpr std::size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 // ESC answers after the script: more than any run of menus and lists needs to end.
 constexpr int kEscapesAllowed = 64;
 
+// Classic colours and true colours in turn, lines ended by CR LF or a bare LF, and a link.
 std::string long_art() {
-  std::string art = "\x1b[2J";
+  std::string art = "\x1b[2J\x1b]8;;https://example.org\x1b\\";
   for (int line = 0; line < 60; ++line) {
-    art += "\x1b[" + std::to_string(31 + line % 7) + "mline " + std::to_string(line) + "\r\n";
+    const std::string n = std::to_string(line);
+    art += line % 2 == 0 ? "\x1b[" + std::to_string(31 + line % 7) + "m"
+                         : "\x1b[38;2;" + n + ";90;200;48;5;" + n + "m";
+    art += "line " + n + (line % 3 == 0 ? "\n" : "\r\n");
   }
   return art;
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 
+#include "console/colour_plane.h"
 #include "picklist/pick_page.h"
 
 namespace kib {
@@ -38,6 +39,11 @@ PickBox visible_part(const PickBox& box) {
   return PickBox{std::max<std::int16_t>(box.top, 0), std::max<std::int16_t>(box.left, 0),
                  std::min<std::int16_t>(box.bottom, kScreenRows - 1),
                  std::min<std::int16_t>(box.right, kScreenCols - 1)};
+}
+
+Window window_of(const PickBox& part) {
+  return Window{static_cast<std::uint8_t>(part.top), static_cast<std::uint8_t>(part.left),
+                static_cast<std::uint8_t>(part.bottom), static_cast<std::uint8_t>(part.right)};
 }
 
 bool is_empty(const PickBox& part) {
@@ -137,6 +143,7 @@ OpenedPickBox open_pick_box(PickContext& ctx, std::uint8_t row_place, std::uint8
   if (!opened.ScreenSave) return opened;
   PickPage page(ctx.console);
   save_cells(page, part, ctx.console.memory.block(*opened.ScreenSave));
+  ctx.console.screen.colour_plane().save_under(window_of(part));
   blank_cells(page, part, settings.NormalAttr);
   draw_frame(page, box, settings);
   return opened;
@@ -145,6 +152,7 @@ OpenedPickBox open_pick_box(PickContext& ctx, std::uint8_t row_place, std::uint8
 void close_pick_box(PickContext& ctx, const PickBox& box, std::uint16_t screen_save) {
   PickPage page(ctx.console);
   restore_cells(page, visible_part(box), ctx.console.memory.block(screen_save));
+  ctx.console.screen.colour_plane().restore_under(window_of(visible_part(box)));
   ctx.console.memory.release(screen_save);
 }
 

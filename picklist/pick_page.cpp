@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "picklist/pick_page.h"
 
+#include "console/colour_plane.h"
+
 namespace kib {
 namespace {
 
@@ -27,6 +29,7 @@ ScreenGeometry read_geometry(BiosData& bios) {
 
 PickPage::PickPage(Console& console)
     : page_(console.screen.page()),
+      colours_(console.screen.colour_plane()),
       bios_(console.bios),
       retrace_wait_(read_geometry(console.bios).retrace_wait) {}
 
@@ -49,6 +52,7 @@ void PickPage::write(int row, int col, std::uint8_t ch, std::uint8_t attr) {
   wait_for_retrace();
   page_[cell_offset(row, col)] = ch;
   page_[cell_offset(row, col) + 1] = attr;
+  colours_.set(row * kScreenCols + col, 1, ColourPair{});
 }
 
 void PickPage::copy_out(int row, int col, std::uint8_t* cell) {

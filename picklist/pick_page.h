@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Cell access for the pick lists: only cells of the text page are touched, and where the
-// adapter needs it every access first waits for the start of a horizontal retrace.
+// adapter needs it every access first waits for the start of a horizontal retrace. The cells
+// written are plain: they clear the colour plane where they are.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@ class PickPage {
   void wait_for_retrace();
 
   TextPage& page_;
+  ColourPlane& colours_;
   BiosData& bios_;
   bool retrace_wait_;
 };

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "console/colour_plane.h"
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "render/wrap16.h"
@@ -48,25 +50,46 @@ inline constexpr int kLineRecordStep = kRowBytes;
 using LineStage = std::array<std::uint16_t, kLineRecordBytes>;
 
 struct RenderContext {
-  explicit RenderContext(Console& c) : console(c), files(c.files), page_(&c.screen.page()) {}
+  explicit RenderContext(Console& c)
+      : console(c), files(c.files), page_(&c.screen.page()), colours_(c.screen.colour_plane()) {}
 
   // The text page. A screen may keep it elsewhere after a scroll (see Screen::page), so the
   // scroll routines' callers take it afresh with page_moved().
   TextPage& page() { return *page_; }
   void page_moved() { page_ = &console.screen.page(); }
 
+  // The colour plane beside the page.
+  ColourPlane& colours() { return colours_; }
+  // The colours the cells drawn now take: a file's current pair while it is drawn; none
+  // otherwise, so that key hints and lists draw plain cells, clearing the plane where they
+  // write.
+  const ColourPair& pen() const { return *pen_; }
+  void draw_with(const ColourPair& pair) { pen_ = &pair; }
+  void draw_plain() { pen_ = &kPlainPen; }
+  // Gives `count` cells from `cell` on the pen's colours; nothing to do while both are plain.
+  void colour_cells(int cell, int count) {
+    if (!(colours_.clear() && pen_->empty())) colours_.set(cell, count, *pen_);
+  }
+
   Console& console;
   DosFiles& files;  // the viewed file's service, reached for every byte
   RenderState render;
   ViewFileRef ViewFile;
   LineStage line_stage{};
+  // The colour planes of the rows in the scroll-back store, the k-th stored row of the file
+  // k-th; empty while none of them had colours of its own.
+  std::vector<ColourRow> stored_colours;
 
  private:
+  static constexpr ColourPair kPlainPen{};
   TextPage* page_;
+  ColourPlane& colours_;
+  const ColourPair* pen_ = &kPlainPen;
 };
 
 inline constexpr std::int16_t kCtrlZ = 26;
 inline constexpr std::int16_t kCarriageReturn = 13;
+inline constexpr std::int16_t kLineFeed = 10;
 
 // Column 0 of the next row; past the bottom row the top row is stored and the page scrolls.
 void new_line(RenderContext& ctx);
@@ -90,14 +113,18 @@ inline void read_byte(RenderContext& ctx) {
   read_byte_from_service(ctx);
 }
 
-// Draws CurChar in TextAttr at the cursor and advances it; CR ends the line and swallows the
-// next byte, Ctrl-Z is skipped, every other code is a glyph.
+// Draws CurChar in TextAttr (and the pen's colours) at the cursor and advances it; CR ends the line
+// and swallows the next byte, LF ends the line, Ctrl-Z is skipped, every other code is a glyph.
 inline void put_char(RenderContext& ctx) {
   RenderState& rs = ctx.render;
   const std::int16_t ch = rs.CurChar;
   if (ch == kCtrlZ) return;
   if (ch == kCarriageReturn) {
     end_line_at_carriage_return(ctx);
+    return;
+  }
+  if (ch == kLineFeed) {  // a line feed on its own, as Unix text ends its lines
+    new_line(ctx);
     return;
   }
   // A cursor that a cursor command left off the page draws nothing, but still advances.
@@ -108,6 +135,7 @@ inline void put_char(RenderContext& ctx) {
     const auto attr = static_cast<std::uint8_t>(rs.TextAttr);
     cell[0] = static_cast<std::uint8_t>(ch);
     cell[1] = attr;
+    ctx.colour_cells(offset / 2, 1);
   }
   rs.CursorCol = add16(col, 1);
   if (rs.CursorCol > kScreenCols - 1) new_line(ctx);

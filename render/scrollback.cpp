@@ -16,6 +16,21 @@ std::uint8_t* block_byte(std::span<std::uint8_t> block, std::int32_t position) {
   return offset < block.size() ? &block[offset] : nullptr;
 }
 
+// Which stored row of the file the record whose highest byte is at `top` is: 0 for the first.
+std::size_t stored_index(const RenderState& rs, std::int32_t top) {
+  return static_cast<std::size_t>((rs.ScrollbackSize - top) / kLineRecordStep);
+}
+
+// Row 0's colours beside its record, once any stored row has colours of its own.
+void store_top_colours(RenderContext& ctx, std::size_t index) {
+  std::vector<ColourRow>& stored = ctx.stored_colours;
+  if (stored.empty() && ctx.colours().row_clear(0)) return;
+  stored.resize(index);
+  const auto row = ctx.colours().row(0);
+  stored.emplace_back();
+  std::copy(row.begin(), row.end(), stored.back().begin());
+}
+
 }  // namespace
 
 void store_top_line(RenderContext& ctx) {
@@ -28,6 +43,7 @@ void store_top_line(RenderContext& ctx) {
   const std::span<std::uint8_t> block = ctx.console.memory.block(rs.ScrollbackBuffer);
   // Byte j of the record goes to offset ScrollbackPos - j: the record lies reversed below it.
   const std::int32_t top = rs.ScrollbackPos;
+  store_top_colours(ctx, stored_index(rs, top));
   const std::int32_t bottom = top - (kLineRecordBytes - 1);
   if (top <= 0xFFFF && static_cast<std::size_t>(top) < block.size()) {
     std::reverse_copy(record.begin(), record.end(), block.begin() + bottom);
@@ -51,10 +67,12 @@ void review_step(RenderContext& ctx, KeyText& wait_key) {
       const std::uint8_t* byte = block_byte(block, rs.ScrollbackPos + k);
       ctx.line_stage[k] = byte != nullptr ? *byte : 0;
     }
+    const std::size_t index = stored_index(rs, rs.ScrollbackPos + kLineRecordStep);
     rs.ScrollbackPos += kLineRecordStep;
     for (int i = 0; i < kLineRecordBytes; ++i) {
       ctx.page()[i] = static_cast<std::uint8_t>(ctx.line_stage[kLineRecordBytes - 1 - i]);
     }
+    if (index < ctx.stored_colours.size()) ctx.colours().set_row(0, ctx.stored_colours[index]);
   }
   wait_key = KeyText{};
 }

@@ -6,18 +6,20 @@
 #include <bit>
 #include <cstring>
 
-#include "ansi/colour_table.h"
+#include "ansi/sequence_grammar.h"
 #include "sauce/sauce.h"
 
 namespace kib {
 namespace {
 
 constexpr std::int16_t kEscape = 27;
-constexpr std::int16_t kLeftBracket = '[';
 constexpr int kLastCol = kScreenCols - 1;
 constexpr int kLastRow = kScreenRows - 1;
 
-void reset_for_new_file(RenderState& rs) {
+void reset_for_new_file(Viewer& viewer) {
+  RenderState& rs = viewer.render;
+  start_file_colours(viewer.escape);
+  viewer.stored_colours.clear();
   rs.TextAttr = kNormalAttr;
   rs.CursorRow = 0;
   rs.CursorCol = 0;
@@ -47,8 +49,8 @@ void choose_bit7_for_view_file(Viewer& viewer) {
   viewer.console.screen.set_bit7(ice ? Bit7::kBrightBackground : Bit7::kBlink);
 }
 
-// An ESC has been read: a sequence when "[" follows, else both bytes are drawn as characters.
-// Returns false when the file ended after the ESC.
+// An ESC has been read: a sequence when "[" follows, a string when "]" does, else both bytes
+// are drawn as characters. Returns false when the file ended after the ESC.
 bool handle_escape(Viewer& viewer) {
   RenderState& rs = viewer.render;
   read_byte(viewer);
@@ -57,9 +59,13 @@ bool handle_escape(Viewer& viewer) {
     put_char(viewer);
     return false;
   }
-  if (rs.CurChar == kLeftBracket) {
+  if (rs.CurChar == kControlSequenceOpener) {
     viewer.escape.EscParamCount = 0;
     parse_escape(viewer);
+    return true;
+  }
+  if (rs.CurChar == kOsStringOpener) {
+    skip_os_string(viewer);
     return true;
   }
   const std::int16_t kept = rs.CurChar;
@@ -70,10 +76,12 @@ bool handle_escape(Viewer& viewer) {
   return true;
 }
 
-// Every byte but the three the loop treats otherwise: CR and Ctrl-Z, which put_char does not
-// draw, and ESC, which may start a sequence. All three lie below 28.
+// Every byte but the four the loop treats otherwise: CR, LF and Ctrl-Z, which put_char does
+// not draw, and ESC, which may start a sequence. All four lie below 28.
+constexpr std::uint32_t kNotGlyphs =
+    1u << kCarriageReturn | 1u << kLineFeed | 1u << kCtrlZ | 1u << kEscape;
 constexpr bool is_glyph(std::uint8_t byte) {
-  return byte > kEscape || (byte < kCtrlZ && byte != kCarriageReturn);
+  return byte > kEscape || ((kNotGlyphs >> byte) & 1) == 0;
 }
 
 // Little-endian machines find glyph runs and draw cells eight bytes at a time.
@@ -165,148 +173,241 @@ void draw_glyphs(std::uint8_t* cell, const std::uint8_t* glyphs, std::ptrdiff_t 
   }
 }
 
-constexpr bool continues_sequence(std::uint8_t byte) {
-  return (byte >= '0' && byte <= '9') || byte == kParamSeparator;
-}
-
 // A burst of the byte loop: as many of its steps as the read-ahead holds the bytes for and the
 // keyboard will answer "no key" to, with the render state in local variables. Each step is one
 // poll and what the ordinary path would read after it: a run of glyphs up to the row's end, a
-// carriage return and the byte it swallows, Ctrl-Z, ESC and a glyph, or a whole ESC "["
-// sequence. The state goes back to its records before anything that may look at it (the line
-// advance, every command but the colours, the burst's end). Anything else is left to the
-// ordinary path: returns false when not one step could be taken.
-bool draw_burst(Viewer& viewer) {
-  RenderState& rs = viewer.render;
-  EscapeState& es = viewer.escape;
-  DosFiles& files = viewer.files;
-  Keyboard& keyboard = viewer.console.keyboard;
-  const std::span<const std::uint8_t> ahead = files.read_ahead_span(viewer.ViewFile.handle);
-  const int quiet = keyboard.quiet_polls();
-  const std::int16_t row = rs.CursorRow;  // a burst ends with every change of row
-  std::int16_t col = rs.CursorCol;
-  if (ahead.empty() || quiet <= 0 || row < 0 || row > kLastRow || col < 0 || col > kLastCol) {
-    return false;
-  }
-  const std::uint8_t* const begin = ahead.data();
-  const std::uint8_t* const end = begin + ahead.size();
-  const std::uint8_t* next = begin;
-  int polls = quiet;
-  std::int16_t attr = rs.TextAttr;
-  std::int16_t cur = rs.CurChar;
-  std::uint8_t colours = packed_colours(es);
-  bool colours_set = false;
-  std::uint8_t* const page_end = viewer.page().data() + kPageBytes;
-  std::uint8_t* cell = viewer.page().data() + row * kRowBytes + col * 2;
-  // Just past the last byte that is neither a digit nor ";": every sequence that starts before
-  // it ends at it or earlier.
-  const std::uint8_t* sequences_end = end;
-  while (sequences_end != begin && continues_sequence(sequences_end[-1])) --sequences_end;
+// carriage return and the byte it swallows, a line feed, Ctrl-Z, ESC and a glyph, a whole
+// ESC "[" sequence or a whole ESC "]" string. The state goes back to its records before anything
+// that may look at it (the line advance, every command, the burst's end). Anything else is left to
+// the ordinary path.
+class Burst {
+ public:
+  Burst(Viewer& viewer, std::span<const std::uint8_t> ahead, int quiet)
+      : viewer_(viewer),
+        rs_(viewer.render),
+        begin_(ahead.data()),
+        end_(begin_ + ahead.size()),
+        next_(begin_),
+        granted_(quiet),
+        quiet_(quiet),
+        polls_(quiet),
+        col_(rs_.CursorCol),
+        attr_(rs_.TextAttr),
+        cur_(rs_.CurChar),
+        page_end_(viewer.page().data() + kPageBytes),
+        cell_(viewer.page().data() + rs_.CursorRow * kRowBytes + col_ * 2),
+        sequences_end_(last_sequence_end(begin_, end_)),
+        colours_(colour_state(viewer.escape)),
+        plain_(pen_and_plane_plain()) {}
 
-  const auto write_back = [&] {
-    rs.CursorCol = col;
-    rs.TextAttr = attr;
-    rs.CurChar = cur;
-    if (colours_set) unpack_colours(es, colours);
-    files.take_read_ahead(static_cast<std::size_t>(next - begin));
+  // Takes the steps; false when not one could be taken.
+  bool run() {
+    while (polls_ > 0 && next_ != end_) {
+      const Step step = take_step();
+      if (step == Step::kLeft) break;
+      if (step == Step::kBurstDone) return true;
+    }
+    if (polls_ == granted_) return false;
+    write_back();
+    return true;
+  }
+
+ private:
+  // kTaken: go on; kLeft: this step is the ordinary path's; kBurstDone: the state is back in
+  // its records and the burst is over.
+  enum class Step { kTaken, kLeft, kBurstDone };
+
+  // Just past the last byte that is neither a digit nor ";": every ordinary sequence that
+  // starts before it ends at it or earlier.
+  static const std::uint8_t* last_sequence_end(const std::uint8_t* begin, const std::uint8_t* end) {
+    while (end != begin && continues_parameters(end[-1])) --end;
+    return end;
+  }
+
+  // Classic art draws no colours of its own onto a plane that has none: its cells need no
+  // second write.
+  bool pen_and_plane_plain() { return colours_.pair.empty() && viewer_.colours().clear(); }
+
+  // The pair's colours for the `count` cells before cell_.
+  void colour_drawn_cells(std::ptrdiff_t count) {
+    if (plain_) return;
+    const auto first = (cell_ - viewer_.page().data()) / 2 - count;
+    viewer_.colours().set(static_cast<int>(first), static_cast<int>(count), colours_.pair);
+  }
+
+  Step take_step() {
+    const std::uint8_t byte = *next_;
+    if (is_glyph(byte)) return draw_glyph_run();
+    if (byte == kCtrlZ) return skip_ctrl_z();
+    if (byte == kLineFeed) return end_line_at_line_feed();
+    if (end_ - next_ < 2) return Step::kLeft;
+    if (byte == kCarriageReturn) return end_line_at_carriage_return();
+    if (next_[1] == kControlSequenceOpener) return perform_sequence();
+    if (next_[1] == kOsStringOpener) return skip_os_string();
+    return draw_escape_and_byte();
+  }
+
+  // Glyphs up to the row's end, the polls left or the read-ahead's end.
+  Step draw_glyph_run() {
+    const std::ptrdiff_t room =
+        std::min<std::ptrdiff_t>({kScreenCols - col_, polls_, end_ - next_});
+    const std::ptrdiff_t drawn = 1 + glyph_run(next_ + 1, next_ + room, end_);
+    const bool eight_reachable = end_ - next_ >= 8 && page_end_ - cell_ >= 16;
+    draw_glyphs(cell_, next_, drawn, static_cast<std::uint8_t>(attr_), eight_reachable);
+    cell_ += 2 * drawn;
+    colour_drawn_cells(drawn);
+    next_ += drawn;
+    cur_ = next_[-1];
+    col_ = static_cast<std::int16_t>(col_ + drawn);
+    polls_ -= static_cast<int>(drawn);
+    return col_ > kLastCol ? end_line() : Step::kTaken;
+  }
+
+  Step skip_ctrl_z() {
+    cur_ = kCtrlZ;
+    ++next_;
+    --polls_;
+    return Step::kTaken;
+  }
+
+  // The byte after a carriage return goes with it, whatever it is.
+  Step end_line_at_carriage_return() {
+    cur_ = next_[1];
+    next_ += 2;
+    --polls_;
+    return end_line();
+  }
+
+  Step end_line_at_line_feed() {
+    cur_ = kLineFeed;
+    ++next_;
+    --polls_;
+    return end_line();
+  }
+
+  // ESC "]" and a whole string, when it ends within the read-ahead.
+  Step skip_os_string() {
+    const std::uint8_t* const first = next_ + 2;
+    OsString string;
+    const std::size_t taken = string.feed({first, end_});
+    if (!string.ended()) return Step::kLeft;
+    next_ = first + taken;
+    cur_ = next_[-1];
+    --polls_;
+    return Step::kTaken;
+  }
+
+  // ESC and a byte that opens nothing: both drawn, within the row.
+  Step draw_escape_and_byte() {
+    const std::uint8_t second = next_[1];
+    if (col_ > kLastCol - 2 || second == kCarriageReturn || second == kLineFeed) {
+      return Step::kLeft;
+    }
+    draw_cell(kEscape);
+    if (second != kCtrlZ) draw_cell(second);
+    cur_ = second;
+    next_ += 2;
+    --polls_;
+    return Step::kTaken;
+  }
+
+  void draw_cell(std::uint8_t glyph) {
+    cell_[0] = glyph;
+    cell_[1] = static_cast<std::uint8_t>(attr_);
+    cell_ += 2;
+    ++col_;
+    colour_drawn_cells(1);
+  }
+
+  // ESC "[" and a whole ordinary sequence. Only one that starts before the last byte that
+  // would end it is taken, so it ends within the read-ahead.
+  Step perform_sequence() {
+    const std::uint8_t* const first = next_ + 2;
+    if (first >= sequences_end_ || rs_.DisplaySpeed > 0 || opens_private_sequence(*first)) {
+      return Step::kLeft;
+    }
+    // The parameters go to slots of the step's own: a colour command leaves EscParams as
+    // they are between sequences, all 0, and only the count to be stored.
+    EscParamSlots params;
+    std::int16_t count = 0;
+    ControlSequence sequence(params, count);
+    next_ = sequence.feed_whole(first);
+    cur_ = sequence.command();
+    --polls_;
+    count_ = count;
+    sequence_read_ = true;
+    // The colour command looks at nothing the burst holds and keeps it on its row; every
+    // other command may look at the cursor or move it.
+    if (cur_ == kColourCommand) {
+      const bool pair_set = apply_colour_parameters(colours_, params, count);
+      attr_ = colours_.packed;
+      colours_set_ = true;
+      // A colour command leaves the plane as it is: a clear one needs no second look.
+      plain_ = !pair_set && (plain_ || viewer_.colours().clear());
+      return Step::kTaken;
+    }
+    write_back();
+    EscapeState& es = viewer_.escape;
+    std::copy_n(params.begin() + 1, std::min<int>(count, kEscParamSlots), es.EscParams.begin() + 1);
+    perform_command(viewer_, cur_);
+    clear_params(es);
+    return Step::kBurstDone;
+  }
+
+  Step end_line() {
+    write_back();
+    new_line(viewer_);
+    return Step::kBurstDone;
+  }
+
+  void write_back() {
+    rs_.CursorCol = col_;
+    rs_.TextAttr = attr_;
+    rs_.CurChar = cur_;
+    if (colours_set_) store_colour_state(viewer_.escape, colours_);
+    if (sequence_read_) viewer_.escape.EscParamCount = count_;
+    viewer_.files.take_read_ahead(static_cast<std::size_t>(next_ - begin_));
+    begin_ = next_;
     // The polls leave ViewKey and ExtendedKey as they are: the drawing always ends on a poll
     // of the ordinary path, which empties them, and nothing looks at them before.
-    keyboard.use_quiet_polls(quiet - polls);
-  };
-  const auto end_line = [&] {
-    write_back();
-    new_line(viewer);
-    return true;
-  };
-
-  while (polls > 0 && next != end) {
-    const std::uint8_t byte = *next;
-    if (is_glyph(byte)) {
-      const std::ptrdiff_t room = std::min<std::ptrdiff_t>({kScreenCols - col, polls, end - next});
-      const std::ptrdiff_t drawn = 1 + glyph_run(next + 1, next + room, end);
-      const bool eight_reachable = end - next >= 8 && page_end - cell >= 16;
-      draw_glyphs(cell, next, drawn, static_cast<std::uint8_t>(attr), eight_reachable);
-      cell += 2 * drawn;
-      next += drawn;
-      cur = next[-1];
-      col = static_cast<std::int16_t>(col + drawn);
-      polls -= static_cast<int>(drawn);
-      if (col > kLastCol) return end_line();
-      continue;
-    }
-    if (byte == kCtrlZ) {
-      cur = byte;
-      ++next;
-      --polls;
-      continue;
-    }
-    if (end - next < 2) break;
-    const std::uint8_t second = next[1];
-    if (byte == kCarriageReturn) {
-      cur = second;
-      next += 2;
-      --polls;
-      return end_line();
-    }
-    if (second != kLeftBracket) {  // ESC and a byte, both drawn, within the row
-      if (col > kLastCol - 2 || second == kCarriageReturn) break;
-      const auto attr_byte = static_cast<std::uint8_t>(attr);
-      cell[0] = kEscape;
-      cell[1] = attr_byte;
-      cell += 2;
-      ++col;
-      if (second != kCtrlZ) {
-        cell[0] = second;
-        cell[1] = attr_byte;
-        cell += 2;
-        ++col;
-      }
-      cur = second;
-      next += 2;
-      --polls;
-      continue;
-    }
-    // ESC "[": the parameters and the command byte. Only a sequence that starts before the
-    // last byte that would end it is read here, so the read-ahead's end need not be watched.
-    const std::uint8_t* at = next + 2;
-    if (at >= sequences_end || rs.DisplaySpeed > 0 || opens_private_sequence(*at)) break;
-    std::int16_t params[kEscParamSlots + 1];
-    int count = 0;
-    bool complete = false;
-    while (count < kEscParamSlots) {
-      ++count;
-      // Kept in 32 bits and cut to 16 once: the low 16 bits come out as if every step had
-      // wrapped.
-      std::uint32_t number = 0;
-      for (std::uint32_t digit; (digit = *at - 0x30u) < 10; ++at) number = number * 10 + digit;
-      params[count] = wrap16(static_cast<std::int32_t>(number & 0xFFFF));
-      if (*at != kParamSeparator) {
-        complete = true;
-        break;
-      }
-      ++at;
-    }
-    if (!complete) break;  // more parameters than slots
-    const std::uint8_t command = *at;
-    cur = command;
-    next = at + 1;
-    --polls;
-    es.EscParamCount = static_cast<std::int16_t>(count);
-    if (command == 'm') {
-      for (int k = 1; k <= count; ++k) colours = apply_colour_value(colours, params[k]);
-      colours_set = true;
-      attr = colours;
-      continue;
-    }
-    write_back();
-    std::copy(params + 1, params + 1 + count, es.EscParams.begin() + 1);
-    perform_command(viewer, command);
-    clear_params(es);
-    return true;
+    viewer_.console.keyboard.use_quiet_polls(quiet_ - polls_);
+    quiet_ = polls_;
   }
-  if (polls == quiet) return false;
-  write_back();
-  return true;
+
+  Viewer& viewer_;
+  RenderState& rs_;
+  const std::uint8_t* begin_;  // the first byte not yet handed back as read
+  const std::uint8_t* const end_;
+  const std::uint8_t* next_;
+  const int granted_;  // the quiet polls the keyboard promised
+  int quiet_;          // of those, the ones not yet handed back as used
+  int polls_;
+  std::int16_t col_;
+  std::int16_t attr_;
+  std::int16_t cur_;
+  std::uint8_t* const page_end_;
+  std::uint8_t* cell_;
+  const std::uint8_t* const sequences_end_;
+  // The colour components and the pair, as the colour commands leave them.
+  ColourState colours_;
+  bool colours_set_ = false;
+  // The parameter count of the sequence last read.
+  std::int16_t count_ = 0;
+  bool sequence_read_ = false;
+  bool plain_;
+};
+
+// Draws a burst when the read-ahead, the keyboard and the cursor allow one (a burst ends with
+// every change of row, so it starts on the page); false when the ordinary path must go on.
+bool draw_burst(Viewer& viewer) {
+  const std::span<const std::uint8_t> ahead = viewer.files.read_ahead_span(viewer.ViewFile.handle);
+  const int quiet = viewer.console.keyboard.quiet_polls();
+  const RenderState& rs = viewer.render;
+  if (ahead.empty() || quiet <= 0 || rs.CursorRow < 0 || rs.CursorRow > kLastRow ||
+      rs.CursorCol < 0 || rs.CursorCol > kLastCol) {
+    return false;
+  }
+  return Burst(viewer, ahead, quiet).run();
 }
 
 constexpr std::int32_t kFirstRequestPlusStep = 66559;
@@ -320,14 +421,12 @@ void close_view_file(Viewer& viewer) {
   viewer.ViewFile.open = false;
 }
 
+namespace {
+
+// The byte loop, to the end of the file or a key.
 template <bool kShortcuts>
-DrawingEnd draw_file(Viewer& viewer) {
+DrawingEnd draw_bytes(Viewer& viewer) {
   RenderState& rs = viewer.render;
-  clear_page(viewer.console.screen);
-  viewer.console.screen.set_cursor(kHiddenCursorRow, 0);
-  reset_for_new_file(rs);
-  open_view_file(viewer);
-  choose_bit7_for_view_file(viewer);
   Keyboard& keyboard = viewer.console.keyboard;
   while (rs.FileStatus == file_status::kOk) {
     if constexpr (kShortcuts) {
@@ -347,6 +446,21 @@ DrawingEnd draw_file(Viewer& viewer) {
     }
   }
   return DrawingEnd::kEndOfFile;
+}
+
+}  // namespace
+
+template <bool kShortcuts>
+DrawingEnd draw_file(Viewer& viewer) {
+  clear_page(viewer.console.screen);
+  viewer.console.screen.set_cursor(kHiddenCursorRow, 0);
+  reset_for_new_file(viewer);
+  open_view_file(viewer);
+  choose_bit7_for_view_file(viewer);
+  viewer.draw_with(viewer.escape.TruePair);
+  const DrawingEnd end = draw_bytes<kShortcuts>(viewer);
+  viewer.draw_plain();
+  return end;
 }
 
 template DrawingEnd draw_file<true>(Viewer& viewer);

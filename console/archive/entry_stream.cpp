@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/pc/text_end.h"
+
 namespace kib {
 namespace {
 
@@ -24,7 +26,7 @@ EntryStream::EntryStream(std::unique_ptr<PackReader> reader,
 }
 
 bool EntryStream::refill() {
-  if (ended_ || failed_) return next_ < visible_end_;
+  if (ended_ || failed_ || text_ended_) return next_ < visible_end_;
   std::memmove(buffer_.data(), buffer_.data() + next_, filled_ - next_);
   base_ += next_;
   filled_ -= next_;
@@ -41,16 +43,25 @@ void EntryStream::fill_buffer(std::size_t up_to) {
     if (got < 0) {
       failed_ = true;
       visible_end_ = filled_;
-      return;
+      break;
     }
     if (got == 0) {
       ended_ = true;
       find_end();
-      return;
+      break;
     }
     filled_ += static_cast<std::size_t>(got);
   }
   if (!ended_ && !failed_) visible_end_ = std::max(visible_end_, held_back_from());
+  end_text_at_ctrl_z();
+}
+
+// A Ctrl-Z among the bytes made ready ends the entry's text there; nothing after it is read.
+void EntryStream::end_text_at_ctrl_z() {
+  const std::size_t shown = bytes_before_text_end({buffer_.data() + next_, visible_end_ - next_});
+  if (next_ + shown == visible_end_) return;
+  visible_end_ = next_ + shown;
+  text_ended_ = true;
 }
 
 // Where the bytes that may still belong to a trailer begin, as an index into the buffer.

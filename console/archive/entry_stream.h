@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The bytes of one pack entry as the DOS reads take them: decompressed into a bounded buffer
-// as they are asked for, ending where the entry's SAUCE trailer begins.
+// as they are asked for, ending where the entry's SAUCE trailer begins, or at a Ctrl-Z before.
 //
 // The trailer is found without reading the entry twice or whole: the last bytes that could
 // belong to it (kSauceMaxTrailerSize) are held back until the entry's end is reached, and
@@ -50,6 +50,7 @@ class EntryStream {
   void fill_buffer(std::size_t up_to);
   void find_end();
   std::size_t held_back_from() const;
+  void end_text_at_ctrl_z();
 
   std::unique_ptr<PackReader> reader_;
   std::optional<std::uint64_t> declared_size_;
@@ -60,6 +61,7 @@ class EntryStream {
   std::size_t visible_end_ = 0;
   bool ended_ = false;
   bool failed_ = false;
+  bool text_ended_ = false;  // at a Ctrl-Z: nothing more is decompressed
   std::optional<SauceInfo> sauce_;
 };
 

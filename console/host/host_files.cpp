@@ -16,6 +16,7 @@
 #include "console/pc/dos_names.h"
 #include "console/pc/dos_time.h"
 #include "console/pc/staged_bytes.h"
+#include "console/pc/text_end.h"
 #include "sauce/sauce.h"
 
 namespace kib {
@@ -227,8 +228,11 @@ DosError HostFiles::read_through(OpenFile& file, std::uint8_t* buffer, std::uint
       } while (n < 0 && errno == EINTR);
       if (n < 0) return got > 0 ? dos_error::kNone : dos_error::kReadFault;
       if (n == 0) break;
-      file.ahead.refilled(static_cast<std::size_t>(n));
       file.unread -= static_cast<std::uint64_t>(n);
+      const std::size_t shown =
+          bytes_before_text_end({file.ahead.data(), static_cast<std::size_t>(n)});
+      if (shown < static_cast<std::size_t>(n)) file.unread = 0;  // the text ends at its Ctrl-Z
+      file.ahead.refilled(shown);
     }
     file.ahead.take(buffer, count, got);
   }

@@ -20,7 +20,8 @@
 // Only regular files are opened, and never in a way that could block, write or create.
 //
 // Reading. A file whose last bytes are a SAUCE trailer ends where the trailer begins: it is
-// found at open from the file's last bytes, and the reads stop before its first byte.
+// found at open from the file's last bytes, and the reads stop before its first byte. A
+// Ctrl-Z before it ends the file there (console/pc/text_end.h).
 //
 // Paths in names and masks are relative to the current directory unless they start with a
 // separator; "\" and "/" both separate; a drive ("C:") is refused with "path not found".

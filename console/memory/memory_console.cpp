@@ -51,6 +51,7 @@ void MemoryConsole::scroll_up(std::uint8_t lines, Window window, std::uint8_t fi
   if (!slide_page_up(lines, window, fill)) {
     scroll_window(page(), lines, window, fill, ScrollDirection::kUp);
   }
+  colours_.scroll(lines, window, ScrollDirection::kUp);
 }
 
 // The whole page moving up by some of its rows: the page starts that many rows further on, and
@@ -87,18 +88,37 @@ MemoryConsole::~MemoryConsole() {
 // Appends the page's top rows to the kept ones. Rows beyond the limit are let go in batches,
 // once twice the limit is held, so that keeping costs a copy of each row and little more.
 void MemoryConsole::keep_departing_rows(std::uint8_t lines) {
+  if (!departed_colours_.empty() || !colours_.clear()) keep_departing_colours(lines);
   const std::uint8_t* top = video_.get() + page_start_;
   departed_.insert(departed_.end(), top, top + std::size_t{lines} * kRowBytes);
   const std::size_t limit = departed_limit_bytes();
   if (departed_.size() >= 2 * limit) {
     const std::size_t excess = departed_.size() - limit;
     departed_.erase(departed_.begin(), departed_.begin() + static_cast<std::ptrdiff_t>(excess));
+    if (!departed_colours_.empty()) {
+      departed_colours_.erase(departed_colours_.begin(),
+                              departed_colours_.begin() +
+                                  static_cast<std::ptrdiff_t>(excess / kRowBytes * kScreenCols));
+    }
     departed_dropped_ += excess / kRowBytes;
+  }
+}
+
+// The colours of the departing rows, kept beside them once any kept row has colours.
+void MemoryConsole::keep_departing_colours(std::uint8_t lines) {
+  bool coloured = !departed_colours_.empty();
+  for (int r = 0; r < lines && !coloured; ++r) coloured = !colours_.row_clear(r);
+  if (!coloured) return;
+  departed_colours_.resize(departed_.size() / kRowBytes * kScreenCols);
+  for (int r = 0; r < lines; ++r) {
+    const auto pairs = colours_.row(r);
+    departed_colours_.insert(departed_colours_.end(), pairs.begin(), pairs.end());
   }
 }
 
 void MemoryConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) {
   scroll_window(page(), lines, window, fill, ScrollDirection::kDown);
+  colours_.scroll(lines, window, ScrollDirection::kDown);
 }
 
 void MemoryConsole::set_cursor(std::uint8_t row, std::uint8_t col) {

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "console/colour_plane.h"
 #include "console/console.h"
 #include "console/pc/memory_arena.h"
 #include "console/pc/pc_model.h"
@@ -95,8 +96,15 @@ class MemoryConsole final : public Screen,
   std::uint64_t departed_rows_dropped() const {
     return departed_dropped_ + (departed_.size() - departed_rows().size()) / kRowBytes;
   }
+  // The colour planes of the kept rows, 80 pairs a row, as departed_rows(); empty while none
+  // of them had colours of its own.
+  std::span<const ColourPair> departed_colours() const {
+    if (departed_colours_.empty()) return {};
+    return std::span(departed_colours_).last(departed_rows().size() / kRowBytes * kScreenCols);
+  }
   void forget_departed_rows() {
     departed_.clear();
+    departed_colours_.clear();
     departed_dropped_ = 0;
   }
 
@@ -108,6 +116,7 @@ class MemoryConsole final : public Screen,
   void scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) override;
   void set_cursor(std::uint8_t row, std::uint8_t col) override;
   void set_bit7(Bit7 meaning) override { bit7_ = meaning; }
+  ColourPlane& colour_plane() override { return colours_; }
 
   // Keyboard
   KeyWord read_key() override;
@@ -140,6 +149,7 @@ class MemoryConsole final : public Screen,
   bool slide_page_up(std::uint8_t lines, Window window, std::uint8_t fill);
   void guard_page();
   void keep_departing_rows(std::uint8_t lines);
+  void keep_departing_colours(std::uint8_t lines);
   std::size_t departed_limit_bytes() const { return options_.departed_rows_kept * kRowBytes; }
   void run_idle_step();
   bool input_waiting();
@@ -156,7 +166,9 @@ class MemoryConsole final : public Screen,
   std::size_t page_start_ = 0;
   std::uint8_t cursor_row_ = 0;
   std::uint8_t cursor_col_ = 0;
+  ColourPlane colours_;
   std::vector<std::uint8_t> departed_;
+  std::vector<ColourPair> departed_colours_;
   std::uint64_t departed_dropped_ = 0;
   Bit7 bit7_ = Bit7::kBlink;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/pc/dos_names.h"
+#include "console/pc/text_end.h"
 
 namespace kib {
 namespace {
@@ -45,6 +46,7 @@ DosError MemoryDisk::open(const char* name, std::uint8_t access, std::uint16_t& 
     file.end = static_cast<std::size_t>(trailer->start);
     file.sauce = std::move(trailer->info);
   }
+  file.end = bytes_before_text_end({data, file.end});
   handle = static_cast<std::uint16_t>(kFirstHandle + (slot - open_.begin()));
   return dos_error::kNone;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Files and a directory that a test describes: names, attributes and contents in directory
 // order, each file optionally failing after a number of bytes. A file ends where its SAUCE
-// trailer begins, as on the host.
+// trailer begins, or at a Ctrl-Z before it, as on the host.
 #pragma once
 
 #include <cstdint>

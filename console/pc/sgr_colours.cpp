@@ -10,25 +10,11 @@ namespace {
 // PC colour bits are blue 1, green 2, red 4; ANSI's are red 1, green 2, blue 4.
 constexpr std::array<int, 8> kAnsiForPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// The six levels of each axis of the 256-colour cube (entries 16-231).
-constexpr std::array<int, 6> kCubeLevels = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
-
 constexpr int distance(Rgb a, Rgb b) {
   const int dr = a.r - b.r;
   const int dg = a.g - b.g;
   const int db = a.b - b.b;
   return dr * dr + dg * dg + db * db;
-}
-
-constexpr Rgb palette_256(int index) {
-  if (index >= 232) {
-    const auto level = static_cast<std::uint8_t>(8 + 10 * (index - 232));
-    return {level, level, level};
-  }
-  const int cube = index - 16;
-  return {static_cast<std::uint8_t>(kCubeLevels[cube / 36]),
-          static_cast<std::uint8_t>(kCubeLevels[cube / 6 % 6]),
-          static_cast<std::uint8_t>(kCubeLevels[cube % 6])};
 }
 
 constexpr int nearest_entry(Rgb colour) {
@@ -61,6 +47,34 @@ int ansi_colour(int pc_colour) {
 
 int nearest_256(Rgb colour) {
   return nearest_entry(colour);
+}
+
+int nearest_vga(Rgb colour) {
+  int best = 0;
+  for (int pc = 1; pc < 16; ++pc) {
+    if (distance(vga_rgb(pc), colour) < distance(vga_rgb(best), colour)) best = pc;
+  }
+  return best;
+}
+
+void append_rgb_colour(std::string& out, ColourDepth depth, Rgb colour, bool background) {
+  switch (depth) {
+    case ColourDepth::kTrueColour:
+      out += background ? "48;2;" : "38;2;";
+      append_number(out, colour.r);
+      out += ';';
+      append_number(out, colour.g);
+      out += ';';
+      append_number(out, colour.b);
+      return;
+    case ColourDepth::k256:
+      out += background ? "48;5;" : "38;5;";
+      append_number(out, nearest_entry(colour));
+      return;
+    case ColourDepth::k16:
+      append_colour(out, depth, nearest_vga(colour), background);
+      return;
+  }
 }
 
 void append_colour(std::string& out, ColourDepth depth, int pc_colour, bool background) {

@@ -55,12 +55,14 @@ bool Presenter::page_fits() const {
   return size_.rows >= kScreenRows && size_.cols >= kScreenCols;
 }
 
+const ColourPlane Presenter::kNoColourPlane;
+
 void Presenter::present(const TextPage& page, CursorPlace cursor, bool blink_visible,
-                        std::string& out) {
+                        std::string& out, const ColourPlane& colours) {
   if (!page_fits()) return present_notice(out);
   std::string frame;
   if (!clean_) clear(frame);
-  draw_changes(page, blink_visible, frame);
+  draw_changes(page, colours, blink_visible, frame);
   place_cursor(cursor, frame);
   if (frame.empty()) return;
   out += kBeginUpdate;
@@ -93,17 +95,18 @@ void Presenter::clear(std::string& out) {
   clean_ = true;
 }
 
-void Presenter::draw_changes(const TextPage& page, bool blink_visible, std::string& out) {
+void Presenter::draw_changes(const TextPage& page, const ColourPlane& colours, bool blink_visible,
+                             std::string& out) {
   for (int row = 0; row < kScreenRows; ++row) {
     for (int col = 0; col < kScreenCols; ++col) {
       const std::uint8_t attr = attr_at(page, row, col);
       const bool hidden = bit7_ == Bit7::kBlink && blinks(attr) && !blink_visible;
       const std::uint8_t code = hidden ? std::uint8_t{' '} : code_at(page, row, col);
-      const Look look{code, painted_attr(attr, bit7_, hidden)};
+      const Look look{code, painted_attr(attr, bit7_, hidden), colours.at(row * kScreenCols + col)};
       Look& shown = shown_[row * kScreenCols + col];
       if (shown == look) continue;
       move_to(row, col, out);
-      painter_.paint(out, code, look.attr);
+      painter_.paint(out, code, look.attr, look.pair);
       shown = look;
       // After the terminal's last column the cursor waits to wrap: its place is not known.
       if (origin_col_ + col + 1 >= size_.cols) {

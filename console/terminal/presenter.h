@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "console/colour_plane.h"
 #include "console/screen.h"
 #include "console/terminal/cell_painter.h"
 #include "console/terminal/colour.h"
@@ -46,9 +47,10 @@ class Presenter {
   void set_bit7(Bit7 meaning) { bit7_ = meaning; }
   Bit7 bit7() const { return bit7_; }
 
-  // Appends the frame that makes the terminal show `page` with `cursor`, blinking cells
-  // visible or not; nothing when it shows that already.
-  void present(const TextPage& page, CursorPlace cursor, bool blink_visible, std::string& out);
+  // Appends the frame that makes the terminal show `page` and its colour plane with `cursor`,
+  // blinking cells visible or not; nothing when it shows that already.
+  void present(const TextPage& page, CursorPlace cursor, bool blink_visible, std::string& out,
+               const ColourPlane& colours = kNoColourPlane);
 
  private:
   bool page_fits() const;
@@ -58,13 +60,16 @@ class Presenter {
   struct Look {
     std::uint16_t code;
     std::uint8_t attr;
+    ColourPair pair;
     bool operator==(const Look&) const = default;
   };
-  static constexpr Look kUnknown{0x100, 0};
+  static constexpr Look kUnknown{0x100, 0, {}};
+  static const ColourPlane kNoColourPlane;
 
   void present_notice(std::string& out);
   void clear(std::string& out);
-  void draw_changes(const TextPage& page, bool blink_visible, std::string& out);
+  void draw_changes(const TextPage& page, const ColourPlane& colours, bool blink_visible,
+                    std::string& out);
   void move_to(int row, int col, std::string& out);
   void place_cursor(CursorPlace cursor, std::string& out);
 

@@ -25,11 +25,13 @@ void TerminalConsole::finish() {
 // row): it is painted whole.
 void TerminalConsole::scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) {
   scroll_window(page_, lines, window, fill, ScrollDirection::kUp);
+  colours_.scroll(lines, window, ScrollDirection::kUp);
   if (window == kWholePage) presenter_.forget_cells();
 }
 
 void TerminalConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) {
   scroll_window(page_, lines, window, fill, ScrollDirection::kDown);
+  colours_.scroll(lines, window, ScrollDirection::kDown);
   if (window == kWholePage) presenter_.forget_cells();
 }
 
@@ -162,7 +164,7 @@ void TerminalConsole::deliver() {
 void TerminalConsole::present(Nanoseconds now) {
   pacer_.presented(now);
   std::string frame;
-  presenter_.present(page_, cursor_, blink_visible(now), frame);
+  presenter_.present(page_, cursor_, blink_visible(now), frame, colours_);
   if (!frame.empty()) session_.write(frame);
 }
 

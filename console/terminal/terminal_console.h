@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "console/colour_plane.h"
 #include "console/console.h"
 #include "console/pc/pc_model.h"
 #include "console/terminal/colour.h"
@@ -41,6 +42,7 @@ class TerminalConsole final : public Screen,
 
   // Screen
   TextPage& page() override { return page_; }
+  ColourPlane& colour_plane() override { return colours_; }
   void scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) override;
   void scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) override;
   void set_cursor(std::uint8_t row, std::uint8_t col) override { cursor_ = {row, col}; }
@@ -94,6 +96,7 @@ class TerminalConsole final : public Screen,
   DosFiles& files_;
   DosMemory& memory_;
   TextPage page_{};
+  ColourPlane colours_;
   CursorPlace cursor_{};
 
   InputDecoder decoder_;

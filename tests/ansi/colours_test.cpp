@@ -12,7 +12,7 @@ struct ColourCase {
   int attr;
 };
 
-// Each case starts from a fresh program: the colour components are all 0, not the reset's 7.
+// Each case starts a file: the colour components match the attribute 07h.
 TEST(Colours, TextAttrAfterTheSequences) {
   const ColourCase cases[] = {
       {"\x1b[m", 0x07},
@@ -24,13 +24,13 @@ TEST(Colours, TextAttrAfterTheSequences) {
       {"\x1b[0m\x1b[7;31m", 0x74},
       {"\x1b[0m\x1b[31;7m", 0x40},
       {"\x1b[0m\x1b[31;32m", 0x02},
-      {"\x1b[1m", 0x08},
-      {"\x1b[44m", 0x10},
-      {"\x1b[2m", 0x00},
+      {"\x1b[1m", 0x0F},
+      {"\x1b[44m", 0x17},
+      {"\x1b[2m", 0x07},
       {"\x1b[0;37;40m", 0x07},
       {"\x1b[0;30;47m", 0x70},
       {"\x1b[0;36;45m", 0x53},
-      {"\x1b[0;1;5m\x1b[22;25;39;49;90;107m", 0x8F},  // none of these values is known
+      {"\x1b[0;1;5m\x1b[22;25;39;49;90;107m", 0x08},  // 107 sets only the pair
       {"\x1b[0;1m\x1b[65535m", 0x0F},                 // wrapped to -1: no effect
   };
   for (const ColourCase& c : cases) {
@@ -48,14 +48,19 @@ TEST(Colours, AttributeIsUsedForTheCellsDrawnAfterIt) {
   EXPECT_EQ(test::cell_at(v.page(), 0, 2).attr, 0x07);
 }
 
-TEST(Colours, ComponentsCarryIntoTheNextFileButTextAttrStartsAt07) {
+// Every file starts in 07h with components that match it, whatever the file before it left;
+// the saved cursor position still carries over.
+TEST(Colours, EachFileStartsInTheNormalColours) {
   test::Viewing v;
-  v.draw("\x1b[0;1;31;44mred on blue");
+  v.draw("\x1b[0;1;31;44mred on blue\x1b[2;3H\x1b[s");
   EXPECT_EQ(v.rs().TextAttr, 0x1C);
   v.draw("x", "NEXT.ANS");
   EXPECT_EQ(test::cell_at(v.page(), 0, 0).attr, 0x07);
   v.draw("\x1b[5mx", "NEXT.ANS");
-  EXPECT_EQ(v.rs().TextAttr, 0x9C);
+  EXPECT_EQ(v.rs().TextAttr, 0x87);
+  v.draw("\x1b[1mx\x1b[u*", "NEXT.ANS");
+  EXPECT_EQ(test::cell_at(v.page(), 0, 0).attr, 0x0F);
+  EXPECT_EQ(test::cell_at(v.page(), 1, 2).ch, '*');
 }
 
 }  // namespace
@@ -75,8 +80,13 @@ Components by_rules(Components c, std::int16_t value) {
   if (value == 1) c.bright = 8;
   if (value == 5) c.blink = 128;
   if (value == 7) c = {c.back / 16, c.fore * 16, c.bright, c.blink};
+  if (value == 22) c.bright = 0;
+  if (value == 25) c.blink = 0;
+  if (value == 39) c.fore = 7;
+  if (value == 49) c.back = 0;
   if (value >= 30 && value <= 37) c.fore = pc[value - 30];
   if (value >= 40 && value <= 47) c.back = pc[value - 40] * 16;
+  if (value >= 90 && value <= 97) c = {pc[value - 90], c.back, 8, c.blink};
   return c;
 }
 
@@ -87,7 +97,11 @@ TEST(Colours, TableAgreesWithTheRulesForEveryValueAndState) {
     for (int v = -32768; v <= 32767; ++v) {
       const auto value = static_cast<std::int16_t>(v);
       const Components want = by_rules(from, value);
-      const int got = apply_colour_value(static_cast<std::uint8_t>(start), value);
+      ColourState colours{static_cast<std::uint8_t>(start), {}};
+      EscParamSlots params{};
+      params[1] = value;
+      apply_colour_parameters(colours, params, 1);
+      const int got = colours.packed;
       if (got != want.fore + want.back + want.bright + want.blink) {
         FAIL() << "value " << v << " from " << start << " gives " << got;
       }

@@ -38,23 +38,35 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"PrivateSequenceWithParameters", "\x1b[=5;1hX", "X", 0, 1},
         SequenceCase{"PrivateSequenceWithIntermediates", "\x1b[>1 $qX", "X", 0, 1},
         SequenceCase{"PrivateSequenceCutByTheEnd", "AB\x1b[?7", "AB", 0, 2},
-        SequenceCase{"CarriageReturnEndsAPrivateSequence", "\x1b[?7\r\nA", "\nA", 0, 2},
+        SequenceCase{"CarriageReturnEndsAPrivateSequence", "\x1b[?7\r\nA", "", 1, 1},
         SequenceCase{"EscEndsAPrivateSequence", "\x1b[<\x1b[0m", "[0m", 0, 3},
         SequenceCase{"OrdinarySequenceBesideThem", "\x1b[33hX\x1b[33mY", "XY", 0, 2},
         SequenceCase{"QuestionMarkAfterTheFirstByteEndsTheSequence", "\x1b[1?7hX", "7hX", 0, 3},
         SequenceCase{"SpaceBeforeTheCommandEndsIt", "\x1b[1;31 m", "m", 0, 1},
         SequenceCase{"EscInsideASequenceEndsIt", "\x1b[\x1b[0m", "[0m", 0, 3},
-        SequenceCase{"CarriageReturnEndsItWithoutALineBreak", "\x1b[5\r\nA", "\nA", 0, 2},
+        SequenceCase{"CarriageReturnEndsItAndTheLineFeedEndsTheLine", "\x1b[5\r\nA", "", 1, 1},
         SequenceCase{"LowerCaseHIsNoCommand", "ab\x1b[5hc", "abc", 0, 3},
         SequenceCase{"EscWithoutBracketDrawsBoth", "\x1bX", "\x1bX", 0, 2},
         SequenceCase{"EscEscBracketDrawsTwoEscsAndTheBracket", "\x1b\x1b[", "\x1b\x1b[", 0, 3},
         SequenceCase{"CarriageReturnAfterEscStillEndsTheLine", "\x1b\r\nA", "\x1b", 1, 1},
-        SequenceCase{"CtrlZAfterEscDrawsNothing",
+        SequenceCase{"CtrlZAfterEscEndsTheTextAndTheEscIsDrawn",
                      "\x1b\x1a"
                      "A",
-                     "\x1b"
+                     "\x1b", 0, 1},
+        // ESC "]" opens a string to BEL or ESC "\", drawn not at all; within it an ESC goes
+        // with the byte after it.
+        SequenceCase{"HyperlinkEndedByEscBackslash", "\x1b]8;;http://x\x1b\\ab", "ab", 0, 2},
+        SequenceCase{"StringEndedByBell",
+                     "a\x1b]0;title\x07"
+                     "b",
+                     "ab", 0, 2},
+        SequenceCase{"EscPairInsideAStringIsPartOfIt", "\x1b]x\x1b\x07y\x07z", "z", 0, 1},
+        SequenceCase{"StringRunsToTheEndOfTheFile", "ab\x1b]8;;http://x", "ab", 0, 2},
+        SequenceCase{"StringHasNoLineEnds",
+                     "\x1b]\r\n\x07"
                      "A",
-                     0, 2},
+                     "A", 0, 1},
+        SequenceCase{"EscThenAnotherByteStillDrawsBoth", "\x1b)A", "\x1b)A", 0, 3},
         SequenceCase{"EscAtTheEndIsDrawn", "AB\x1b", "AB\x1b", 0, 3},
         SequenceCase{"SequenceCutByTheEnd", "AB\x1b[3", "AB", 0, 2},
         SequenceCase{"NumbersWrapAt65536", "\x1b[65537C*", " *", 0, 2},
@@ -73,13 +85,13 @@ TEST(EscapeParser, CountsEveryParameter) {
   EXPECT_EQ(v.es().EscParamCount, 9);
 }
 
-TEST(EscapeParser, SeventhAndLaterValuesHaveNoSlot) {
+TEST(EscapeParser, SeventeenthAndLaterValuesHaveNoSlot) {
   test::Viewing v;
-  // Six resets, then a red and a blue that would change the colour if they were kept.
-  v.draw("\x1b[0;0;0;0;0;0;31;44mX");
+  // Sixteen resets, then a red and a blue that would change the colour if they were kept.
+  v.draw("\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;31;44mX");
   EXPECT_EQ(cell_at(v.page(), 0, 0).attr, 0x07);
-  // The sixth value is still applied.
-  v.draw("\x1b[0;0;0;0;0;31;44mX");
+  // The sixteenth value is still applied.
+  v.draw("\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;31;44mX");
   EXPECT_EQ(cell_at(v.page(), 0, 0).attr, 0x04);
 }
 
@@ -87,23 +99,6 @@ TEST(EscapeParser, ParametersDoNotCarryToTheNextSequence) {
   test::Viewing v;
   v.draw("\x1b[5;10H\x1b[H*");
   EXPECT_EQ(cell_at(v.page(), 0, 0).ch, '*');
-}
-
-TEST(EscapeParser, ReadEscDigitLeavesANonDigitInCurChar) {
-  struct DigitCase {
-    char byte;
-    int digit;
-  };
-  for (const DigitCase c : {DigitCase{'0', 0}, DigitCase{'9', 9}, DigitCase{';', -1},
-                            DigitCase{'/', -1}, DigitCase{':', -1}, DigitCase{'m', -1}}) {
-    test::Viewing v;
-    v.disk().add_file("D.ANS", std::string(1, c.byte));
-    std::uint16_t handle = 0;
-    ASSERT_EQ(v.disk().open("D.ANS", kReadAccess, handle), dos_error::kNone);
-    v.program().ViewFile = ViewFileRef{handle, true};
-    EXPECT_EQ(read_esc_digit(v.program()), c.digit) << c.byte;
-    EXPECT_EQ(v.rs().CurChar, c.byte);
-  }
 }
 
 }  // namespace

@@ -248,6 +248,36 @@ TEST_F(KibviewE2e, AnICEFileShowsBrightBackgroundsWithoutBlinkingAndTheNextFileB
   EXPECT_TRUE(pane.wait_for(phase(" "))) << dump(pane);
 }
 
+// Today's editors' colours: xterm's 24-bit and 256-colour forms and PabloDraw's, beside a
+// classic colour, with COLORTERM=truecolor. The pane shows each cell's exact colours.
+TEST_F(KibviewE2e, ATrueColourFileShowsItsExactColours) {
+  const std::string art =
+      "\x1b[38;2;250;128;7;48;2;3;60;90mAB\x1b[0m"
+      "\x1b[38;5;196;48;5;232mC\x1b[0m"
+      "\x1b[1;12;34;56t\x1b[0;200;100;50tD\x1b[0;31mE\n"
+      "\x1b[97;104mF\x1b]8;;https://example.org\x1b\\link\x1b]8;;\x1b\\\x1b[0m";
+  std::ofstream(dir_.path() + "/TRUE.ANS", std::ios::binary) << art;
+  TmuxSession pane(viewer(), 80, 25, dir_.path());
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("Look at some Kib! art"); }))
+      << dump(pane);
+  pane.send_keys("Enter");
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("TRUE.ANS"); })) << dump(pane);
+  pane.send_keys("t Enter");
+  const auto own = [](int rgb) { return Colour{Colour::Kind::kRgb, rgb}; };
+  const auto shows = [&](const Screen& s) {
+    const auto is = [&](int row, int col, const char* glyph, Colour fg, Colour bg) {
+      const ScreenCell& cell = s.at(row, col);
+      return cell.glyph == glyph && cell.foreground == fg && cell.background == bg;
+    };
+    return is(0, 0, "A", own(0xFA8007), own(0x033C5A)) &&
+           is(0, 1, "B", own(0xFA8007), own(0x033C5A)) &&
+           is(0, 2, "C", own(0xFF0000), own(0x080808)) &&
+           is(0, 3, "D", own(0x0C2238), own(0xC86432)) && is(0, 4, "E", rgb_of(4), rgb_of(0)) &&
+           is(1, 0, "F", rgb_of(15), own(0x5555FF)) && s.text(1, 1, 4) == "link";
+  };
+  EXPECT_TRUE(pane.wait_for(shows)) << dump(pane);
+}
+
 // Starts kibview from the shell in `pane` and leaves it with ESC; the pane once `done` holds.
 std::optional<Screen> leave_from_pane(TmuxSession& pane, const std::string& before,
                                       const std::function<bool(const Screen&)>& done) {

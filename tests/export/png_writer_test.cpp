@@ -120,8 +120,8 @@ Picture drawn_picture(const std::string& art) {
   set_text(fields.FileName, "ART.ANS");
   draw_file(*viewer);
   close_view_file(*viewer);
-  return whole_picture(machine.departed_rows(), machine.departed_rows_dropped(), viewer->page(),
-                       false);
+  return whole_picture(machine.departed_rows(), machine.departed_colours(),
+                       machine.departed_rows_dropped(), viewer->page(), viewer->colours(), false);
 }
 
 Picture bundled_art(const std::string& name) {

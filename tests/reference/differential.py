@@ -60,17 +60,20 @@ HAND_CASES = [
     # Character output and line ends.
     ("cr lf pair", [b"AB\r\nC"], dict(row=1, col=1),
      [cell(0, 0, "A", 7), cell(0, 1, "B", 7), cell(1, 0, "C", 7)]),
-    ("lone lf is a glyph", [b"A\nB"], dict(row=0, col=3), [cell(0, 1, 10, 7)]),
+    ("lone lf ends the line", [b"A\nB"], dict(row=1, col=1),
+     [cell(0, 1, " ", 7), cell(1, 0, "B", 7)]),
+    ("cr takes its lf, a second lf ends a line", [b"A\r\n\nB"], dict(row=2, col=1),
+     [cell(2, 0, "B", 7)]),
     ("cr swallows the next byte", [b"\rXY"], dict(row=1, col=1),
      [cell(1, 0, "Y", 7), cell(0, 0, " ", 7)]),
     ("cr as last byte", [b"AB\r"], dict(row=1, col=0), []),
-    ("ctrl-z skipped", [b"A\x1aB\x1a"], dict(row=0, col=2), [cell(0, 1, "B", 7)]),
+    ("ctrl-z ends the text", [b"A\x1aB\x1a"], dict(row=0, col=1), [cell(0, 1, " ", 7)]),
     ("control glyphs drawn", [b"\x00\x07\x08\x09"], dict(row=0, col=4),
      [cell(0, 0, 0, 7), cell(0, 3, 9, 7)]),
     ("full row then cr lf", [b"Z" * 80 + b"\r\n"], dict(row=2, col=0), []),
     ("wrap at bottom right scrolls", [b"\x1b[44m\x1b[25;80HX"],
      dict(row=24, col=0, pos=65535 - 160, used=1),
-     [cell(23, 79, "X", 0x10), cell(24, 0, " ", 7), cell(24, 79, " ", 7)]),
+     [cell(23, 79, "X", 0x17), cell(24, 0, " ", 7), cell(24, 79, " ", 7)]),
     ("row beyond page scrolls once", [b"\x1b[31HX\r\n"],
      dict(row=24, col=0, pos=65535 - 160, used=1), []),
     ("store fills at 409 rows", [b"\r\n" * (24 + 410)],
@@ -82,7 +85,7 @@ HAND_CASES = [
     ("esc at end of file", [b"AB\x1b"], dict(col=3), [cell(0, 2, 27, 7)]),
     ("esc then letter", [b"\x1bX"], dict(col=2), [cell(0, 0, 27, 7), cell(0, 1, "X", 7)]),
     ("esc then cr lf", [b"\x1b\r\nY"], dict(row=1, col=1), [cell(1, 0, "Y", 7)]),
-    ("esc then ctrl-z", [b"\x1b\x1aQ"], dict(col=2), [cell(0, 1, "Q", 7)]),
+    ("esc then ctrl-z", [b"\x1b\x1aQ"], dict(col=1), [cell(0, 0, 27, 7), cell(0, 1, " ", 7)]),
     ("esc esc bracket", [b"\x1b\x1b[31m"], dict(col=6, attr=7),
      [cell(0, 0, 27, 7), cell(0, 1, 27, 7), cell(0, 2, "[", 7)]),
     ("cr eats the esc", [b"\r\x1b[31mX"], dict(row=1, col=5, attr=7), [cell(1, 0, "[", 7)]),
@@ -92,7 +95,7 @@ HAND_CASES = [
      [cell(0, 0, "7", 7)]),
     ("space before m", [b"\x1b[1;31 m"], dict(col=1, attr=7), [cell(0, 0, "m", 7)]),
     ("esc inside sequence", [b"\x1b[\x1b[0m"], dict(col=3), [cell(0, 0, "[", 7)]),
-    ("cr ends sequence", [b"\x1b[5\r\n"], dict(row=0, col=1), [cell(0, 0, 10, 7)]),
+    ("cr ends sequence", [b"\x1b[5\r\n"], dict(row=1, col=0), [cell(0, 0, " ", 7)]),
     ("nul ends sequence", [b"\x1b[31\x00mX"], dict(col=2, attr=7), []),
     ("lower h no command", [b"\x1b[5h"], dict(row=0, col=0), []),
     ("sequence cut by end", [b"\x1b[3"], dict(row=0, col=0), []),
@@ -104,7 +107,15 @@ HAND_CASES = [
      [cell(0, 0, "X", 7), cell(0, 1, "Y", 7)]),
     ("private does no command", [b"\x1b[?1;31mX"], dict(col=1, attr=7), [cell(0, 0, "X", 7)]),
     ("private cut by the end", [b"AB\x1b[>1;"], dict(col=2), []),
-    ("cr ends private", [b"\x1b[?7\r\nA"], dict(row=0, col=2), [cell(0, 0, 10, 7)]),
+    ("cr ends private", [b"\x1b[?7\r\nA"], dict(row=1, col=1), [cell(1, 0, "A", 7)]),
+
+    # Operating-system strings: to BEL, ESC "\" or the end, nothing drawn.
+    ("hyperlink", [b"\x1b]8;;http://a\x1b\\AB\x1b]8;;\x1b\\"], dict(col=2),
+     [cell(0, 0, "A", 7), cell(0, 2, " ", 7)]),
+    ("string to bell", [b"\x1b]0;t\x07X"], dict(col=1), [cell(0, 0, "X", 7)]),
+    ("esc pair inside a string", [b"\x1b]\x1b\x07\x07Y"], dict(col=1), [cell(0, 0, "Y", 7)]),
+    ("string to the end", [b"A\x1b]8;;x\r\n"], dict(row=0, col=1), []),
+    ("esc then another byte still drawn", [b"\x1b)A"], dict(col=3), [cell(0, 1, ")", 7)]),
     ("esc ends private", [b"\x1b[<\x1b[0m"], dict(col=3), [cell(0, 0, "[", 7)]),
 
     # SAUCE trailers: the drawing ends where the trailer begins.
@@ -112,11 +123,13 @@ HAND_CASES = [
     ("record alone", [b"AB" + sauce(0)], dict(row=0, col=2), [cell(0, 2, " ", 7)]),
     ("comments where counted", [b"AB\x1a" + comments(2) + sauce(2)], dict(row=0, col=2), []),
     ("comments not where counted", [b"AB\x1a" + comments(2) + sauce(3)],
-     dict(row=1, col=55), [cell(0, 2, "C", 7)]),
+     dict(row=0, col=2), [cell(0, 2, " ", 7)]),
+    ("ctrl-z inside the record", [b"AB" + sauce(0, b"T\x1a")], dict(row=0, col=2),
+     [cell(0, 2, " ", 7)]),
     ("record not at the end", [b"AB" + sauce(0) + b"x"], dict(row=1, col=51),
      [cell(0, 2, "S", 7)]),
     ("shorter than a record", [b"SAUCE00"], dict(row=0, col=7), []),
-    ("ctrl-z mid-file", [b"A\x1aB\x1a" + sauce(0)], dict(row=0, col=2), [cell(0, 1, "B", 7)]),
+    ("ctrl-z mid-file", [b"A\x1aB\x1a" + sauce(0)], dict(row=0, col=1), [cell(0, 1, " ", 7)]),
     ("esc before the trailer is last", [b"A\x1b\x1a" + sauce(0)], dict(col=2),
      [cell(0, 1, 27, 7)]),
     ("cr before the trailer", [b"A\r\x1a" + sauce(0)], dict(row=1, col=0), []),
@@ -131,16 +144,31 @@ HAND_CASES = [
     ("swap then red", [b"\x1b[0m\x1b[7;31m"], dict(attr=0x74), []),
     ("red then swap", [b"\x1b[0m\x1b[31;7m"], dict(attr=0x40), []),
     ("later value wins", [b"\x1b[31;32m"], dict(fore=2), []),
-    ("first bright is dark grey", [b"\x1b[1m"], dict(attr=0x08), []),
-    ("first blue back", [b"\x1b[44m"], dict(attr=0x10), []),
-    ("unknown value rebuilds", [b"\x1b[2m"], dict(attr=0), []),
-    ("components carry over", [b"\x1b[1;31;44m", b"\x1b[5m"], dict(attr=0x9C), []),
+    ("first bright is white", [b"\x1b[1m"], dict(attr=0x0F), []),
+    ("first blue back", [b"\x1b[44m"], dict(attr=0x17), []),
+    ("unknown value rebuilds", [b"\x1b[2m"], dict(attr=7), []),
+    ("components start anew", [b"\x1b[1;31;44m", b"\x1b[5m"],
+     dict(attr=0x87, fore=7, back=0, bright=0, blink=128), []),
     ("new file starts in 07h", [b"\x1b[1;31;44m", b"A"], dict(attr=7), [cell(0, 0, "A", 7)]),
     ("wrapped values", [b"\x1b[65573m\x1b[65583m"], dict(fore=7, back=112), []),
     ("65536 is zero", [b"\x1b[1;31m\x1b[65536m"], dict(attr=7), []),
-    ("seventh parameter dropped", [b"\x1b[0;0;0;0;0;1;31m"], dict(attr=0x0F), []),
+
+    # True colour: the pair beside the attribute.
+    ("own foreground", [b"\x1b[38;2;10;20;30m"], dict(attr=7, fg_rgb="0A141E", bg_rgb="-"), []),
+    ("own background clamped", [b"\x1b[48;2;300;40000;7m"], dict(bg_rgb="FF0007"), []),
+    ("xterm red", [b"\x1b[38;5;1m\x1b[48;5;100m"], dict(fg_rgb="AA0000", bg_rgb="878700"), []),
+    ("incomplete ends the colours", [b"\x1b[31;38;2;1;2m"], dict(attr=4, fg_rgb="-"), []),
+    ("classic after own", [b"\x1b[38;2;1;2;3;48;2;4;5;6;1m"],
+     dict(attr=0x0F, fg_rgb="-", bg_rgb="040506"), []),
+    ("bright codes", [b"\x1b[93;101m"], dict(attr=0x0E, bg_rgb="FF5555"), []),
+    ("defaults", [b"\x1b[1;5;31;44m\x1b[22;25;39;49m"], dict(attr=7), []),
+    ("pablo", [b"\x1b[1;10;20;30t\x1b[0;1;2;3t"], dict(fg_rgb="0A141E", bg_rgb="010203"), []),
+    ("pablo too short", [b"\x1b[1;10;20t"], dict(fg_rgb="-"), []),
+    ("pair starts anew", [b"\x1b[38;2;1;2;3m", b"A"], dict(fg_rgb="-"), []),
+    ("seventh parameter applied", [b"\x1b[0;0;0;0;0;1;31m"], dict(attr=0x0C), []),
+    ("seventeenth parameter dropped", [CSI + b"0;" * 15 + b"1;31m"], dict(attr=0x0F), []),
     ("count wraps negative: no slot read",
-     [b"\x1b[1;31;44m", CSI + b";" * 39999 + b"m"], dict(attr=0x1C), []),
+     [b"\x1b[1;31;44m" + CSI + b";" * 39999 + b"m"], dict(attr=0x1C), []),
     ("count wraps to three, late values dropped",
      [CSI + b"31;44;1" + b";" * 65534 + b"7;;m"], dict(attr=0x1C), []),
     ("count wraps to zero: no slot read",
@@ -181,7 +209,7 @@ HAND_CASES = [
     ("clear keeps store", [b"\r\n" * 30 + b"\x1b[J"], dict(pos=65535 - 160 * 6, used=1), []),
     ("erase row", [b"\x1b[6H\x1b[K"], dict(row=6, col=0), []),
     ("erase row tail", [FILL_24_ROWS + b"\x1b[41m\x1b[1;75H\x1b[K"], dict(row=1, col=0),
-     [cell(0, 73, "X", 7), cell(0, 74, " ", 0x40), cell(0, 79, " ", 0x40),
+     [cell(0, 73, "X", 7), cell(0, 74, " ", 0x47), cell(0, 79, " ", 0x47),
       cell(1, 0, "X", 7)]),
     ("erase bottom row scrolls", [b"\x1b[25H\x1b[K"],
      dict(row=24, col=0, pos=65535 - 160, used=1), []),
@@ -190,18 +218,18 @@ HAND_CASES = [
      dict(row=1, col=0), [cell(1, 20, " ", 7), cell(1, 21, "X", 7)]),
     ("erase from negative column", [FILL_24_ROWS + b"\x1b[44m\x1b[6;1H\x1b[200D\x1b[K"],
      dict(row=6, col=0),
-     [cell(2, 39, "X", 7), cell(2, 40, " ", 0x10), cell(5, 79, " ", 0x10),
+     [cell(2, 39, "X", 7), cell(2, 40, " ", 0x17), cell(5, 79, " ", 0x17),
       cell(6, 0, "X", 7)]),
     ("erase with huge count blanks the page",
      [FILL_24_ROWS + b"\x1b[46m\x1b[25;1H\x1b[32687D\x1b[K"],
      dict(row=24, col=0, pos=65535 - 160, used=1),
-     [cell(0, 0, " ", 0x30), cell(23, 79, " ", 0x30), cell(24, 0, " ", 7)]),
+     [cell(0, 0, " ", 0x37), cell(23, 79, " ", 0x37), cell(24, 0, " ", 7)]),
     ("erase count wraps to one", [b"\x1b[32768D\x1b[K"], dict(row=0, col=-32767), []),
 
     # Several files and missing ones.
     ("missing file alone", [None], dict(row=0, col=0, attr=7, pos=65535, used=0), []),
     ("missing file after art", [b"\x1b[1;33m\x1b[4;4H\x1b[s" + b"\r\n" * 40, None],
-     dict(row=0, col=0, attr=7, pos=65535, used=0, fore=6, bright=8,
+     dict(row=0, col=0, attr=7, pos=65535, used=0, fore=7, bright=0,
           saved_row=3, saved_col=3), []),
     ("empty file", [b""], dict(row=0, col=0, attr=7), []),
 ]
@@ -211,7 +239,9 @@ HAND_CASES = [
 
 COMMAND_BYTES = b"HfABCDsuJKm"
 NON_COMMAND_BYTES = b"h? =MjkFaSU\r\n\x1a\x1b\x00"
-COLOUR_VALUES = [0, 1, 5, 7] + list(range(30, 38)) + list(range(40, 48)) + [2, 4, 22, 39, 90, 107]
+COLOUR_VALUES = ([0, 1, 5, 7] + list(range(30, 38)) + list(range(40, 48))
+                 + [2, 4, 22, 25, 39, 49, 90, 97, 100, 107])
+TRUE_COLOUR_VALUES = [0, 1, 2, 5, 38, 48, 255, 256, 300, 40000, 65535, None]
 FAR_VALUES = [0, 1, 5, 24, 25, 26, 30, 79, 80, 81, 100, 999, 32767, 32768,
               40000, 65535, 65536, 65537, 131071]
 ART_GLYPHS = bytes(range(32, 127)) + bytes(range(176, 224))
@@ -228,12 +258,36 @@ def sequence(rng, values, command):
 
 
 TOKEN_KINDS = ["text", "colour", "move", "far", "saveclear", "noncommand", "lineend",
-               "escother", "digits", "manyparams", "private", "raw"]
-ART_WEIGHTS = [30, 14, 10, 6, 6, 4, 12, 3, 2, 3, 3, 3]
+               "escother", "digits", "manyparams", "private", "raw", "string", "truecolour"]
+ART_WEIGHTS = [30, 14, 10, 6, 6, 4, 12, 3, 2, 3, 3, 3, 2, 8]
 # Mostly cursor moves far off the page, erasing and short text: writes that
 # fall outside the page, on other rows, and rows and columns that wrap.
-OFF_PAGE_WEIGHTS = [12, 4, 10, 25, 14, 2, 12, 2, 2, 2, 2, 2]
+OFF_PAGE_WEIGHTS = [12, 4, 10, 25, 14, 2, 12, 2, 2, 2, 2, 2, 1, 2]
+STRING_ENDS = [b"\x07", b"\x1b\\", b"\x1b\\", b"\x1b\x07\x07"]
 PRIVATE_FINALS = b"hlmHJKc\r\n\x1a\x1b\x00~@"
+
+
+def true_colour_sequence(rng):
+    """The forms of 38, 48 and t, whole, cut short or mixed with classic values."""
+    form = rng.random()
+    if form < 0.35:
+        values = [rng.choice([38, 48]), 2] + [rng.randint(0, 255) for _ in range(3)]
+    elif form < 0.55:
+        values = [rng.choice([38, 48]), 5, rng.randint(0, 255)]
+    elif form < 0.7:
+        values = [rng.choice(TRUE_COLOUR_VALUES) for _ in range(rng.randint(1, 6))]
+    elif form < 0.85:
+        values = [rng.choice([0, 1, 2]), *(rng.choice(TRUE_COLOUR_VALUES + [7, 99])
+                                           for _ in range(rng.randint(2, 4)))]
+        return sequence(rng, values, ord("t"))
+    else:
+        values = [rng.choice([38, 48]), rng.choice([2, 5, 3]),
+                  *(rng.randint(0, 300) for _ in range(rng.randint(0, 3)))]
+    if rng.random() < 0.5:
+        values += [rng.choice(COLOUR_VALUES + [38, 48]) for _ in range(rng.randint(1, 4))]
+    if rng.random() < 0.3:
+        values = [rng.choice(COLOUR_VALUES)] + values
+    return sequence(rng, values, ord("m"))
 
 
 def art_token(rng, weights):
@@ -257,9 +311,11 @@ def art_token(rng, weights):
         values = [rng.choice([None, 1, 7, 25]) for _ in range(rng.randint(0, 2))]
         return sequence(rng, values, rng.choice(NON_COMMAND_BYTES))
     if kind == "lineend":
-        return rng.choice([b"\r\n", b"\r\n", b"\r", b"\n", b"\x1a", b"\r\r\n"])
+        # A Ctrl-Z ends the text: rare, so that most streams go on past their line ends.
+        return rng.choice([b"\r\n", b"\r\n", b"\r", b"\n", b"\n", b"\r\r\n", b"\n\r"]
+                          * 10 + [b"\x1a"])
     if kind == "escother":
-        return ESC + bytes([rng.choice(b"\x1b\r\n\x1a(]Xa0;" + bytes([rng.randrange(256)]))])
+        return ESC + bytes([rng.choice(b"\x1b\r\n(Xa0;\\" + bytes([rng.randrange(256)]))])
     if kind == "digits":
         digits = bytes(rng.choice(b"0123456789") for _ in range(rng.randint(6, 600)))
         return CSI + digits + bytes([rng.choice(COMMAND_BYTES + b"h")])
@@ -270,6 +326,11 @@ def art_token(rng, weights):
     if kind == "private":
         body = bytes(rng.randrange(0x20, 0x40) for _ in range(rng.randint(0, 8)))
         return CSI + bytes([rng.choice(b"<=>?")]) + body + bytes([rng.choice(PRIVATE_FINALS)])
+    if kind == "truecolour":
+        return true_colour_sequence(rng)
+    if kind == "string":
+        body = bytes(rng.choice(ART_GLYPHS + b"\x1b\r\n;") for _ in range(rng.randint(0, 40)))
+        return ESC + b"]" + body + rng.choice(STRING_ENDS)
     return bytes([rng.randrange(256)])
 
 
@@ -302,8 +363,10 @@ def art_stream(rng, size, weights=ART_WEIGHTS):
     return b"".join(parts)
 
 
-def random_bytes(rng, size):
-    return bytes(rng.randrange(256) for _ in range(size))
+def random_bytes(rng, size, with_ctrl_z=True):
+    """Random bytes; without Ctrl-Z they run to their end instead of a few hundred bytes."""
+    data = bytes(rng.randrange(256) for _ in range(size))
+    return data if with_ctrl_z else data.replace(b"\x1a", b"\x1b")
 
 
 def scrolling_art(rng, lines):
@@ -320,7 +383,8 @@ def scrolling_art(rng, lines):
 def random_cases(rng):
     cases = []
     for index in range(40):
-        cases.append((f"random bytes #{index}", [random_bytes(rng, rng.randint(1, 6000))]))
+        cases.append((f"random bytes #{index}",
+                      [random_bytes(rng, rng.randint(1, 6000), index % 4 == 0)]))
     for index in range(160):
         cases.append((f"art-like #{index}", [art_stream(rng, rng.randint(200, 6000))]))
     for index in range(80):
@@ -448,7 +512,7 @@ def check_hand_expectations(paths, state, cells):
     viewer = kibref.render(paths)
     fields = dict(item.split("=") for item in viewer.state_line().split())
     problems = [f"model {name}={fields[name]}, expected {value}"
-                for name, value in state.items() if int(fields[name]) != value]
+                for name, value in state.items() if fields[name] != str(value)]
     for row, col, char, attr in cells:
         offset = row * ROW_BYTES + col * 2
         got = (viewer.page[offset], viewer.page[offset + 1])

@@ -20,7 +20,13 @@ offset lies outside the page is not written.
 
 A file ends where its SAUCE trailer begins: a 128-byte record starting
 "SAUCE00" at the very end, the "COMNT" block before it when it stands where
-the record's line count puts it, and one Ctrl-Z before those.  A sequence
+the record's line count puts it, and one Ctrl-Z before those; or at its first
+Ctrl-Z, when that comes sooner.  A line feed on its own ends the line; ESC
+"]" starts a string that runs to BEL, to ESC "\\" or to the end of the file
+(an ESC in it goes with the byte after it), none of it drawn.  Each file
+starts with the colour components of attribute 7 and no true-colour pair.
+The pair (--state's fg_rgb and bg_rgb) follows "m" (38;2;R;G;B, 38;5;N,
+48;..., 100-107, and the classic codes that clear a half) and "t".  A sequence
 whose first byte after "[" is one of "<", "=", ">", "?" runs on through the
 bytes 20h-3Fh and ends, consumed, at the first byte outside them; it does
 nothing.
@@ -52,11 +58,22 @@ COMMENT_COUNT_AT = 104  # within the record
 END_OF_FILE = 99
 NO_FILE_OPEN = 98
 FILE_NOT_FOUND = 2
-ESC_PARAM_SLOTS = 6
+ESC_PARAM_SLOTS = 16
+LINE_FEED = 10
+RIGHT_BRACKET = 93
+BELL = 7
+BACKSLASH = 92
 
 
 def picture_end(data):
-    """Where the picture of a file's bytes ends: at its SAUCE trailer, else at the end."""
+    """Where the picture of a file's bytes ends: at its first Ctrl-Z or its trailer."""
+    trailer_at = trailer_start(data)
+    first_ctrl_z = data.find(bytes([CTRL_Z]), 0, trailer_at)
+    return trailer_at if first_ctrl_z < 0 else first_ctrl_z
+
+
+def trailer_start(data):
+    """Where a file's SAUCE trailer starts, else its end."""
     record_at = len(data) - SAUCE_RECORD_BYTES
     if record_at < 0 or data[record_at:record_at + 7] != b"SAUCE00":
         return len(data)
@@ -94,11 +111,11 @@ class EscapeState:
 
     __slots__ = (
         "EscParams", "EscParamCount", "AttrFore", "AttrBack", "AttrBright",
-        "AttrBlink", "SavedRow", "SavedCol",
+        "AttrBlink", "SavedRow", "SavedCol", "FgRgb", "BgRgb",
     )
 
     def __init__(self):
-        self.EscParams = [0] * (ESC_PARAM_SLOTS + 1)  # slots 1..6; 0 unused
+        self.EscParams = [0] * (ESC_PARAM_SLOTS + 1)  # slots 1..16; 0 unused
         self.EscParamCount = 0
         self.AttrFore = 0
         self.AttrBack = 0
@@ -106,6 +123,31 @@ class EscapeState:
         self.AttrBlink = 0
         self.SavedRow = 0
         self.SavedCol = 0
+        self.FgRgb = None  # the true-colour pair: (r, g, b) or None
+        self.BgRgb = None
+
+
+# The VGA's sixteen colours by PC colour number, as (red, green, blue).
+VGA = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170),
+       (170, 85, 0), (170, 170, 170), (85, 85, 85), (85, 85, 255), (85, 255, 85),
+       (85, 255, 255), (255, 85, 85), (255, 85, 255), (255, 255, 85), (255, 255, 255)]
+ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
+CUBE_LEVELS = [0, 95, 135, 175, 215, 255]
+
+
+def clamp(value):
+    """A 16-bit signed parameter held to a colour component, 0-255."""
+    return min(max(value, 0), 255)
+
+
+def xterm_256(index):
+    if index < 16:
+        return VGA[ANSI_TO_PC[index & 7] + (index & 8)]
+    if index >= 232:
+        grey = 8 + 10 * (index - 232)
+        return (grey, grey, grey)
+    cube = index - 16
+    return (CUBE_LEVELS[cube // 36], CUBE_LEVELS[cube // 6 % 6], CUBE_LEVELS[cube % 6])
 
 
 # Colour parameter values that set one component to a fixed value.
@@ -136,6 +178,7 @@ class Viewer:
             ord("J"): self.clear_screen,
             ord("K"): self.blank_to_line_end,
             ord("m"): self.set_colours,
+            ord("t"): self.set_true_colour,
         }
 
     # ----- viewing one file -------------------------------------------------
@@ -144,6 +187,9 @@ class Viewer:
         rs = self.rs
         self.page[:] = BLANK_PAGE
         rs.TextAttr = 7
+        es = self.es
+        es.AttrFore, es.AttrBack, es.AttrBright, es.AttrBlink = 7, 0, 0, 0
+        es.FgRgb = es.BgRgb = None
         rs.CursorRow = 0
         rs.CursorCol = 0
         rs.ScrollbackUsed = 0
@@ -179,6 +225,8 @@ class Viewer:
             if rs.CurChar == LEFT_BRACKET:
                 self.es.EscParamCount = 0
                 self.parse_escape()
+            elif rs.CurChar == RIGHT_BRACKET:
+                self.skip_string()
             else:
                 # Not a sequence: the ESC and the byte after it are both drawn.
                 kept = rs.CurChar
@@ -211,6 +259,9 @@ class Viewer:
         if ch == CR:
             # The byte after a carriage return is taken for its line feed.
             self.read_byte()
+            self.new_line()
+            return
+        if ch == LINE_FEED:
             self.new_line()
             return
         offset = rs.CursorRow * ROW_BYTES + rs.CursorCol * 2
@@ -260,6 +311,18 @@ class Viewer:
         return rows
 
     # ----- escape sequences -------------------------------------------------
+
+    def skip_string(self):
+        """An operating-system string: to BEL, ESC "\\" or the end of the file."""
+        rs = self.rs
+        while True:
+            self.read_byte()
+            if rs.FileStatus != 0 or rs.CurChar == BELL:
+                return
+            if rs.CurChar == ESC:
+                self.read_byte()
+                if rs.FileStatus != 0 or rs.CurChar == BACKSLASH:
+                    return
 
     def read_esc_digit(self):
         self.read_byte()
@@ -359,21 +422,73 @@ class Viewer:
 
     def set_colours(self):
         es = self.es
-        for slot in range(1, min(es.EscParamCount, ESC_PARAM_SLOTS) + 1):
-            value = es.EscParams[slot]
+        params = es.EscParams
+        last = min(es.EscParamCount, ESC_PARAM_SLOTS)
+        slot = 1
+        while slot <= last:
+            value = params[slot]
             if value == 0:
                 es.AttrBack, es.AttrFore, es.AttrBright, es.AttrBlink = 0, 7, 0, 0
+                es.FgRgb = es.BgRgb = None
             elif value == 1:
                 es.AttrBright = 8
+                es.FgRgb = None
+            elif value == 22:
+                es.AttrBright = 0
+                es.FgRgb = None
             elif value == 5:
                 es.AttrBlink = 128
+                es.BgRgb = None
+            elif value == 25:
+                es.AttrBlink = 0
+                es.BgRgb = None
             elif value == 7:
                 es.AttrBack, es.AttrFore = es.AttrFore * 16, es.AttrBack // 16
+                es.FgRgb = es.BgRgb = None
             elif value in FOREGROUND_OF:
                 es.AttrFore = FOREGROUND_OF[value]
+                es.FgRgb = None
             elif value in BACKGROUND_OF:
                 es.AttrBack = BACKGROUND_OF[value]
+                es.BgRgb = None
+            elif 90 <= value <= 97:
+                es.AttrFore = FOREGROUND_OF[value - 60]
+                es.AttrBright = 8
+                es.FgRgb = None
+            elif 100 <= value <= 107:
+                es.BgRgb = VGA[BACKGROUND_OF[value - 60] // 16 + 8]
+            elif value == 39:
+                es.AttrFore = 7
+                es.FgRgb = None
+            elif value == 49:
+                es.AttrBack = 0
+                es.BgRgb = None
+            elif value in (38, 48):
+                form = params[slot + 1] if slot + 1 <= last else None
+                if form == 2 and slot + 4 <= last:
+                    colour = tuple(clamp(params[slot + k]) for k in (2, 3, 4))
+                    slot += 4
+                elif form == 5 and slot + 2 <= last:
+                    colour = xterm_256(clamp(params[slot + 2]))
+                    slot += 2
+                else:
+                    break  # an incomplete colour ends the command's colours
+                if value == 38:
+                    es.FgRgb = colour
+                else:
+                    es.BgRgb = colour
+            slot += 1
         self.rs.TextAttr = es.AttrBack + es.AttrFore + es.AttrBright + es.AttrBlink
+
+    def set_true_colour(self):
+        es = self.es
+        if es.EscParamCount < 4:
+            return
+        colour = tuple(clamp(es.EscParams[k]) for k in (2, 3, 4))
+        if es.EscParams[1] == 1:
+            es.FgRgb = colour
+        elif es.EscParams[1] == 0:
+            es.BgRgb = colour
 
     # ----- results ------------------------------------------------------------
 
@@ -386,8 +501,13 @@ class Viewer:
             f"row={rs.CursorRow} col={rs.CursorCol} attr={rs.TextAttr & 0xFF} "
             f"pos={rs.ScrollbackPos} used={rs.ScrollbackUsed} "
             f"fore={es.AttrFore} back={es.AttrBack} bright={es.AttrBright} "
-            f"blink={es.AttrBlink} saved_row={es.SavedRow} saved_col={es.SavedCol}"
+            f"blink={es.AttrBlink} saved_row={es.SavedRow} saved_col={es.SavedCol} "
+            f"fg_rgb={rgb_text(es.FgRgb)} bg_rgb={rgb_text(es.BgRgb)}"
         )
+
+
+def rgb_text(colour):
+    return "-" if colour is None else "%02X%02X%02X" % colour
 
 
 def render(paths):

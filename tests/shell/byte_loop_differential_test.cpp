@@ -170,6 +170,8 @@ class Run {
     field("count", es.EscParamCount), field("fore", es.AttrFore), field("back", es.AttrBack);
     field("bright", es.AttrBright), field("blink", es.AttrBlink);
     field("saved_row", es.SavedRow), field("saved_col", es.SavedCol);
+    field("fg_rgb", static_cast<long long>(es.TruePair.fg));
+    field("bg_rgb", static_cast<long long>(es.TruePair.bg));
     field("view_key", sh.ViewKey.empty ? -1 : sh.ViewKey.code);
     field("wait_key", sh.WaitKey.empty ? -1 : sh.WaitKey.code);
     field("extended", sh.ExtendedKey), field("open", program_->ViewFile.open);
@@ -182,6 +184,22 @@ class Run {
     return s;
   }
   std::vector<std::uint8_t> page() { return {machine_.page().begin(), machine_.page().end()}; }
+  // The colour plane and the stored rows' colours, as one list of numbers.
+  std::vector<OwnColour> colours() {
+    std::vector<OwnColour> all;
+    const ColourPlane& plane = machine_.colour_plane();
+    for (int cell = 0; cell < kPageCells; ++cell) {
+      all.push_back(plane.at(cell).fg);
+      all.push_back(plane.at(cell).bg);
+    }
+    for (const ColourRow& row : program_->stored_colours) {
+      for (const ColourPair pair : row) {
+        all.push_back(pair.fg);
+        all.push_back(pair.bg);
+      }
+    }
+    return all;
+  }
   std::vector<std::uint8_t> block() {
     const std::span<std::uint8_t> b = machine_.arena().block(program_->render.ScrollbackBuffer);
     return {b.begin(), b.end()};
@@ -227,14 +245,42 @@ class StreamMaker {
   std::string sequence() {
     std::string s = "\x1b[";
     if (pick(12) == 0) s += "<=>?"[pick(4)];
-    const int params = pick(10) == 0 ? 7 + pick(4) : pick(4);
+    const int params = pick(10) == 0 ? 14 + pick(5) : pick(4);
     for (int k = 0; k < params; ++k) s += (k ? ";" : "") + number();
     static const char kEnds[] = "HfABCDsuJKmmmmmmhlMa ?\x1b\r\x1a";
     s += kEnds[pick(sizeof kEnds - 1)];
     return s;
   }
+  // ESC "]", a body with ESC pairs and line ends in it, and an end (or none: it runs on).
+  std::string os_string() {
+    std::string s = "\x1b]8;;";
+    for (int n = pick(30); n > 0; --n) s += "ab;:/\x1b\r\n\x07"[pick(9)];
+    static const char* const kEnds[] = {"\x07", "\x1b\\", "\x1b\\", ""};
+    return s + kEnds[pick(4)];
+  }
+  // A true colour whole or cut short, among classic values, or PabloDraw's "t".
+  std::string true_colour() {
+    const std::string component = std::to_string(pick(4) == 0 ? 40000 : pick(300));
+    std::string s = "\x1b[";
+    if (pick(3) == 0) s += std::to_string(pick(50)) + ";";
+    if (pick(5) == 0)
+      return s + std::to_string(pick(3)) + ";" + component + ";9;" + component + "t";
+    s += pick(2) ? "38;" : "48;";
+    switch (pick(4)) {
+      case 0:
+        s += "5;" + std::to_string(pick(260));
+        break;
+      case 1:
+        s += "2;" + component;  // cut short
+        break;
+      default:
+        s += "2;" + component + ";" + std::to_string(pick(256)) + ";" + component;
+    }
+    if (pick(2)) s += ";" + std::to_string(pick(110));
+    return s + "m";
+  }
   std::string token() {
-    switch (pick(16)) {
+    switch (pick(19)) {
       case 0:
         return "\r\n";
       case 1:
@@ -254,6 +300,11 @@ class StreamMaker {
         return sequence();
       case 10:
         return "\x1b[" + std::to_string(20 + pick(10)) + ";" + std::to_string(75 + pick(10)) + "H";
+      case 11:
+        return os_string();
+      case 12:
+      case 13:
+        return true_colour();
       default: {
         std::string run;
         for (int n = 1 + pick(12); n > 0; --n) run += static_cast<char>(32 + pick(224));
@@ -273,6 +324,7 @@ void expect_same(const Drawings& setup, const std::string& what) {
     ASSERT_EQ(built_end, plain.draw(file)) << what << ", file " << file;
     ASSERT_EQ(built.state(), plain.state()) << what << ", file " << file;
     ASSERT_EQ(built.page(), plain.page()) << what << ", file " << file;
+    ASSERT_EQ(built.colours(), plain.colours()) << what << ", file " << file;
     ASSERT_EQ(built.block(), plain.block()) << what << ", file " << file;
   }
 }

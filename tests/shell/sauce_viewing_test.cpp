@@ -22,6 +22,12 @@ SauceFields with_comments(std::uint8_t lines) {
   return f;
 }
 
+SauceFields titled(const std::string& title) {
+  SauceFields f;
+  f.title = title;
+  return f;
+}
+
 struct TrailerCase {
   const char* name;
   std::string file;
@@ -56,20 +62,30 @@ INSTANTIATE_TEST_SUITE_P(
                     "art\x1a" + kTwoComments + sauce_record(with_comments(2)), "art"},
         // Two lines stand where the record counts three: the block is not the trailer's.
         TrailerCase{"CommentBlockNotWhereTheCountSays",
-                    "art\x1a" + kTwoComments + sauce_record(with_comments(3)),
-                    "art\x1a" + kTwoComments},
+                    "art\x1a" + kTwoComments + sauce_record(with_comments(3)), "art"},
         TrailerCase{"CommentBlockWithACountOfZero",
-                    "art\x1a" + kTwoComments + sauce_record(with_comments(0)),
-                    "art\x1a" + kTwoComments},
-        TrailerCase{"RecordNotInTheLast128Bytes", "art\x1a" + kRecord + "x",
-                    "art\x1a" + kRecord + "x"},
+                    "art\x1a" + kTwoComments + sauce_record(with_comments(0)), "art"},
+        TrailerCase{"RecordNotInTheLast128Bytes", "art\x1a" + kRecord + "x", "art"},
+        TrailerCase{"RecordNotInTheLast128BytesWithoutCtrlZ", "art" + kRecord + "x",
+                    "art" + kRecord + "x"},
+        TrailerCase{"CtrlZInsideTheRecordIsTheTrailers", "art" + sauce_record(titled("a\x1a")),
+                    "art"},
         TrailerCase{"ShorterThanARecord", "SAUCE00 short", "SAUCE00 short"},
-        TrailerCase{"OtherCtrlZsAreSkippedAndTheBytesAfterThemDrawn",
+        // DOS's text convention: the first Ctrl-Z ends the text, credits after it are hidden.
+        TrailerCase{"TheFirstCtrlZEndsThePicture",
                     "ab\x1a\x1a"
                     "cd\x1a" +
                         kRecord,
-                    "ab\x1a\x1a"
-                    "cd"},
+                    "ab"},
+        TrailerCase{"CtrlZWithoutATrailer", "ab\x1a\r\ncredits", "ab"},
+        // Every read meets the end there: the byte a carriage return swallows, an escape
+        // parameter, the byte after an ESC.
+        TrailerCase{"CtrlZAfterACarriageReturn", "ab\r\x1a\nX", "ab\r"},
+        TrailerCase{"CtrlZInsideASequence",
+                    "\x1b[1;3\x1a"
+                    "1mX",
+                    "\x1b[1;3"},
+        TrailerCase{"CtrlZInsideAString", "a\x1b]8;;x\x1a\x07b", "a\x1b]8;;x"},
         // The byte before the trailer is the file's last: an ESC there is drawn, a carriage
         // return still ends its line, a sequence is cut off.
         TrailerCase{"EscBeforeTheTrailerIsTheLastByte", "AB\x1b\x1a" + kRecord, "AB\x1b"},

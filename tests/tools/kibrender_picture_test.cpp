@@ -53,17 +53,29 @@ std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
   return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
 }
 
-// A decoded 4-bit indexed PNG: the palette index of every pixel.
+// A decoded PNG, 4-bit or 8-bit indexed or 8-bit RGB: the palette index of every pixel, or
+// its colour as RRGGBB for RGB.
 struct Image {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
+  int bit_depth = 0;
+  int colour_type = 0;
   std::vector<std::array<std::uint8_t, 3>> palette;
-  std::vector<std::uint8_t> pixels;
-  int at(std::uint32_t x, std::uint32_t y) const { return pixels.at(std::size_t{y} * width + x); }
+  std::vector<std::uint32_t> pixels;
+  int at(std::uint32_t x, std::uint32_t y) const {
+    return static_cast<int>(pixels.at(std::size_t{y} * width + x));
+  }
+  // The pixel's colour as RRGGBB, whatever the colour type.
+  std::uint32_t rgb_at(std::uint32_t x, std::uint32_t y) const {
+    const std::uint32_t pixel = pixels.at(std::size_t{y} * width + x);
+    if (colour_type == 2) return pixel;
+    const auto& entry = palette.at(pixel);
+    return std::uint32_t{entry[0]} << 16 | std::uint32_t{entry[1]} << 8 | entry[2];
+  }
 };
 
 // Reads the chunks, checking each one's CRC, and unfilters the scanlines (filter type 0, the
-// only one a 4-bit indexed image of this kind needs to be read here).
+// only one the images of this kind need to be read here).
 Image decode_png(const std::string& png) {
   Image image;
   EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
@@ -77,8 +89,8 @@ Image decode_png(const std::string& png) {
     if (type == "IHDR") {
       image.width = big_endian(data, 0);
       image.height = big_endian(data, 4);
-      EXPECT_EQ(data[8], 4);  // bits a pixel
-      EXPECT_EQ(data[9], 3);  // indexed colour
+      image.bit_depth = data[8];
+      image.colour_type = data[9];
     } else if (type == "PLTE") {
       for (std::size_t i = 0; i + 2 < data.size(); i += 3)
         image.palette.push_back({static_cast<std::uint8_t>(data[i]),
@@ -89,7 +101,10 @@ Image decode_png(const std::string& png) {
     }
     at += 12 + length;
   }
-  const std::size_t stride = 1 + (image.width + 1) / 2;
+  const bool rgb = image.colour_type == 2;
+  const std::size_t stride = 1 + (rgb                    ? 3 * image.width
+                                  : image.bit_depth == 8 ? image.width
+                                                         : (image.width + 1) / 2);
   std::vector<std::uint8_t> raw(stride * image.height);
   uLongf size = raw.size();
   EXPECT_EQ(uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(compressed.data()),
@@ -98,9 +113,16 @@ Image decode_png(const std::string& png) {
   EXPECT_EQ(size, raw.size());
   for (std::uint32_t y = 0; y < image.height; ++y) {
     EXPECT_EQ(raw[y * stride], 0) << "filter of scanline " << y;
+    const std::uint8_t* line = &raw[y * stride + 1];
     for (std::uint32_t x = 0; x < image.width; ++x) {
-      const std::uint8_t byte = raw[y * stride + 1 + x / 2];
-      image.pixels.push_back(x % 2 == 0 ? byte >> 4 : byte & 0x0F);
+      if (rgb) {
+        image.pixels.push_back(std::uint32_t{line[3 * x]} << 16 |
+                               std::uint32_t{line[3 * x + 1]} << 8 | line[3 * x + 2]);
+      } else if (image.bit_depth == 8) {
+        image.pixels.push_back(line[x]);
+      } else {
+        image.pixels.push_back(x % 2 == 0 ? line[x / 2] >> 4 : line[x / 2] & 0x0F);
+      }
     }
   }
   return image;
@@ -234,11 +256,62 @@ TEST_F(KibrenderPicture, GlyphsFromTheFontsTableInTheirColoursAndTheVgaPalette) 
     expect_cell(image, 1, 1, 0x01, 2, 0);
     expect_cell(image, 1, 2, ' ', 7, 0);
   }
+  EXPECT_EQ(image.bit_depth, 4);
+  EXPECT_EQ(image.colour_type, 3);  // indexed
   ASSERT_EQ(image.palette.size(), 16u);
   for (int pc = 0; pc < 16; ++pc) {
     const kib::Rgb rgb = kib::vga_rgb(pc);
     EXPECT_EQ(image.palette[pc], (std::array<std::uint8_t, 3>{rgb.r, rgb.g, rgb.b}));
   }
+}
+
+// Art with colours of its own: the smallest colour type that holds every colour shown.
+struct ColourTypeCase {
+  const char* name;
+  int colours;  // own foregrounds, one cell each, on the VGA's black
+  int bit_depth;
+  int colour_type;
+};
+
+class PngColourTypes : public KibrenderPicture,
+                       public testing::WithParamInterface<ColourTypeCase> {};
+
+TEST_P(PngColourTypes, HoldEveryColourShown) {
+  const ColourTypeCase& c = GetParam();
+  std::string art;
+  for (int n = 0; n < c.colours; ++n) {
+    art += "\x1b[38;2;" + std::to_string(n % 256) + ";" + std::to_string(n / 256) + ";9m\xdb";
+  }
+  const Image image = png_of(art);
+  EXPECT_EQ(image.bit_depth, c.bit_depth);
+  EXPECT_EQ(image.colour_type, c.colour_type);
+  for (int n = 0; n < c.colours; ++n) {
+    const std::uint32_t want =
+        static_cast<std::uint32_t>(n % 256) << 16 | static_cast<std::uint32_t>(n / 256) << 8 | 9;
+    const std::uint32_t x = static_cast<std::uint32_t>(n % 80) * 8;
+    const std::uint32_t y = static_cast<std::uint32_t>(n / 80) * 16;
+    ASSERT_EQ(image.rgb_at(x, y + 8), want) << "cell " << n;  // 0xDB: the foreground
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, PngColourTypes,
+                         testing::Values(ColourTypeCase{"FewFit4Bits", 3, 4, 3},
+                                         ColourTypeCase{"UpTo256Fit8Bits", 200, 8, 3},
+                                         ColourTypeCase{"MoreNeedRgb", 400, 8, 2}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A row of blanks is dark by the colour it shows: its own background, else its attribute's.
+TEST_F(KibrenderPicture, TrailingDarkRowsAreJudgedByTheColoursShown) {
+  EXPECT_EQ(png_of("X\r\n\x1b[48;2;0;0;200m   ").height, 32u);
+  EXPECT_EQ(png_of("X\r\n\x1b[44;48;2;0;0;0m   ").height, 16u);
+  EXPECT_EQ(png_of("X\r\n\x1b[44m   ").height, 32u);
+}
+
+TEST_F(KibrenderPicture, Utf8WritesOwnColoursAtEveryDepth) {
+  const std::string art = file("own.ans", "\x1b[38;2;250;90;80;48;5;21mA\x1b[0m \x1b[48;2;0;0;0m ");
+  EXPECT_EQ(run("--utf8 " + art).out, "\x1b[38;2;250;90;80;48;2;0;0;255mA\x1b[0m\n");
+  EXPECT_EQ(run("--utf8 --colors 256 " + art).out, "\x1b[38;5;203;48;5;21mA\x1b[0m\n");
+  EXPECT_EQ(run("--utf8 --colors 16 " + art).out, "\x1b[91;44mA\x1b[0m\n");
 }
 
 TEST_F(KibrenderPicture, NinePixelCellsRepeatTheEighthColumnOnlyForLineDrawing) {

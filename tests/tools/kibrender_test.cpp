@@ -176,14 +176,15 @@ TEST_F(Kibrender, BinHoldsAtMostTheRowsTheStoreKeeps) {
   EXPECT_EQ(row_chars(r.out, 409, 6), "row501");  // the page's row 0
 }
 
-TEST_F(Kibrender, StateDescribesTheLastFileWithColoursCarriedOver) {
+// Each file starts in the normal colours; the saved cursor carries over.
+TEST_F(Kibrender, StateDescribesTheLastFileWithTheSavedCursorCarriedOver) {
   const std::string first = file("first.ans", "\x1b[0;1;31;44m\x1b[3;4H\x1b[s");
   const std::string second = file("second.ans", "\x1b[5mab");
   const ToolRun r = run("--state " + first + " " + (dir_ / "missing").string() + " " + second);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
-            "row=0 col=2 attr=156 pos=65535 used=0 fore=4 back=16 bright=8 blink=128 "
-            "saved_row=2 saved_col=3\n");
+            "row=0 col=2 attr=135 pos=65535 used=0 fore=7 back=0 bright=0 blink=128 "
+            "saved_row=2 saved_col=3 fg_rgb=- bg_rgb=-\n");
 }
 
 // An entry of a pack, by its path in the pack or by its DOS name, draws as the same bytes do

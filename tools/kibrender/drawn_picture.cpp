@@ -53,8 +53,9 @@ DrawnPicture draw_picture(std::unique_ptr<ArgumentFiles> files, std::size_t file
   }
   DrawnPicture drawn;
   drawn.drawn_to_end = viewer->render.FileStatus == kib::file_status::kEndOfFile;
-  drawn.picture = kib::whole_picture(machine.departed_rows(), machine.departed_rows_dropped(),
-                                     viewer->page(), ice);
+  drawn.picture =
+      kib::whole_picture(machine.departed_rows(), machine.departed_colours(),
+                         machine.departed_rows_dropped(), viewer->page(), viewer->colours(), ice);
   for (std::size_t k = 0; k < served.arguments().size(); ++k) {
     if (served.problems()[k].empty()) continue;
     drawn.problems.push_back(kib::printable_text(served.arguments()[k]) + ": " +

@@ -47,13 +47,15 @@ std::string sauce_trailer(const std::string& title) {
   return "\x1a" + test::sauce_record(fields);
 }
 
-// Bytes no two positions of which repeat soon, larger than the service's buffers.
+// Bytes no two positions of which repeat soon, larger than the service's buffers, with no
+// Ctrl-Z (which would end the text).
 std::string big_picture(std::size_t size) {
   std::string bytes(size, '\0');
   std::uint32_t x = 12345;
   for (char& c : bytes) {
     x = x * 1103515245 + 12345;
     c = static_cast<char>(x >> 24);
+    if (c == '\x1a') c = '\x1b';
   }
   return bytes;
 }
@@ -69,6 +71,7 @@ std::vector<PackMember> art_pack() {
       {"a very long picture name.ans", "long", false, false},
       {"empty.ans", "", false, false},
       {"big.ans", kBig, false, false},
+      {"credits.ans", "shown\x1ahidden credits", false, false},
       {"sauced.ans", kSauced + sauce_trailer("With a title"), true, false},
       {".hidden.ans", "dotfile", false, false},
       {"__MACOSX/pics/._x.ans", "resource fork", false, false},
@@ -85,6 +88,7 @@ struct Listed {
 const std::vector<Listed> kListing = {
     {"AVERYL~1.ANS", 4, "long"},
     {"BIG.ANS", static_cast<std::uint32_t>(kBig.size()), kBig},
+    {"CREDITS.ANS", 20, "shown"},  // a Ctrl-Z ends the text
     {"EMPTY.ANS", 0, ""},
     {"X.ANS", 16, "stored deep down"},
     {"X~1.ANS", 16, "deflated in pics"},

@@ -479,6 +479,15 @@ TEST_F(HostFilesTest, AFileEndsWhereItsTrailerBeginsAndTheHandleSaysWhatItHeld) 
   files_.close(handle);
 }
 
+// DOS's text convention: a Ctrl-Z ends the text, in the first read-ahead or a later one.
+TEST_F(HostFilesTest, AFileEndsAtItsFirstCtrlZ) {
+  const std::string picture(100'000, 'p');
+  write("credits.ans", picture + "\x1a" + "hidden credits\x1a");
+  write("short.ans", "ab\x1a" + std::string(70'000, 'c'));
+  EXPECT_EQ(read_through(files_, "CREDITS.ANS").content, picture);
+  EXPECT_EQ(read_through(files_, "SHORT.ANS").content, "ab");
+}
+
 TEST_F(HostFilesTest, TheTrailerOfAFileBeyondFourGigabytesIsFound) {
   constexpr std::uint64_t kSize = (5ULL << 30) + 7;
   test::SauceFields fields;

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+// The colour plane beside the text page: each cell may carry a 24-bit foreground and
+// background colour of its own, which the PC's attribute byte cannot hold. The page's bytes
+// stay what they are; a half without a colour of its own shows its attribute's colour.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "console/screen.h"
+
+namespace kib {
+
+// A half's own colour: 0 for none, else 1RRGGBBh.
+using OwnColour = std::uint32_t;
+inline constexpr OwnColour kNoOwnColour = 0;
+
+constexpr OwnColour own_colour(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return 0x01000000u | std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b;
+}
+constexpr std::uint8_t red_of(OwnColour c) {
+  return static_cast<std::uint8_t>(c >> 16);
+}
+constexpr std::uint8_t green_of(OwnColour c) {
+  return static_cast<std::uint8_t>(c >> 8);
+}
+constexpr std::uint8_t blue_of(OwnColour c) {
+  return static_cast<std::uint8_t>(c);
+}
+
+// The foreground and background colours of a cell, each its own or none.
+struct ColourPair {
+  OwnColour fg = kNoOwnColour;
+  OwnColour bg = kNoOwnColour;
+  constexpr bool empty() const { return (fg | bg) == kNoOwnColour; }
+  bool operator==(const ColourPair&) const = default;
+};
+
+inline constexpr int kPageCells = kScreenRows * kScreenCols;
+using ColourRow = std::array<ColourPair, kScreenCols>;
+
+class ColourPlane {
+ public:
+  // True while no cell has a colour of its own: writers of plain cells then need do nothing.
+  bool clear() const { return clear_; }
+
+  ColourPair at(int cell) const {
+    return clear_ ? ColourPair{} : kept_row(cell / kScreenCols)[cell % kScreenCols];
+  }
+  // The cells of row `r`, 0-24.
+  std::span<const ColourPair, kScreenCols> row(int r) const;
+  bool row_clear(int r) const;
+
+  // `count` cells from `first` on take `pair`.
+  void set(int first, int count, ColourPair pair) {
+    const int col = first % kScreenCols;
+    if (!clear_ && col + count <= kScreenCols) {  // within a row: the common case
+      std::fill_n(kept_row(first / kScreenCols) + col, count, pair);
+      return;
+    }
+    set_across_rows(first, count, pair);
+  }
+  void set_row(int r, std::span<const ColourPair, kScreenCols> pairs);
+  // No cell has colours of its own any more.
+  void clear_all() { clear_ = true; }
+
+  // The window's rows move as the page's do (scroll_window); freed rows have no colours.
+  void scroll(std::uint8_t lines, Window window, ScrollDirection direction) {
+    if (!clear_) scroll_kept(lines, window, direction);
+  }
+
+  // The colours under a window are put aside, and brought back, as a pick box does with the
+  // cells it covers; boxes open and close in turn, the last opened first closed.
+  void save_under(Window window);
+  void restore_under(Window window);
+
+ private:
+  void set_across_rows(int first, int count, ColourPair pair);
+  void scroll_kept(std::uint8_t lines, Window window, ScrollDirection direction);
+  // The cells start to be kept, all without colours.
+  void keep_cells() {
+    cells_.fill(ColourPair{});
+    top_ = 0;
+    clear_ = false;
+  }
+  // Row r of the page in the ring of kept rows, which a whole-page scroll turns.
+  ColourPair* kept_row(int r) { return cells_.data() + (top_ + r) % kScreenRows * kScreenCols; }
+  const ColourPair* kept_row(int r) const {
+    return cells_.data() + (top_ + r) % kScreenRows * kScreenCols;
+  }
+
+  std::array<ColourPair, kPageCells> cells_{};  // meaningful only while not clear_
+  int top_ = 0;                                 // the kept row that is row 0 of the page
+  bool clear_ = true;
+  struct Saved {
+    Window window;
+    std::vector<ColourPair> cells;  // empty: the window had no colours
+  };
+  std::vector<Saved> saved_;
+};
+
+}  // namespace kib

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+// The control-sequence grammar at its own boundary: bytes after ESC "[" pushed in, parameters
+// and the command byte out.
+#include "ansi/sequence_grammar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kib {
+namespace {
+
+struct GrammarCase {
+  const char* name;
+  std::string bytes;  // after ESC "["
+  std::size_t taken;  // bytes the sequence took, its end included
+  bool ended;
+  bool has_command;
+  std::int16_t command;
+  std::int16_t count;
+  std::vector<std::int16_t> slots;  // slots 1 to n; the rest stay 0
+};
+
+class Grammar : public testing::TestWithParam<GrammarCase> {};
+
+void expect_slots(const EscapeState& es, const std::vector<std::int16_t>& slots) {
+  for (int k = 1; k <= kEscParamSlots; ++k) {
+    const std::int16_t want = k <= static_cast<int>(slots.size()) ? slots[k - 1] : 0;
+    EXPECT_EQ(es.EscParams[k], want) << "slot " << k;
+  }
+}
+
+TEST_P(Grammar, FedAsASpan) {
+  const GrammarCase& c = GetParam();
+  EscapeState es;
+  ControlSequence sequence(es);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+  EXPECT_EQ(sequence.feed({bytes, c.bytes.size()}), c.taken);
+  EXPECT_EQ(sequence.ended(), c.ended);
+  EXPECT_EQ(sequence.has_command(), c.has_command);
+  if (c.has_command) {
+    EXPECT_EQ(sequence.command(), c.command);
+  }
+  EXPECT_EQ(es.EscParamCount, c.count);
+  expect_slots(es, c.slots);
+}
+
+TEST_P(Grammar, PushedByteByByteAsFedInPieces) {
+  const GrammarCase& c = GetParam();
+  EscapeState es;
+  ControlSequence sequence(es);
+  std::size_t taken = 0;
+  for (const char byte : c.bytes) {
+    ++taken;
+    if (sequence.push(static_cast<std::uint8_t>(byte))) break;
+  }
+  EXPECT_EQ(taken, c.taken);
+  EXPECT_EQ(sequence.ended(), c.ended);
+  EXPECT_EQ(es.EscParamCount, c.count);
+  expect_slots(es, c.slots);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, Grammar,
+    testing::Values(
+        GrammarCase{"NoParameter", "m", 1, true, true, 'm', 1, {}},
+        GrammarCase{"EmptyFirstParameter", ";5H", 3, true, true, 'H', 2, {0, 5}},
+        GrammarCase{
+            "SixParameters", "0;1;5;7;31;44mX", 14, true, true, 'm', 6, {0, 1, 5, 7, 31, 44}},
+        GrammarCase{"SixteenParameters",
+                    "1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16m",
+                    39,
+                    true,
+                    true,
+                    'm',
+                    16,
+                    {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+        GrammarCase{"LaterParametersCountButHaveNoSlot",
+                    "1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18m",
+                    45,
+                    true,
+                    true,
+                    'm',
+                    18,
+                    {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+        GrammarCase{"NumbersWrapAt65536", "65537C", 6, true, true, 'C', 1, {1}},
+        GrammarCase{"LargeNumbersActNegative", "40000m", 6, true, true, 'm', 1, {-25536}},
+        GrammarCase{"LeadingZeros", "0000003C", 8, true, true, 'C', 1, {3}},
+        GrammarCase{"AnyOtherByteEndsIt", "1;31 m", 5, true, true, ' ', 2, {1, 31}},
+        GrammarCase{"EscEndsIt", "\x1b[0m", 1, true, true, 0x1b, 1, {}},
+        GrammarCase{"ColonEndsIt", "38:2m", 3, true, true, ':', 1, {38}},
+        GrammarCase{"QuestionMarkAfterTheFirstByteEndsIt", "1?7h", 2, true, true, '?', 1, {1}},
+        GrammarCase{"PrivateRunsThrough20hTo3Fh", "?33h", 4, true, false, 0, 1, {}},
+        GrammarCase{"PrivateWithIntermediates", ">1 $qX", 5, true, false, 0, 1, {}},
+        GrammarCase{"PrivateEndedByAControlByte", "?7\rA", 3, true, false, 0, 1, {}},
+        GrammarCase{"CutShort", "1;3", 3, false, false, 0, 2, {1, 3}},
+        GrammarCase{"CutShortPrivate", "=5;1", 4, false, false, 0, 1, {}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(Grammar, ContinuesParametersOnlyForDigitsAndSeparator) {
+  for (int c = 0; c < 256; ++c) {
+    EXPECT_EQ(continues_parameters(static_cast<std::int16_t>(c)),
+              (c >= '0' && c <= '9') || c == ';')
+        << c;
+  }
+}
+
+}  // namespace
+}  // namespace kib
