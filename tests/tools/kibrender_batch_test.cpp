@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -321,19 +322,23 @@ void PrintTo(const SignalCase& signal, std::ostream* out) {
 // seen.
 class KibrenderSignal : public KibrenderBatch, public testing::WithParamInterface<SignalCase> {};
 
-TEST_P(KibrenderSignal, ASignalRemovesEveryTemporaryFileAndExitsWith128PlusIt) {
-  const std::string art = tall_art(1200);
-  std::vector<std::string> arguments{KIBRENDER_PATH, "--png", "--font", font(), "--scale", "4"};
-  if (GetParam().outdir) {
-    arguments.insert(arguments.end(), {"--outdir", out_, "-j", "2"});
-    for (int k = 0; k < 12; ++k) arguments.push_back(file("t" + std::to_string(k) + ".ans", art));
+// Starts kibrender --png at scale 4 on tall pictures, --outdir over twelve files or -o of one,
+// with `ignored` (when not 0) ignored as nohup ignores SIGHUP; returns once a temporary file
+// is seen in out_, or after a minute.
+pid_t start_writing(const fs::path& out, const std::string& font,
+                    const std::function<std::string(int)>& file_of, bool outdir, int ignored,
+                    bool& seen) {
+  std::vector<std::string> arguments{KIBRENDER_PATH, "--png", "--font", font, "--scale", "4"};
+  if (outdir) {
+    arguments.insert(arguments.end(), {"--outdir", out, "-j", "2"});
+    for (int k = 0; k < 12; ++k) arguments.push_back(file_of(k));
   } else {
-    fs::create_directories(out_);
-    arguments.insert(arguments.end(), {"-o", out_ / "T.png", file("t.ans", art)});
+    fs::create_directories(out);
+    arguments.insert(arguments.end(), {"-o", out / "T.png", file_of(0)});
   }
   const pid_t child = fork();
-  ASSERT_GE(child, 0);
   if (child == 0) {
+    if (ignored != 0) signal(ignored, SIG_IGN);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -341,12 +346,22 @@ TEST_P(KibrenderSignal, ASignalRemovesEveryTemporaryFileAndExitsWith128PlusIt) {
     _exit(127);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  bool seen = false;
-  while (!seen && std::chrono::steady_clock::now() < deadline) {
-    std::error_code ignored;
-    seen = fs::exists(out_, ignored) && any_hidden(out_);
+  seen = false;
+  while (child > 0 && !seen && std::chrono::steady_clock::now() < deadline) {
+    std::error_code ignored_error;
+    seen = fs::exists(out, ignored_error) && any_hidden(out);
     if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  return child;
+}
+
+TEST_P(KibrenderSignal, ASignalRemovesEveryTemporaryFileAndExitsWith128PlusIt) {
+  const std::string art = tall_art(1200);
+  bool seen = false;
+  const pid_t child = start_writing(
+      out_, font(), [&](int k) { return file("t" + std::to_string(k) + ".ans", art); },
+      GetParam().outdir, 0, seen);
+  ASSERT_GT(child, 0);
   kill(child, GetParam().signal);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -363,10 +378,30 @@ INSTANTIATE_TEST_SUITE_P(Signals, KibrenderSignal,
                          testing::Values(SignalCase{"OutdirSigint", SIGINT, true},
                                          SignalCase{"OutdirSigterm", SIGTERM, true},
                                          SignalCase{"MinusOSigint", SIGINT, false},
-                                         SignalCase{"MinusOSigterm", SIGTERM, false}),
+                                         SignalCase{"OutdirSighup", SIGHUP, true},
+                                         SignalCase{"MinusOSigterm", SIGTERM, false},
+                                         SignalCase{"MinusOSighup", SIGHUP, false}),
                          [](const testing::TestParamInfo<SignalCase>& signal) {
                            return std::string(signal.param.name);
                          });
+
+// Under nohup, SIGHUP stays ignored: the run goes on to its end.
+TEST_F(KibrenderBatch, AnIgnoredHangupLeavesTheRunToFinish) {
+  const std::string art = tall_art(1200);
+  bool seen = false;
+  const pid_t child = start_writing(
+      out_, font(), [&](int k) { return file("t" + std::to_string(k) + ".ans", art); }, true,
+      SIGHUP, seen);
+  ASSERT_GT(child, 0);
+  kill(child, SIGHUP);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(seen) << "no temporary file was seen";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(names_in(out_).size(), 12u);
+  EXPECT_FALSE(any_hidden(out_));
+}
 
 // A 64 KiB tmpfs: pictures larger than it fill it.
 class KibrenderFullDisk : public KibrenderBatch {
