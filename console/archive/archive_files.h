@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/archive/pack_entries.h"
@@ -60,6 +61,9 @@ class ArchiveFiles final : public DosFiles {
   DosError find_next() override;
 
   const std::vector<PackEntry>& entries() const { return entries_; }
+  // The listed entry that `name` names: its full path in the pack, exactly, or its DOS name in
+  // either case; null when none does.
+  const PackEntry* entry_named(std::string_view name) const;
   // How many times the pack has been read from its first header, the listing's pass too.
   std::size_t passes_from_start() const { return passes_from_start_; }
 
@@ -72,7 +76,6 @@ class ArchiveFiles final : public DosFiles {
   ArchiveFiles(std::string path, FileIdentity identity, std::vector<PackEntry> entries,
                std::optional<ZipDirectory> zip_directory);
 
-  const PackEntry* entry_named(std::string_view name) const;
   std::unique_ptr<PackReader> reader_on(const PackEntry& entry, PackHeader& header);
   bool deliver(const PackEntry& entry);
 

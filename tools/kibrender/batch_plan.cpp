@@ -8,7 +8,6 @@
 
 #include "console/archive/archive_files.h"
 #include "console/archive/pack_path.h"
-#include "console/pc/entry_search.h"
 #include "tools/kibrender/output_names.h"
 #include "tools/kibrender/workers.h"
 
@@ -84,15 +83,6 @@ std::vector<Found> found_files(const PictureOptions& options) {
   return found;
 }
 
-// The entry of `pack` that `name` names: its path in the pack, or its DOS name.
-const kib::PackEntry* entry_named(const kib::ArchiveFiles& pack, const std::string& name) {
-  const std::vector<kib::PackEntry>& entries = pack.entries();
-  const auto by_path =
-      std::find_if(entries.begin(), entries.end(),
-                   [&](const kib::PackEntry& entry) { return entry.path == name; });
-  return by_path != entries.end() ? &*by_path : kib::entry_with_dos_name(entries, name);
-}
-
 // The outputs of a pack's entries are named after the pack's name without its extension.
 std::string pack_prefix(const std::string& display) {
   return flat_name(fs::path(display).replace_extension().string()) + "_";
@@ -152,7 +142,7 @@ class Planner {
       return fail(file.source, "not a pack, so it holds no entries");
     }
     if (!opened.files) return fail(file.source, opened.why);
-    const kib::PackEntry* entry = entry_named(*opened.files, file.entry);
+    const kib::PackEntry* entry = opened.files->entry_named(file.entry);
     if (entry == nullptr) return fail(file.source, "no such entry in the pack");
     add_to_pack(pack, {file.source,
                        names_.take(pack_prefix(file.display) + flat_name(entry->path)),
