@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "console/archive/dictionary_size.h"
 
+#include <fcntl.h>
 #include <lzma.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -421,6 +423,39 @@ std::optional<std::uint64_t> seven_zip_dictionary_size(int fd, std::uint64_t fil
   if (!unpacked) return own;  // packed some other way: only its own coders are known
   const auto main = main_streams_of(*unpacked);
   return main ? std::optional(std::max(own, largest_dictionary(*main))) : own;
+}
+
+namespace {
+
+constexpr std::uint8_t kXzMagic[] = {0xFD, '7', 'z', 'X', 'Z', 0x00};
+constexpr std::uint8_t kSevenZipMagic[] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C};
+
+}  // namespace
+
+std::optional<std::uint64_t> declared_dictionary_size(int fd, std::uint64_t file_size) {
+  std::array<std::uint8_t, 6> head{};
+  if (!read_at(fd, 0, head)) return std::nullopt;
+  if (std::equal(head.begin(), head.end(), kXzMagic)) return xz_dictionary_size(fd, file_size);
+  if (std::equal(head.begin(), head.end(), kSevenZipMagic)) {
+    return seven_zip_dictionary_size(fd, file_size);
+  }
+  if (head[0] == 'P' && head[1] == 'K') {
+    const std::optional<ZipDirectory> directory = ZipDirectory::read(fd, file_size);
+    if (directory) return zip_dictionary_size(fd, *directory);
+  }
+  return std::nullopt;
+}
+
+std::uint64_t declared_dictionary_size(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat st {};
+  std::optional<std::uint64_t> size;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    size = declared_dictionary_size(fd, static_cast<std::uint64_t>(st.st_size));
+  }
+  ::close(fd);
+  return size.value_or(0);
 }
 
 }  // namespace kib

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "console/archive/zip_directory.h"
 
@@ -14,6 +15,12 @@ namespace kib {
 
 // The most a pack may ask its decompressor to hold.
 inline constexpr std::uint64_t kMostDictionaryBytes = 256u * 1024 * 1024;
+
+// The dictionary the decompressor of the file on `fd` would hold, when its headers tell: an xz
+// stream around a pack, a 7z pack, or a ZIP's LZMA and XZ entries.
+std::optional<std::uint64_t> declared_dictionary_size(int fd, std::uint64_t file_size);
+// The same for the regular file at `path`: 0 when it declares none, or cannot be read.
+std::uint64_t declared_dictionary_size(const std::string& path);
 
 // The largest dictionary of the xz stream (or streams, one after another) that the file on
 // `fd` is, from its index and its blocks' headers; nothing when they cannot be read.

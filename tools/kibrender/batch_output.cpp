@@ -11,10 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "console/archive/dictionary_size.h"
+#include "console/archive/pack_path.h"
 #include "console/pc/printable_text.h"
 #include "tools/kibrender/argument_files.h"
 #include "tools/kibrender/batch_plan.h"
+#include "tools/kibrender/batch_queue.h"
+#include "tools/kibrender/dictionary_budget.h"
 #include "tools/kibrender/drawn_picture.h"
+#include "tools/kibrender/entry_snapshot.h"
 #include "tools/kibrender/picture_outputs.h"
 #include "tools/kibrender/whole_output.h"
 #include "tools/kibrender/workers.h"
@@ -120,6 +125,54 @@ std::vector<std::size_t> largest_first(const std::vector<BatchJob>& jobs) {
   return order;
 }
 
+// Entries of up to this size are read whole by the thread that reads their pack and drawn by
+// any worker; larger ones are drawn by that thread as they are read.
+constexpr std::size_t kMostEntryHandedOn = 1024 * 1024;
+// Read entries waiting to be drawn, at most.
+constexpr std::size_t kMostBytesWaiting = 8 * 1024 * 1024;
+
+// What the workers share.
+struct Batch {
+  const Destination& to;
+  Progress& progress;
+  BatchQueue& queue;
+  DictionaryBudget& budget;
+};
+
+void convert_read_entry(const Batch& batch, ReadEntry& entry) {
+  PackShelf shelf;
+  const Conversion& conversion = *entry.conversion;
+  shelf.keep(kib::pack_path_of(conversion.source)->pack, std::move(entry.snapshot));
+  convert(batch.to, conversion, &shelf, batch.progress);
+}
+
+// The entries of a pack in the order they are stored, its dictionary taken from the budget
+// while it is read: each small one read whole and handed on to the other workers while they
+// keep up, the rest drawn here.
+void convert_pack(const Batch& batch, BatchJob& job) {
+  const DictionaryBudget::Lease lease = batch.budget.take(job.dictionary);
+  kib::DosFiles* pack = job.packs->at(job.pack).files.get();
+  for (const Conversion& conversion : job.conversions) {
+    if (conversion.failure.empty() && conversion.size && *conversion.size <= kMostEntryHandedOn) {
+      ReadEntry entry{&conversion,
+                      EntrySnapshot::take(*pack, conversion.entry, kMostEntryHandedOn)};
+      if (entry.snapshot) {
+        if (!batch.queue.hand_on(entry)) convert_read_entry(batch, entry);
+        continue;
+      }
+    }
+    convert(batch.to, conversion, job.packs.get(), batch.progress);
+  }
+  job.packs.reset();  // the pack's reader and listing go before its dictionary's room is given back
+}
+
+void convert_job(const Batch& batch, BatchJob& job) {
+  if (job.packs) return convert_pack(batch, job);
+  for (const Conversion& conversion : job.conversions) {
+    convert(batch.to, conversion, nullptr, batch.progress);
+  }
+}
+
 }  // namespace
 
 int convert_each(const PictureOptions& options, const kib::Font* font) {
@@ -132,17 +185,24 @@ int convert_each(const PictureOptions& options, const kib::Font* font) {
                  error.message().c_str());
     return kExitFailed;
   }
-  BatchPlan plan = plan_batch(options);
+  DictionaryBudget budget(kib::kMostDictionaryBytes);
+  BatchPlan plan = plan_batch(options, budget);
   Progress progress(plan.conversions);
   const std::vector<std::size_t> order = largest_first(plan.jobs);
-  run_on_workers(plan.jobs.size(), worker_count(options.jobs, plan.jobs.size()),
-                 [&](std::size_t n) {
-                   BatchJob& job = plan.jobs[order[n]];
-                   for (const Conversion& conversion : job.conversions) {
-                     convert(to, conversion, job.packs.get(), progress);
-                   }
-                   job.packs.reset();  // the pack's listing goes with its last entry
-                 });
+  const std::size_t workers = worker_count(options.jobs, plan.conversions);
+  BatchQueue queue(plan.jobs.size(), workers > 1 ? kMostBytesWaiting : 0);
+  const Batch batch{to, progress, queue, budget};
+  run_on_workers(workers, workers, [&](std::size_t) {
+    for (BatchQueue::Task task = queue.next(); task.entry.snapshot || task.job;
+         task = queue.next()) {
+      if (task.entry.snapshot) {
+        convert_read_entry(batch, task.entry);
+      } else {
+        convert_job(batch, plan.jobs[order[*task.job]]);
+        queue.job_done();
+      }
+    }
+  });
   progress.finish();
   return progress.any_failed() ? kExitFailed : kExitOk;
 }
