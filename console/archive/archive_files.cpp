@@ -83,11 +83,13 @@ std::unique_ptr<PackReader> ArchiveFiles::reader_on(const PackEntry& entry, Pack
     if (lands_on(*reader, entry.header - parked_next_, entry, header)) return reader;
   }
   if (zip_directory_) {
+    ++readers_opened_;
     PackReader::Opened opened = PackReader::open(path_, &identity_, &*zip_directory_, entry.header);
     if (opened.reader && lands_on(*opened.reader, 0, entry, header))
       return std::move(opened.reader);
   }
   ++passes_from_start_;
+  ++readers_opened_;
   PackReader::Opened opened = PackReader::open(path_, &identity_);
   if (opened.reader && lands_on(*opened.reader, entry.header, entry, header)) {
     return std::move(opened.reader);

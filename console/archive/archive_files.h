@@ -66,6 +66,8 @@ class ArchiveFiles final : public DosFiles {
   const PackEntry* entry_named(std::string_view name) const;
   // How many times the pack has been read from its first header, the listing's pass too.
   std::size_t passes_from_start() const { return passes_from_start_; }
+  // How many times the pack has been opened for reading, the listing's open too.
+  std::size_t readers_opened() const { return readers_opened_; }
 
  protected:
   DosError read_uncached(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
@@ -87,6 +89,7 @@ class ArchiveFiles final : public DosFiles {
   std::unique_ptr<PackReader> parked_;
   std::size_t parked_next_ = 0;
   std::size_t passes_from_start_ = 1;
+  std::size_t readers_opened_ = 1;
   HandleTable<OpenEntry> files_;
   TransferArea transfer_area_;
   EntrySearch search_;

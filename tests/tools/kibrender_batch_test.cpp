@@ -15,12 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "console/pc/cp437.h"
 #include "support/pack_writer.h"
+#include "support/sauce_bytes.h"
 
 namespace {
 
@@ -179,6 +181,54 @@ TEST_F(KibrenderBatch, OutdirConvertsEveryFileBelowAFolderPacksIncluded) {
   ASSERT_EQ(run("--utf8 --outdir " + inside.string() + " " + (dir_ / "art").string()).status, 0);
   ASSERT_EQ(run("--utf8 --outdir " + inside.string() + " " + (dir_ / "art").string()).status, 0);
   EXPECT_EQ(names_in(inside), expected);
+}
+
+// The entries of a pack come out the same whether one worker reads and draws them all or
+// the reader hands them on to others: their SAUCE records (iCE colours here), the input cap,
+// an entry too large to be handed on, and an empty one.
+TEST_F(KibrenderBatch, APacksEntriesComeOutTheSameOnOneWorkerOrOnMany) {
+  kib::test::SauceFields ice;
+  ice.flags = 0x01;
+  const std::string blinking = "\x1b[5;41;33mbright background\r\n";
+  std::vector<PackMember> members;
+  for (int n = 0; n < 60; ++n) {
+    const std::string name = "e" + std::to_string(100 + n) + ".ans";
+    switch (n % 5) {
+      case 0:
+        members.push_back({name, blinking + "\x1a" + kib::test::sauce_record(ice)});
+        break;
+      case 1:
+        members.push_back({name, tall_art(60)});  // over the cap: a failure
+        break;
+      case 2:
+        members.push_back({name, ""});
+        break;
+      default:
+        members.push_back({name, blinking + std::to_string(n)});
+    }
+  }
+  members.push_back({"huge.ans", tall_art(15000).substr(0, 1100 * 1000) + "\x1b[0m"});
+  const std::string tgz = pack("art.tar.gz", PackFormat::kTarGz, members);
+  const std::string common = "--png --font " + font() + " --max-bytes 3000 --outdir ";
+  const ToolRun one = run(common + (dir_ / "one").string() + " -j 1 " + tgz);
+  const ToolRun many = run(common + (dir_ / "many").string() + " -j 4 " + tgz);
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(many.status, 1);
+  const auto sorted_lines = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  EXPECT_EQ(sorted_lines(one.err).size(), 13u) << one.err;
+  EXPECT_EQ(sorted_lines(one.err), sorted_lines(many.err));
+  const std::vector<std::string> names = names_in(dir_ / "one");
+  ASSERT_EQ(names.size(), 48u);
+  ASSERT_EQ(names, names_in(dir_ / "many"));
+  for (const std::string& name : names) {
+    EXPECT_TRUE(read_all(dir_ / "one" / name) == read_all(dir_ / "many" / name)) << name;
+  }
 }
 
 TEST_F(KibrenderBatch, AFolderIsStillAnErrorWithoutOutdir) {

@@ -137,6 +137,7 @@ struct Batch {
   Progress& progress;
   BatchQueue& queue;
   DictionaryBudget& budget;
+  bool hand_on;  // there are other workers to hand read entries on to
 };
 
 void convert_read_entry(const Batch& batch, ReadEntry& entry) {
@@ -147,13 +148,14 @@ void convert_read_entry(const Batch& batch, ReadEntry& entry) {
 }
 
 // The entries of a pack in the order they are stored, its dictionary taken from the budget
-// while it is read: each small one read whole and handed on to the other workers while they
-// keep up, the rest drawn here.
+// while it is read: when there are other workers, each small one is read whole and handed on
+// to them while they keep up; the rest are drawn here.
 void convert_pack(const Batch& batch, BatchJob& job) {
   const DictionaryBudget::Lease lease = batch.budget.take(job.dictionary);
   kib::DosFiles* pack = job.packs->at(job.pack).files.get();
   for (const Conversion& conversion : job.conversions) {
-    if (conversion.failure.empty() && conversion.size && *conversion.size <= kMostEntryHandedOn) {
+    if (batch.hand_on && conversion.failure.empty() && conversion.size &&
+        *conversion.size <= kMostEntryHandedOn) {
       ReadEntry entry{&conversion,
                       EntrySnapshot::take(*pack, conversion.entry, kMostEntryHandedOn)};
       if (entry.snapshot) {
@@ -190,8 +192,8 @@ int convert_each(const PictureOptions& options, const kib::Font* font) {
   Progress progress(plan.conversions);
   const std::vector<std::size_t> order = largest_first(plan.jobs);
   const std::size_t workers = worker_count(options.jobs, plan.conversions);
-  BatchQueue queue(plan.jobs.size(), workers > 1 ? kMostBytesWaiting : 0);
-  const Batch batch{to, progress, queue, budget};
+  BatchQueue queue(plan.jobs.size(), kMostBytesWaiting);
+  const Batch batch{to, progress, queue, budget, workers > 1};
   run_on_workers(workers, workers, [&](std::size_t) {
     for (BatchQueue::Task task = queue.next(); task.entry.snapshot || task.job;
          task = queue.next()) {

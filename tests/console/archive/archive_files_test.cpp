@@ -536,6 +536,27 @@ TEST(ArchiveFiles, AZip64DirectoryIsFoundToo) {
   EXPECT_EQ(opened.files->passes_from_start(), 1u);
 }
 
+// Reached through the central directory, a ZIP entry's reader goes on to the entries after it:
+// reading 1,000 entries in order opens the pack a few times, not once per entry.
+TEST(ArchiveFiles, ZipEntriesReadInOrderShareTheirReaders) {
+  TempDir dir;
+  std::vector<PackMember> members;
+  for (int n = 0; n < 1000; ++n) {
+    members.push_back({"e" + std::to_string(1000 + n) + ".ans", std::to_string(n), n % 2 == 0});
+  }
+  write_pack(dir.file("many.zip"), PackFormat::kZip, members);
+  ArchiveFiles::Opened opened = ArchiveFiles::open_pack(dir.file("many.zip"));
+  ASSERT_EQ(opened.verdict, PackVerdict::kPack) << opened.why;
+  EXPECT_EQ(read_entry(*opened.files, "e1500.ans"), "500");
+  const std::size_t before = opened.files->readers_opened();
+  for (int n = 0; n < 1000; ++n) {
+    ASSERT_EQ(read_entry(*opened.files, "e" + std::to_string(1000 + n) + ".ans"),
+              std::to_string(n));
+  }
+  EXPECT_LE(opened.files->readers_opened() - before, 5u);
+  EXPECT_EQ(opened.files->passes_from_start(), 1u);
+}
+
 // A sparse entry reads as its whole size: its data, and zeros for its holes, the one that
 // ends it too.
 TEST(ArchiveFiles, ASparseEntryEndingInAHoleReadsToItsSize) {
