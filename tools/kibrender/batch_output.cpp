@@ -126,10 +126,11 @@ std::vector<std::size_t> largest_first(const std::vector<BatchJob>& jobs) {
 }
 
 // Entries of up to this size are read whole by the thread that reads their pack and drawn by
-// any worker; larger ones are drawn by that thread as they are read.
-constexpr std::size_t kMostEntryHandedOn = 1024 * 1024;
-// Read entries waiting to be drawn, at most.
-constexpr std::size_t kMostBytesWaiting = 8 * 1024 * 1024;
+// any worker; larger ones are drawn by that thread as they are read. A picture takes several
+// times the bytes it is drawn from: the entries handed on, waiting or being drawn, are held to
+// a few megabytes together.
+constexpr std::size_t kMostEntryHandedOn = 256 * 1024;
+constexpr std::size_t kMostBytesHandedOn = 4 * 1024 * 1024;
 
 // What the workers share.
 struct Batch {
@@ -192,13 +193,14 @@ int convert_each(const PictureOptions& options, const kib::Font* font) {
   Progress progress(plan.conversions);
   const std::vector<std::size_t> order = largest_first(plan.jobs);
   const std::size_t workers = worker_count(options.jobs, plan.conversions);
-  BatchQueue queue(plan.jobs.size(), kMostBytesWaiting);
+  BatchQueue queue(plan.jobs.size(), kMostBytesHandedOn);
   const Batch batch{to, progress, queue, budget, workers > 1};
   run_on_workers(workers, workers, [&](std::size_t) {
     for (BatchQueue::Task task = queue.next(); task.entry.snapshot || task.job;
          task = queue.next()) {
       if (task.entry.snapshot) {
         convert_read_entry(batch, task.entry);
+        queue.drawn(task.entry);
       } else {
         convert_job(batch, plan.jobs[order[*task.job]]);
         queue.job_done();

@@ -19,7 +19,6 @@ BatchQueue::Task BatchQueue::next() {
   if (!waiting_.empty()) {
     task.entry = std::move(waiting_.front());
     waiting_.pop_front();
-    waiting_bytes_ -= cost_of(task.entry);
   } else if (next_job_ < jobs_) {
     task.job = next_job_++;
     ++running_;
@@ -39,12 +38,18 @@ bool BatchQueue::hand_on(ReadEntry& entry) {
   {
     const std::lock_guard lock(mutex_);
     const std::size_t cost = cost_of(entry);
-    if (waiting_bytes_ + cost > most_bytes_) return false;
-    waiting_bytes_ += cost;
+    if (bytes_held_ + cost > most_bytes_) return false;
+    bytes_held_ += cost;
+    entry.cost = cost;
     waiting_.push_back(std::move(entry));
   }
   changed_.notify_one();
   return true;
+}
+
+void BatchQueue::drawn(const ReadEntry& entry) {
+  const std::lock_guard lock(mutex_);
+  bytes_held_ -= entry.cost;
 }
 
 }  // namespace kibrender
