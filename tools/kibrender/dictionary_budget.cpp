@@ -15,13 +15,7 @@ DictionaryBudget::Lease DictionaryBudget::take(std::uint64_t bytes) {
   std::unique_lock lock(mutex_);
   room_.wait(lock, [&] { return capacity_ - taken_ >= bytes; });
   taken_ += bytes;
-  most_taken_ = std::max(most_taken_, taken_);
   return {this, bytes};
-}
-
-std::uint64_t DictionaryBudget::most_taken() const {
-  const std::lock_guard lock(mutex_);
-  return most_taken_;
 }
 
 void DictionaryBudget::give_back(std::uint64_t bytes) {

@@ -18,15 +18,11 @@ class DictionaryBudget {
    public:
     Lease(DictionaryBudget* budget, std::uint64_t bytes) : budget_(budget), bytes_(bytes) {}
     ~Lease();
-    Lease(Lease&& other) noexcept : budget_(other.budget_), bytes_(other.bytes_) {
-      other.budget_ = nullptr;
-    }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
-    Lease& operator=(Lease&&) = delete;
 
    private:
-    DictionaryBudget* budget_;
+    DictionaryBudget* budget_;  // null when nothing was taken
     std::uint64_t bytes_;
   };
 
@@ -35,17 +31,14 @@ class DictionaryBudget {
   // Waits until `bytes` (at most the capacity: a larger pack is refused by the pack service
   // before it takes any) fit beside the dictionaries taken, and takes them.
   Lease take(std::uint64_t bytes);
-  // The most taken at once so far.
-  std::uint64_t most_taken() const;
 
  private:
   void give_back(std::uint64_t bytes);
 
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   std::condition_variable room_;
   std::uint64_t capacity_;
   std::uint64_t taken_ = 0;
-  std::uint64_t most_taken_ = 0;
 };
 
 }  // namespace kibrender
