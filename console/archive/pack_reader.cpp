@@ -224,6 +224,14 @@ PackReader::Opened PackReader::open(const std::string& path, const FileIdentity*
     if (!tail) return unopenable("is no longer the file it was");
     source.tail = std::move(*tail);
   }
+  // A pack is refused before its decompressor takes more memory than that, or refuses the
+  // pack itself; once, when it is first opened.
+  if (expected == nullptr) {
+    const std::optional<std::uint64_t> dictionary = declared_dictionary_size(fd, source.file_size);
+    if (dictionary && *dictionary > kMostDictionaryBytes) {
+      return unopenable(too_large_dictionary(*dictionary));
+    }
+  }
   reader->archive_.reset(archive_read_new());
   if (!reader->archive_) return unopenable("out of memory");
   if (!enable_pack_formats(reader->archive_.get())) {
@@ -241,14 +249,6 @@ PackReader::Opened PackReader::open(const std::string& path, const FileIdentity*
   if (archive_read_open1(a) != ARCHIVE_OK) {
     if (starts_compressed(fd)) return unopenable(kDamagedPackWhy);
     return {PackVerdict::kNotAPack, nullptr, {}};
-  }
-  // A pack is refused before its decompressor takes more memory than that; once, when it is
-  // first opened.
-  if (expected == nullptr) {
-    const std::optional<std::uint64_t> dictionary = declared_dictionary_size(fd, source.file_size);
-    if (dictionary && *dictionary > kMostDictionaryBytes) {
-      return unopenable(too_large_dictionary(*dictionary));
-    }
   }
   return {PackVerdict::kPack, std::move(reader), {}};
 }
