@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "console/archive/dictionary_size.h"
-#include "console/archive/pack_path.h"
 #include "console/pc/printable_text.h"
 #include "tools/kibrender/argument_files.h"
 #include "tools/kibrender/batch_plan.h"
@@ -144,7 +143,7 @@ struct Batch {
 void convert_read_entry(const Batch& batch, ReadEntry& entry) {
   PackShelf shelf;
   const Conversion& conversion = *entry.conversion;
-  shelf.keep(kib::pack_path_of(conversion.source)->pack, std::move(entry.snapshot));
+  shelf.keep(*entry.pack, std::move(entry.snapshot));
   convert(batch.to, conversion, &shelf, batch.progress);
 }
 
@@ -157,7 +156,7 @@ void convert_pack(const Batch& batch, BatchJob& job) {
   for (const Conversion& conversion : job.conversions) {
     if (batch.hand_on && conversion.failure.empty() && conversion.size &&
         *conversion.size <= kMostEntryHandedOn) {
-      ReadEntry entry{&conversion,
+      ReadEntry entry{&conversion, &job.pack,
                       EntrySnapshot::take(*pack, conversion.entry, kMostEntryHandedOn)};
       if (entry.snapshot) {
         if (!batch.queue.hand_on(entry)) convert_read_entry(batch, entry);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "tools/kibrender/entry_snapshot.h"
 
@@ -20,6 +21,7 @@ struct Conversion;
 // An entry read whole, to be drawn by any worker.
 struct ReadEntry {
   const Conversion* conversion = nullptr;
+  const std::string* pack = nullptr;  // the pack, as the shelves name it
   std::unique_ptr<EntrySnapshot> snapshot;
   std::size_t cost = 0;  // what it counts for while it waits and is drawn
 };
