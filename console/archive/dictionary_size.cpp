@@ -434,7 +434,9 @@ constexpr std::uint8_t kZstdMagic[] = {0x28, 0xB5, 0x2F, 0xFD};
 // The window of a zstd frame, from its header: the window descriptor's, or for a frame in one
 // segment its content size.
 std::optional<std::uint64_t> zstd_window_size(int fd) {
-  std::array<std::uint8_t, 14> header{};  // magic, descriptor, then at most 1 + 4 + 8 bytes
+  // The magic and the descriptor, then a window descriptor of 1 byte, or a dictionary id of
+  // up to 4 bytes and a content size of up to 8.
+  std::array<std::uint8_t, 4 + 1 + 4 + 8> header{};
   if (!read_at(fd, 0, {header.data(), 5})) return std::nullopt;
   const std::uint8_t descriptor = header[4];
   const bool single_segment = (descriptor & 0x20) != 0;

@@ -477,6 +477,8 @@ TEST(ArchiveFiles, AZstdFrameDeclaresItsWindow) {
        0x12000000},
       {"one segment, 8-byte size", std::string("\xe0\x00\x00\x00\x40\x00\x00\x00\x00", 9),
        1u << 30},
+      {"one segment, 8-byte size after a 4-byte id",
+       std::string("\xe3\x01\x02\x03\x04\x00\x00\x00\x00\x01\x00\x00\x00", 13), 1ull << 32},
       {"cut short", std::string("\x20", 1), 0},
   };
   for (const auto& c : cases) {
