@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // --outdir: every file on its own, on as many threads as -j says, each output written whole
-// or not at all; a pack's entries all go to the one thread that reads the pack.
+// or not at all; a pack is read by one thread, which hands its small entries on to the others.
 #include <unistd.h>
 
 #include <algorithm>
