@@ -592,6 +592,32 @@ TEST(ArchiveFiles, ZipEntriesReadInOrderShareTheirReaders) {
   EXPECT_EQ(opened.files->passes_from_start(), 1u);
 }
 
+// How many of this process's descriptors are open on `path`.
+int descriptors_on(const std::string& path) {
+  int count = 0;
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(fd.path(), error) == fs::path(path)) ++count;
+  }
+  return count;
+}
+
+// An entry before the one last read is reached by a new reader: the kept one, with its
+// decompressor's memory (a whole dictionary in a solid pack), is let go first.
+TEST(ArchiveFiles, AnEntryBeforeTheLastOneReadLetsTheKeptReaderGo) {
+  TempDir dir;
+  const std::string pack = fs::weakly_canonical(dir.file("pack.tar.xz")).string();
+  write_pack(pack, PackFormat::kTarXz, {{"a.ans", "first"}, {"b.ans", "second"}});
+  ArchiveFiles::Opened opened = ArchiveFiles::open_pack(pack);
+  ASSERT_EQ(opened.verdict, PackVerdict::kPack) << opened.why;
+  EXPECT_EQ(read_entry(*opened.files, "b.ans"), "second");
+  EXPECT_EQ(descriptors_on(pack), 1);  // the kept reader's
+  std::uint16_t handle = 0;
+  ASSERT_EQ(opened.files->open("a.ans", kReadAccess, handle), dos_error::kNone);
+  EXPECT_EQ(descriptors_on(pack), 1);
+  opened.files->close(handle);
+}
+
 // A sparse entry reads as its whole size: its data, and zeros for its holes, the one that
 // ends it too.
 TEST(ArchiveFiles, ASparseEntryEndingInAHoleReadsToItsSize) {
