@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "console/archive/dictionary_size.h"
 
+#include <fcntl.h>
 #include <lzma.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -421,6 +423,67 @@ std::optional<std::uint64_t> seven_zip_dictionary_size(int fd, std::uint64_t fil
   if (!unpacked) return own;  // packed some other way: only its own coders are known
   const auto main = main_streams_of(*unpacked);
   return main ? std::optional(std::max(own, largest_dictionary(*main))) : own;
+}
+
+namespace {
+
+constexpr std::uint8_t kXzMagic[] = {0xFD, '7', 'z', 'X', 'Z', 0x00};
+constexpr std::uint8_t kSevenZipMagic[] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C};
+constexpr std::uint8_t kZstdMagic[] = {0x28, 0xB5, 0x2F, 0xFD};
+
+// The window of a zstd frame, from its header: the window descriptor's, or for a frame in one
+// segment its content size.
+std::optional<std::uint64_t> zstd_window_size(int fd) {
+  // The magic and the descriptor, then a window descriptor of 1 byte, or a dictionary id of
+  // up to 4 bytes and a content size of up to 8.
+  std::array<std::uint8_t, 4 + 1 + 4 + 8> header{};
+  if (!read_at(fd, 0, {header.data(), 5})) return std::nullopt;
+  const std::uint8_t descriptor = header[4];
+  const bool single_segment = (descriptor & 0x20) != 0;
+  if (!single_segment) {
+    if (!read_at(fd, 5, {header.data() + 5, 1})) return std::nullopt;
+    const std::uint64_t base = std::uint64_t{1} << (10 + (header[5] >> 3));
+    return base + base / 8 * (header[5] & 0x07);
+  }
+  constexpr std::size_t kDictionaryIdBytes[] = {0, 1, 2, 4};
+  constexpr std::size_t kContentSizeBytes[] = {1, 2, 4, 8};
+  const std::size_t at = 5 + kDictionaryIdBytes[descriptor & 0x03];
+  const std::size_t bytes = kContentSizeBytes[descriptor >> 6];
+  if (!read_at(fd, at, {header.data() + at, bytes})) return std::nullopt;
+  std::uint64_t size = 0;
+  for (std::size_t k = bytes; k-- > 0;) size = size << 8 | header[at + k];
+  return bytes == 2 ? size + 256 : size;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> declared_dictionary_size(int fd, std::uint64_t file_size) {
+  std::array<std::uint8_t, 6> head{};
+  if (!read_at(fd, 0, head)) return std::nullopt;
+  if (std::equal(head.begin(), head.end(), kXzMagic)) return xz_dictionary_size(fd, file_size);
+  if (std::equal(head.begin(), head.end(), kSevenZipMagic)) {
+    return seven_zip_dictionary_size(fd, file_size);
+  }
+  if (std::equal(std::begin(kZstdMagic), std::end(kZstdMagic), head.begin())) {
+    return zstd_window_size(fd);
+  }
+  if (head[0] == 'P' && head[1] == 'K') {
+    const std::optional<ZipDirectory> directory = ZipDirectory::read(fd, file_size);
+    if (directory) return zip_dictionary_size(fd, *directory);
+  }
+  return std::nullopt;
+}
+
+std::uint64_t declared_dictionary_size(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat st {};
+  std::optional<std::uint64_t> size;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    size = declared_dictionary_size(fd, static_cast<std::uint64_t>(st.st_size));
+  }
+  ::close(fd);
+  return size.value_or(0);
 }
 
 }  // namespace kib

@@ -28,12 +28,22 @@ std::string reason_of(int error) {
   return error != 0 ? std::strerror(error) : "write error";
 }
 
+// The signals that end a run, but for those the program was started ignoring (nohup, a
+// background job of a shell): they stay ignored.
+sigset_t ending_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    sigaddset(&signals, signal);
+  }
+  return signals;
+}
+
 }  // namespace
 
-TemporaryFiles::TemporaryFiles() {
-  sigemptyset(&signals_);
-  sigaddset(&signals_, SIGINT);
-  sigaddset(&signals_, SIGTERM);
+TemporaryFiles::TemporaryFiles() : signals_(ending_signals()) {
   pthread_sigmask(SIG_BLOCK, &signals_, &previous_mask_);
   signal_fd_ = signalfd(-1, &signals_, SFD_CLOEXEC);
   wake_fd_ = eventfd(0, EFD_CLOEXEC);
