@@ -17,6 +17,9 @@ struct PackMember {
 
 enum class PackFormat { kZip, kTarGz, kTarXz, kSevenZip, kIso9660 };
 
+// The format's name as a test case is named after it: "Zip", "TarGz", ...
+std::string pack_format_name(PackFormat format);
+
 // Writes `members` in order to `file`; throws on failure.
 void write_pack(const std::string& file, PackFormat format, const std::vector<PackMember>& members);
 
