@@ -307,7 +307,7 @@ TEST_F(KibviewE2e, KillTermGivesTheTerminalBack) {
       << dump(pane);
   ::kill(read_pid(dir_.path()), SIGTERM);
   EXPECT_TRUE(pane.wait_for_query("#{alternate_on}", "0")) << dump(pane);
-  EXPECT_TRUE(pane.wait_for(shows_prompt)) << dump(pane);
+  EXPECT_TRUE(pane.wait_for(shows_prompt_after_command)) << dump(pane);
   EXPECT_EQ(pane.query("#{cursor_flag} #{mouse_any_flag}"), "1 0");
   EXPECT_EQ(terminal_settings(pane), before);
 }
@@ -401,7 +401,7 @@ TEST_F(KibviewE2e, AMissingPlaceOrAFifoIsOneLineAndExitOneBeforeTheTerminalIsTak
   pane.send_keys(
       shell_quote("clear; " + k + " no-such.zip; echo missing=$?; " + k + " pipe; echo fifo=$?") +
       " Enter");
-  const auto screen = pane.wait_for([](const Screen& s) { return s.contains("fifo="); });
+  const auto screen = pane.wait_for([](const Screen& s) { return shows_status(s, "fifo="); });
   ASSERT_TRUE(screen) << dump(pane);
   EXPECT_EQ(screen->text(0, 0, 47), "kibview: no-such.zip: No such file or directory")
       << dump(pane);
