@@ -178,6 +178,20 @@ TEST_F(KibviewE2e, MouseMovesTheBarAndAClickChooses) {
   EXPECT_TRUE(pane.screen().contains("[√]     Page pause"));
 }
 
+TEST_F(KibviewE2e, CtrlZIsAKeyThatDoesNotSuspend) {
+  // From a shell with job control, which a suspended program would hand the terminal back to.
+  TmuxSession pane(interactive_shell(), 80, 25, dir_.path());
+  ASSERT_TRUE(pane.wait_for(shows_prompt)) << dump(pane);
+  pane.send_keys(shell_quote(kKibview) + " Enter");
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("Look at some Kib! art"); }))
+      << dump(pane);
+  // Keys are read in turn: the list after Enter shows that Ctrl-Z before it was read too.
+  pane.send_keys("C-z Enter");
+  EXPECT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("ART.ANS"); })) << dump(pane);
+  EXPECT_EQ(pane.query("#{alternate_on}"), "1");
+  EXPECT_FALSE(pane.screen().contains("Stopped")) << dump(pane);
+}
+
 TEST_F(KibviewE2e, AViewedFileIsWhatKibrenderDraws) {
   const CommandResult rendered =
       run_command(shell_quote(kKibrender) + " --bin " + shell_quote(dir_.path() + "/ART.ANS"));
