@@ -7,7 +7,8 @@ lintian's fails the test, its warnings are printed.
 usage: deb_test.py SOURCE_DIR BUILD_DIR VERSION STATIC_RUNTIME
 With STATIC_RUNTIME 1 the C++ runtime and libarchive are linked into the programs, the
 package depends on neither libstdc++6 nor libarchive13, and it tells lintian why.
-Exits 77 (skipped) when dpkg-deb, cpack or lintian is not on this machine.
+Exits 77 (skipped) when dpkg-deb or cpack is not on this machine, and when lintian is not and
+nothing else is at fault.
 """
 import glob
 import gzip
@@ -80,10 +81,10 @@ def lintian_faults(deb):
 def main():
     source, build, version = sys.argv[1], sys.argv[2], sys.argv[3]
     static_runtime = sys.argv[4] == "1"
-    missing = [tool for tool in ("dpkg-deb", "cpack", "lintian") if not shutil.which(tool)]
-    if missing:
-        print(f"{' and '.join(missing)} missing: the package is not checked")
+    if not shutil.which("dpkg-deb") or not shutil.which("cpack"):
+        print("dpkg-deb or cpack is missing: the package is not checked")
         return SKIPPED
+    with_lintian = shutil.which("lintian") is not None
     faults = []
     with tempfile.TemporaryDirectory() as out:
         subprocess.run(["cpack", "-G", "DEB", "--config", f"{build}/CPackConfig.cmake", "-B", out],
@@ -121,9 +122,13 @@ def main():
         if shown.returncode != 0 or shown.stdout.strip() != f"kibview {version}":
             faults.append(f"kibview --version: {shown.returncode} {shown.stdout!r}")
         faults += documents_faults(root, source, version)
-        faults += lintian_faults(deb)
+        if with_lintian:
+            faults += lintian_faults(deb)
     for fault in faults:
         print(fault)
+    if not faults and not with_lintian:
+        print("lintian is missing: the package is checked without it")
+        return SKIPPED
     return 1 if faults else 0
 
 
