@@ -177,7 +177,8 @@ TEST_P(PackSession, ListsEveryEntryOnceAndDrawsEachAsFromDisk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PackSession,
-                         ::testing::Values(PackFormat::kZip, PackFormat::kTarGz));
+                         ::testing::Values(PackFormat::kZip, PackFormat::kTarGz),
+                         [](const auto& param_info) { return pack_format_name(param_info.param); });
 
 // Cut short inside its first entry, a pack lists that entry; its drawing ends where the pack
 // does, in the end-of-file wait, and the list comes back.

@@ -241,23 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, ArchivePack,
                          ::testing::Values(PackFormat::kZip, PackFormat::kTarGz, PackFormat::kTarXz,
                                            PackFormat::kSevenZip, PackFormat::kIso9660,
                                            PackFormat::kTarBz2),
-                         [](const auto& param_info) {
-                           switch (param_info.param) {
-                             case PackFormat::kZip:
-                               return std::string("Zip");
-                             case PackFormat::kTarGz:
-                               return std::string("TarGz");
-                             case PackFormat::kTarXz:
-                               return std::string("TarXz");
-                             case PackFormat::kSevenZip:
-                               return std::string("SevenZip");
-                             case PackFormat::kIso9660:
-                               return std::string("Iso9660");
-                             case PackFormat::kTarBz2:
-                               return std::string("TarBz2");
-                           }
-                           return std::string();
-                         });
+                         [](const auto& param_info) { return pack_format_name(param_info.param); });
 
 // Whatever the process's locale, a name that is not ASCII is read as its bytes, and listed
 // under an alias.
