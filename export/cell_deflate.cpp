@@ -262,7 +262,9 @@ std::vector<std::uint32_t> repeat_distances(const CellGeometry& geometry) {
     if (std::find(distances.begin(), distances.end(), distance) != distances.end()) return;
     distances.push_back(static_cast<std::uint32_t>(distance));
   };
-  if (geometry.cell_bits != 0) offer(std::lcm(geometry.cell_bits, std::size_t{8}) / 8);
+  const std::size_t step =
+      geometry.cell_bits != 0 ? std::lcm(geometry.cell_bits, std::size_t{8}) / 8 : 0;
+  offer(step);
   const std::size_t line = geometry.line_bytes;
   const std::size_t repeat = std::max<std::size_t>(geometry.line_repeat, 1);
   for (const std::size_t lines : {1, 2}) {
@@ -270,6 +272,14 @@ std::vector<std::uint32_t> repeat_distances(const CellGeometry& geometry) {
     offer(lines * repeat * line);
   }
   offer(geometry.glyph_lines * line);
+  // Shades and colour bands that move across the picture repeat the glyph rows above them
+  // shifted by a cell.
+  if (step != 0 && line > step) {
+    for (const std::size_t lines : {repeat, 2 * repeat, geometry.glyph_lines}) {
+      offer(lines * line - step);
+      offer(lines * line + step);
+    }
+  }
   std::sort(distances.begin(), distances.end());
   return distances;
 }
@@ -350,6 +360,12 @@ void CellDeflate::advance(std::size_t bytes) {
   while (pos_line_offset_ >= line_bytes_) pos_line_offset_ -= line_bytes_;
 }
 
+inline void CellDeflate::Match::take_longer(const std::uint8_t* here, std::uint32_t at_distance,
+                                            std::uint32_t max_length) {
+  const std::uint32_t longer = longer_match(here, at_distance, max_length, length);
+  if (longer != 0) *this = {longer, at_distance};
+}
+
 // The longest match at `at`: at the picture's distances, shortest first, then where its 4 bytes
 // were last seen, then where the 16 bytes at the next cell of the grid were. Of equal lengths
 // the first found is kept.
@@ -369,12 +385,6 @@ CellDeflate::Match CellDeflate::longest_match(std::size_t at) {
   }
   try_cell_grid(at, max_length, best);
   return best;
-}
-
-void CellDeflate::Match::take_longer(const std::uint8_t* here, std::uint32_t at_distance,
-                                     std::uint32_t max_length) {
-  const std::uint32_t longer = longer_match(here, at_distance, max_length, length);
-  if (longer != 0) *this = {longer, at_distance};
 }
 
 // Makes `at` the place where the search last started at its 4 bytes; the distance back to the

@@ -4,7 +4,8 @@
 // In such a picture a scanline is a filter byte and a row of cell slices (one glyph row of a
 // cell in its colours), and the same slices come back at distances the picture's geometry gives:
 // the cell to the left, the scanline above (or the one a scale repeats), the glyph row two
-// scanlines above (the shade patterns), and the same glyph row of the text row above. The
+// scanlines above (the shade patterns), and the same glyph row of the text row above; the glyph
+// rows above also a cell to either side, where shades and bands move across the picture. The
 // encoder tries those distances first, shortest first, then the last place on the cell grid
 // where the next 16 bytes were seen (which finds rows shifted by whole cells); it takes the
 // longest match, and looks one byte ahead for a longer one. Matches are coded in dynamic Huffman
@@ -29,7 +30,8 @@ struct CellGeometry {
 
 // The distances where a picture of `geometry` repeats itself, shortest first, each within
 // deflate's reach of 32,768 bytes: 1 and 2 (runs), the fewest whole cells that fill whole
-// bytes, 1 and 2 scanlines above, as many again times the repeat, and one text row above.
+// bytes, 1 and 2 scanlines above, as many again times the repeat, and one text row above; and
+// the glyph rows 1 and 2 above and the text row above, each those whole cells to either side.
 std::vector<std::uint32_t> repeat_distances(const CellGeometry& geometry);
 
 class CellDeflate {

@@ -197,15 +197,25 @@ TEST_P(RepeatDistances, FollowTheGeometry) {
 INSTANTIATE_TEST_SUITE_P(
     Geometries, RepeatDistances,
     testing::Values(
-        // 4 bits a pixel: a cell of 8 pixels is 4 bytes, two of 9 pixels are 9 bytes.
-        DistanceCase{"EightPixels", {321, 32, 1, 16}, {1, 2, 4, 321, 642, 5136}},
-        DistanceCase{"NinePixels", {361, 36, 1, 16}, {1, 2, 9, 361, 722, 5776}},
-        // Scaled: each scanline twice, a text row 32 scanlines; a text row above at scale 4
-        // lies beyond reach.
-        DistanceCase{"ScaleTwo", {641, 64, 2, 32}, {1, 2, 8, 641, 1282, 2564, 20512}},
-        DistanceCase{
-            "ScaleFourNinePixels", {1441, 144, 4, 64}, {1, 2, 18, 1441, 2882, 5764, 11528}},
-        DistanceCase{"ThreeBytesAPixel", {1921, 192, 1, 16}, {1, 2, 24, 1921, 3842, 30736}},
+        // 4 bits a pixel: a cell of 8 pixels is 4 bytes, two of 9 pixels are 9 bytes; the
+        // glyph rows above are tried a cell to either side too.
+        DistanceCase{"EightPixels",
+                     {321, 32, 1, 16},
+                     {1, 2, 4, 317, 321, 325, 638, 642, 646, 5132, 5136, 5140}},
+        DistanceCase{"NinePixels",
+                     {361, 36, 1, 16},
+                     {1, 2, 9, 352, 361, 370, 713, 722, 731, 5767, 5776, 5785}},
+        // Scaled: each scanline twice, a text row 32 scanlines; the shifts are around the
+        // glyph rows above, not the repeats; a text row above at scale 4 lies beyond reach.
+        DistanceCase{"ScaleTwo",
+                     {641, 64, 2, 32},
+                     {1, 2, 8, 641, 1274, 1282, 1290, 2556, 2564, 2572, 20504, 20512, 20520}},
+        DistanceCase{"ScaleFourNinePixels",
+                     {1441, 144, 4, 64},
+                     {1, 2, 18, 1441, 2882, 5746, 5764, 5782, 11510, 11528, 11546}},
+        DistanceCase{"ThreeBytesAPixel",
+                     {1921, 192, 1, 16},
+                     {1, 2, 24, 1897, 1921, 1945, 3818, 3842, 3866, 30712, 30736, 30760}},
         DistanceCase{"NoGeometry", {0, 0, 0, 0}, {1, 2}}),
     [](const testing::TestParamInfo<DistanceCase>& param) { return param.param.name; });
 
