@@ -9,7 +9,8 @@
 // encoder tries those distances first, shortest first, then the last place on the cell grid
 // where the next 16 bytes were seen (which finds rows shifted by whole cells); it takes the
 // longest match, and looks one byte ahead for a longer one. Matches are coded in dynamic Huffman
-// blocks of up to 32K tokens. Only a bounded window of the stream is held.
+// blocks of 1,024 tokens (more where they stand for little of the data). Only a bounded window of
+// the stream is held.
 #pragma once
 
 #include <cstddef>
@@ -64,6 +65,7 @@ class CellDeflate {
   std::uint32_t grid_slot(std::size_t at) const;
   void advance(std::size_t bytes);
   void keep_history();
+  bool block_full() const;
   void add_literal(std::uint8_t byte);
   void add_match(Match match);
   struct DynamicHeader;
@@ -96,6 +98,7 @@ class CellDeflate {
   std::vector<std::uint32_t> grid_seen_;
 
   std::vector<std::uint32_t> tokens_;  // the block being gathered
+  std::size_t block_bytes_ = 0;        // the bytes of the data its tokens stand for
   std::vector<std::uint32_t> literal_freqs_;
   std::vector<std::uint32_t> distance_freqs_;
 
