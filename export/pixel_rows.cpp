@@ -53,9 +53,13 @@ void PixelRows::scanline(std::size_t y, std::uint8_t* out) const {
   const std::size_t unscaled = y / layout_.scale;
   const std::size_t text_row = unscaled / kGlyphHeight;
   const int glyph_y = static_cast<int>(unscaled % kGlyphHeight);
-  if (layout_.cell_width == kGlyphWidth && layout_.scale == 1) {
+  if (layout_.scale == 1) {
     if (text_row != decoded_row_) decode_row(text_row);
-    unscaled_eight(glyph_y, out);
+    if (layout_.cell_width == kGlyphWidth) {
+      unscaled_eight(glyph_y, out);
+    } else {
+      unscaled_nine(glyph_y, out);
+    }
   } else {
     any_layout(picture_.row(text_row), glyph_y, out);
   }
@@ -66,8 +70,10 @@ void PixelRows::decode_row(std::size_t text_row) const {
   for (int col = 0; col < kScreenCols; ++col) {
     const CellColours colours = colours_of(row[2 * col + 1], picture_.ice);
     const std::uint32_t background = colours.background * kEveryNibble;
-    row_cells_[col] = {font_.glyphs[row[2 * col]].data(), background,
-                       (colours.foreground * kEveryNibble) ^ background};
+    const std::uint8_t code = row[2 * col];
+    row_cells_[col] = {font_.glyphs[code].data(), background,
+                       (colours.foreground * kEveryNibble) ^ background,
+                       extends_ninth_column(code)};
   }
   decoded_row_ = text_row;
 }
@@ -79,6 +85,28 @@ void PixelRows::unscaled_eight(int glyph_y, std::uint8_t* out) const {
         cell.background ^ (set_nibbles_[cell.glyph[glyph_y]] & cell.foreground_change);
     std::memcpy(out, &pixels, sizeof pixels);
     out += sizeof pixels;
+  }
+}
+
+// Nine pixels a cell, 36 bits, gathered into whole bytes as they fill.
+void PixelRows::unscaled_nine(int glyph_y, std::uint8_t* out) const {
+  std::uint64_t pending = 0;  // its lowest `pending_bits` bits are not yet stored
+  int pending_bits = 0;
+  for (const RowCell& cell : row_cells_) {
+    const std::uint8_t bits = cell.glyph[glyph_y];
+    const bool ninth = cell.ninth_repeats_eighth && (bits & 0x01) != 0;
+    const std::uint64_t set =
+        std::uint64_t{in_memory_order(set_nibbles_[bits])} << 4 | (ninth ? 0xF : 0);
+    // Every nibble of the colour words is the same, so a ninth one is one more of them.
+    const auto nine_nibbles = [](std::uint32_t eight) {
+      return std::uint64_t{eight} << 4 | (eight & 0xF);
+    };
+    pending = pending << 36 |
+              (nine_nibbles(cell.background) ^ (set & nine_nibbles(cell.foreground_change)));
+    for (pending_bits += 36; pending_bits >= 8;) {
+      pending_bits -= 8;
+      *out++ = static_cast<std::uint8_t>(pending >> pending_bits);
+    }
   }
 }
 

@@ -36,9 +36,11 @@ class PixelRows {
     const std::uint8_t* glyph;
     std::uint32_t background;
     std::uint32_t foreground_change;  // the foreground's nibbles xor the background's
+    bool ninth_repeats_eighth;        // in nine-pixel cells
   };
   void decode_row(std::size_t text_row) const;
   void unscaled_eight(int glyph_y, std::uint8_t* out) const;
+  void unscaled_nine(int glyph_y, std::uint8_t* out) const;
   void any_layout(std::span<const std::uint8_t> row, int glyph_y, std::uint8_t* out) const;
 
   const Picture& picture_;
