@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -23,13 +24,13 @@ constexpr std::size_t kReadPast = 8;
 constexpr std::uint32_t kMinMatch = 4;
 constexpr std::uint32_t kMaxMatch = 258;
 // A block's tokens: the colours, shades and shifts of a picture change from one part of it to
-// the next, and short blocks give each part a code of its own (3% fewer bytes than blocks of
-// 32K tokens). A block ends after kBlockTokens once it holds kBlockBytes of the data, so that
-// data with few repeats does not send a code for every few bytes; it ends at kBlockMostTokens
-// in any case.
-constexpr std::size_t kBlockTokens = 1024;
-constexpr std::size_t kBlockBytes = 16384;
+// the next, where a code of their own suits each part better. So a block is gathered
+// kPartTokens at a time, and a part that its own code, with the header it sends (reckoned at
+// kHeaderBits), codes in fewer bits than the block's would ends the block before it. A block
+// ends at kBlockMostTokens in any case.
+constexpr std::size_t kPartTokens = 512;
 constexpr std::size_t kBlockMostTokens = 32768;
+constexpr double kHeaderBits = 400;
 // The cell grid's memory: a slot for each hash of 16 bytes.
 constexpr int kGridHashBits = 14;
 constexpr int kSliceHashBits = 12;
@@ -204,6 +205,20 @@ std::uint64_t coded_bits(std::span<const std::uint32_t> freqs,
   return bits;
 }
 
+// The bits that symbols of the frequencies `freqs` plus `more` (if given) take under a code
+// that gives each the length its frequency calls for, without the extra bits.
+double ideal_bits(std::span<const std::uint32_t> freqs, std::span<const std::uint32_t> more) {
+  double total = 0;
+  double weighted_logs = 0;
+  for (std::size_t s = 0; s < freqs.size(); ++s) {
+    const std::uint32_t freq = freqs[s] + (more.empty() ? 0 : more[s]);
+    if (freq == 0) continue;
+    total += freq;
+    weighted_logs += freq * std::log2(static_cast<double>(freq));
+  }
+  return total == 0 ? 0 : total * std::log2(total) - weighted_logs;
+}
+
 // For each offset in a scanline, how far the next cell of the grid is: the cells start after the
 // filter byte, `step` bytes apart.
 std::vector<std::uint32_t> bytes_to_next_cell(std::size_t line_bytes, std::size_t step) {
@@ -304,6 +319,8 @@ CellDeflate::CellDeflate(const CellGeometry& geometry, Sink sink)
       grid_seen_(std::size_t{1} << kGridHashBits, kNowhere),
       literal_freqs_(kLiteralSymbols),
       distance_freqs_(kDistanceSymbols),
+      part_literal_freqs_(kLiteralSymbols),
+      part_distance_freqs_(kDistanceSymbols),
       adler_(kAdlerStart) {
   tokens_.reserve(kBlockMostTokens);
   if (grid_step_ != 0) to_next_cell_ = bytes_to_next_cell(line_bytes_, grid_step_);
@@ -326,7 +343,8 @@ void CellDeflate::add(std::span<const std::uint8_t> bytes) {
 
 void CellDeflate::finish() {
   code_up_to(end_);
-  write_block(true);
+  take_in_part();
+  write_block(true, tokens_.size());
   align_to_byte();
   for (int shift = 24; shift >= 0; shift -= 8) {
     out_.push_back(static_cast<std::uint8_t>(adler_ >> shift));
@@ -356,7 +374,7 @@ void CellDeflate::code_up_to(std::size_t stop) {
       remember_cells(pos_ + 1);
       advance(1);
     }
-    if (block_full()) write_block(false);
+    if (tokens_.size() - part_start_ == kPartTokens) end_part();
   }
 }
 
@@ -461,27 +479,49 @@ void CellDeflate::keep_history() {
   ahead_at_ = kNotAhead;
 }
 
-bool CellDeflate::block_full() const {
-  return tokens_.size() >= kBlockTokens &&
-         (block_bytes_ >= kBlockBytes || tokens_.size() == kBlockMostTokens);
+// Ends the block before the part just gathered where the part is better coded apart; then
+// takes the part into the block.
+void CellDeflate::end_part() {
+  if (part_start_ != 0 && coded_apart_smaller()) write_block(false, part_start_);
+  take_in_part();
+  if (tokens_.size() >= kBlockMostTokens) write_block(false, tokens_.size());
+}
+
+void CellDeflate::take_in_part() {
+  for (std::size_t s = 0; s < kLiteralSymbols; ++s) literal_freqs_[s] += part_literal_freqs_[s];
+  for (std::size_t s = 0; s < kDistanceSymbols; ++s) {
+    distance_freqs_[s] += part_distance_freqs_[s];
+  }
+  std::fill(part_literal_freqs_.begin(), part_literal_freqs_.end(), 0);
+  std::fill(part_distance_freqs_.begin(), part_distance_freqs_.end(), 0);
+  part_start_ = tokens_.size();
+}
+
+// Whether the block so far and the part, each with a code of its own, take fewer bits than
+// both with one code; the bits of each reckoned from the symbols' frequencies alone.
+bool CellDeflate::coded_apart_smaller() const {
+  const double together = ideal_bits(literal_freqs_, part_literal_freqs_) +
+                          ideal_bits(distance_freqs_, part_distance_freqs_);
+  const double block = ideal_bits(literal_freqs_, {}) + ideal_bits(distance_freqs_, {});
+  const double part = ideal_bits(part_literal_freqs_, {}) + ideal_bits(part_distance_freqs_, {});
+  return block + part + kHeaderBits < together;
 }
 
 void CellDeflate::add_literal(std::uint8_t byte) {
-  ++block_bytes_;
   tokens_.push_back(literal_token(byte));
-  ++literal_freqs_[byte];
+  ++part_literal_freqs_[byte];
 }
 
 void CellDeflate::add_match(Match match) {
-  block_bytes_ += match.length;
   tokens_.push_back(match_token(match.length, match.distance));
-  ++literal_freqs_[kEndOfBlock + 1 + kLengthSymbol[match.length]];
-  ++distance_freqs_[distance_symbol(match.distance)];
+  ++part_literal_freqs_[kEndOfBlock + 1 + kLengthSymbol[match.length]];
+  ++part_distance_freqs_[distance_symbol(match.distance)];
 }
 
-// Writes the gathered tokens as one block, with a dynamic code or the fixed one, whichever is
+// Writes the first `count` gathered tokens, whose frequencies literal_freqs_ and
+// distance_freqs_ hold, as one block, with a dynamic code or the fixed one, whichever is
 // smaller, and starts the next block.
-void CellDeflate::write_block(bool last) {
+void CellDeflate::write_block(bool last, std::size_t count) {
   literal_freqs_[kEndOfBlock] = 1;
   std::array<std::uint8_t, kLiteralSymbols> literal_lengths{};
   std::array<std::uint8_t, kDistanceSymbols> distance_lengths{};
@@ -495,14 +535,14 @@ void CellDeflate::write_block(bool last) {
     put_bits(1, 2);
     std::array<std::uint8_t, kDistanceSymbols> fixed_distances{};
     fixed_distances.fill(kFixedDistanceBits);
-    write_tokens(fixed_literal_lengths(), fixed_distances);
+    write_tokens(std::span(tokens_).first(count), fixed_literal_lengths(), fixed_distances);
   } else {
     put_bits(2, 2);
     write_dynamic_header(header);
-    write_tokens(literal_lengths, distance_lengths);
+    write_tokens(std::span(tokens_).first(count), literal_lengths, distance_lengths);
   }
-  tokens_.clear();
-  block_bytes_ = 0;
+  tokens_.erase(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(count));
+  part_start_ -= count;
   std::fill(literal_freqs_.begin(), literal_freqs_.end(), 0);
   std::fill(distance_freqs_.begin(), distance_freqs_.end(), 0);
   hand_over();
@@ -523,13 +563,14 @@ void CellDeflate::write_dynamic_header(const DynamicHeader& header) {
   }
 }
 
-void CellDeflate::write_tokens(std::span<const std::uint8_t> literal_lengths,
+void CellDeflate::write_tokens(std::span<const std::uint32_t> tokens,
+                               std::span<const std::uint8_t> literal_lengths,
                                std::span<const std::uint8_t> distance_lengths) {
   std::array<std::uint16_t, kFixedLiteralSymbols> literal_codes{};
   std::array<std::uint16_t, kDistanceSymbols> distance_codes{};
   canonical_codes(literal_lengths, literal_codes);
   canonical_codes(distance_lengths, distance_codes);
-  for (const std::uint32_t token : tokens_) {
+  for (const std::uint32_t token : tokens) {
     const std::uint32_t distance = token >> 16;
     if (distance == 0) {
       put_bits(literal_codes[token], literal_lengths[token]);

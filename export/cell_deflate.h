@@ -9,7 +9,7 @@
 // encoder tries those distances first, shortest first, then the last place on the cell grid
 // where the next 16 bytes were seen (which finds rows shifted by whole cells); it takes the
 // longest match, and looks one byte ahead for a longer one. Matches are coded in dynamic Huffman
-// blocks of 1,024 tokens (more where they stand for little of the data). Only a bounded window of
+// blocks that end where the next 512 tokens are better coded apart. Only a bounded window of
 // the stream is held.
 #pragma once
 
@@ -65,14 +65,17 @@ class CellDeflate {
   std::uint32_t grid_slot(std::size_t at) const;
   void advance(std::size_t bytes);
   void keep_history();
-  bool block_full() const;
+  void end_part();
+  void take_in_part();
+  bool coded_apart_smaller() const;
   void add_literal(std::uint8_t byte);
   void add_match(Match match);
   struct DynamicHeader;
 
-  void write_block(bool last);
+  void write_block(bool last, std::size_t count);
   void write_dynamic_header(const DynamicHeader& header);
-  void write_tokens(std::span<const std::uint8_t> literal_lengths,
+  void write_tokens(std::span<const std::uint32_t> tokens,
+                    std::span<const std::uint8_t> literal_lengths,
                     std::span<const std::uint8_t> distance_lengths);
   void put_bits(std::uint32_t value, int count);
   void align_to_byte();
@@ -97,10 +100,14 @@ class CellDeflate {
   // last seen.
   std::vector<std::uint32_t> grid_seen_;
 
-  std::vector<std::uint32_t> tokens_;  // the block being gathered
-  std::size_t block_bytes_ = 0;        // the bytes of the data its tokens stand for
+  // The block being gathered: its tokens before part_start_, and their frequencies; then the
+  // part being gathered, and its frequencies.
+  std::vector<std::uint32_t> tokens_;
   std::vector<std::uint32_t> literal_freqs_;
   std::vector<std::uint32_t> distance_freqs_;
+  std::size_t part_start_ = 0;
+  std::vector<std::uint32_t> part_literal_freqs_;
+  std::vector<std::uint32_t> part_distance_freqs_;
 
   std::vector<std::uint8_t> out_;  // bytes written since the last call of the sink
   std::uint64_t bit_buffer_ = 0;
