@@ -9,11 +9,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <span>
 #include <vector>
+
+#include "console/archive/file_bytes.h"
 
 namespace kib {
 namespace {
@@ -21,18 +22,6 @@ namespace {
 // Header bytes read at most: an xz index or a 7z header, packed and unpacked.
 constexpr std::uint64_t kMostHeaderBytes = 16u * 1024 * 1024;
 constexpr std::uint64_t kMostIndexMemory = 64u * 1024 * 1024;
-
-bool read_at(int fd, std::uint64_t at, std::span<std::uint8_t> out) {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t got =
-        ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(at + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += static_cast<std::size_t>(got);
-  }
-  return true;
-}
 
 // The dictionary an LZMA-family filter declares; 0 for any other filter.
 std::uint64_t dictionary_of(const lzma_filter& filter) {
@@ -213,7 +202,7 @@ bool is_coder(const Coder& coder, std::span<const std::uint8_t> id) {
 std::uint64_t dictionary_of(const Coder& coder) {
   const auto props = coder.properties;
   if (is_coder(coder, kCoderLzma) && props.size() >= 5) {
-    return props[1] | props[2] << 8 | props[3] << 16 | std::uint64_t{props[4]} << 24;
+    return little_endian(props, 1, 4);
   }
   if (is_coder(coder, kCoderLzma2) && !props.empty()) {
     const unsigned bits = props[0] & 0x3F;
@@ -221,7 +210,7 @@ std::uint64_t dictionary_of(const Coder& coder) {
     return bits == 40 ? 0xFFFFFFFFu : (std::uint64_t{2} | (bits & 1)) << (bits / 2 + 11);
   }
   if (is_coder(coder, kCoderPpmd) && props.size() >= 5) {
-    return props[1] | props[2] << 8 | props[3] << 16 | std::uint64_t{props[4]} << 24;
+    return little_endian(props, 1, 4);
   }
   return 0;
 }
@@ -374,19 +363,17 @@ std::optional<std::uint64_t> zip_dictionary_size(int fd, const ZipDirectory& dir
   std::uint64_t largest = 0;
   for (const ZipDirectory::SizedInData& entry : directory.sized_in_data()) {
     std::array<std::uint8_t, 30> local{};
-    if (!read_at(fd, entry.local_header, local) ||
-        (local[0] | local[1] << 8 | local[2] << 16 | std::uint32_t{local[3]} << 24) !=
-            kLocalSignature) {
+    if (!read_at(fd, entry.local_header, local) || little_endian(local, 0, 4) != kLocalSignature) {
       return std::nullopt;
     }
-    const std::uint64_t data = entry.local_header + local.size() + (local[26] | local[27] << 8) +
-                               (local[28] | local[29] << 8);
+    const std::uint64_t data = entry.local_header + local.size() + little_endian(local, 26, 2) +
+                               little_endian(local, 28, 2);
     std::optional<std::uint64_t> dictionary;
     if (entry.method == ZipDirectory::kLzmaMethod) {
       // A version, the properties' size, then LZMA's five bytes of properties.
       std::array<std::uint8_t, 9> head{};
       if (read_at(fd, data, head)) {
-        dictionary = head[5] | head[6] << 8 | head[7] << 16 | std::uint64_t{head[8]} << 24;
+        dictionary = little_endian(head, 5, 4);
       }
     } else {
       dictionary = xz_range_dictionary_size(fd, data, entry.compressed_size);
@@ -450,8 +437,7 @@ std::optional<std::uint64_t> zstd_window_size(int fd) {
   const std::size_t at = 5 + kDictionaryIdBytes[descriptor & 0x03];
   const std::size_t bytes = kContentSizeBytes[descriptor >> 6];
   if (!read_at(fd, at, {header.data() + at, bytes})) return std::nullopt;
-  std::uint64_t size = 0;
-  for (std::size_t k = bytes; k-- > 0;) size = size << 8 | header[at + k];
+  const std::uint64_t size = little_endian(header, at, static_cast<int>(bytes));
   return bytes == 2 ? size + 256 : size;
 }
 

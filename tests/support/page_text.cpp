@@ -3,6 +3,15 @@
 
 namespace kib::test {
 
+TextPage blank_page() {
+  TextPage page{};
+  for (int cell = 0; cell < kPageBytes; cell += 2) {
+    page[cell] = ' ';
+    page[cell + 1] = kNormalAttr;
+  }
+  return page;
+}
+
 Cell cell_at(const TextPage& page, int row, int col) {
   const int offset = row * kRowBytes + col * 2;
   return {page[offset], page[offset + 1]};

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <shared_mutex>
 
 namespace kibrender {
@@ -26,6 +27,17 @@ constexpr const char* kTemporaryName = "/.kibrender-XXXXXX";
 // The system's words for `error`, or a word of ours when it set none.
 std::string reason_of(int error) {
   return error != 0 ? std::strerror(error) : "write error";
+}
+
+// Writes the output to `out` through `write` and closes it: nothing when both went well,
+// else the error the write or the close left (0 when the writer failed without one).
+std::optional<int> write_and_close(std::FILE* out, const std::function<bool(std::FILE*)>& write) {
+  errno = 0;
+  const bool written = write(out);
+  int error = written ? 0 : errno;
+  if (std::fclose(out) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  if (written && error == 0) return std::nullopt;
+  return error;
 }
 
 // The signals that end a run, but for those the program was started ignoring (nohup, a
@@ -142,14 +154,13 @@ std::string TemporaryFiles::write_whole(const std::string& folder, const std::st
     return reason_of(error);
   }
   fchmod(created.fd, mode);
-  errno = 0;
-  const bool written = write(out);
-  int error = written ? 0 : errno;
-  if (std::fclose(out) != 0 && error == 0) error = errno != 0 ? errno : EIO;
-  if (written && error == 0) error = rename_to(created.path, final_path);
-  if (!written || error != 0) {
+  std::optional<int> error = write_and_close(out, write);
+  if (!error) {
+    if (const int renamed = rename_to(created.path, final_path); renamed != 0) error = renamed;
+  }
+  if (error) {
     discard(created.path);
-    return reason_of(error);
+    return reason_of(*error);
   }
   return {};
 }
@@ -166,11 +177,8 @@ namespace {
 std::string write_in_place(const std::string& path, const std::function<bool(std::FILE*)>& write) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) return reason_of(errno);
-  errno = 0;
-  const bool written = write(out);
-  int error = written ? 0 : errno;
-  if (std::fclose(out) != 0 && error == 0) error = errno != 0 ? errno : EIO;
-  return written && error == 0 ? std::string() : reason_of(error);
+  const std::optional<int> error = write_and_close(out, write);
+  return error ? reason_of(*error) : std::string();
 }
 
 }  // namespace

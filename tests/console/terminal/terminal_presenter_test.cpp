@@ -9,6 +9,7 @@
 #include "console/pc/cp437.h"
 #include "console/terminal/presenter.h"
 #include "shell/pictures/pictures.h"
+#include "support/page_text.h"
 #include "terminal_screen_model.h"
 
 namespace kib::terminal {
@@ -16,14 +17,7 @@ namespace {
 
 constexpr CursorPlace kHidden{};
 
-TextPage blank_page() {
-  TextPage page{};
-  for (int cell = 0; cell < kPageBytes; cell += 2) {
-    page[cell] = ' ';
-    page[cell + 1] = kNormalAttr;
-  }
-  return page;
-}
+using kib::test::blank_page;
 
 void set_cell(TextPage& page, int row, int col, std::uint8_t code, std::uint8_t attr) {
   page[row * kRowBytes + col * 2] = code;
@@ -242,7 +236,8 @@ TEST(TerminalPresenter, ExitPictureLeavesTheRowsAboveTheCursor) {
   set_cell(page, 22, 3, 'e', 0x70);
   set_cell(page, 23, 0, 'n', 0x07);  // below the cursor: not left behind
   set_cell(page, 2, 0, 'b', 0x8F);   // blinking: left steady
-  const std::string picture = exit_picture(page, 23, Bit7::kBlink, ColourDepth::kTrueColour, {25, 80});
+  const std::string picture =
+      exit_picture(page, 23, Bit7::kBlink, ColourDepth::kTrueColour, {25, 80});
   EXPECT_EQ(std::count(picture.begin(), picture.end(), '\n'), 23);
   EXPECT_EQ(picture.find('n'), std::string::npos);
   test::ScreenModel screen(25, 80);
@@ -269,7 +264,8 @@ TEST(TerminalPresenter, ExitPictureFitsANarrowOrShortTerminal) {
       {{25, 80}, 0}, {{25, 60}, 0}, {{40, 57}, 0}, {{12, 80}, 12}, {{10, 64}, 14},
   };
   for (const Case& c : cases) {
-    const std::string picture = exit_picture(page, 23, Bit7::kBlink, ColourDepth::kTrueColour, c.terminal);
+    const std::string picture =
+        exit_picture(page, 23, Bit7::kBlink, ColourDepth::kTrueColour, c.terminal);
     test::ScreenModel screen(c.terminal.rows, c.terminal.cols);
     screen.feed(picture);
     EXPECT_EQ(screen.faults, 0) << c.terminal.cols << " x " << c.terminal.rows;
