@@ -69,11 +69,19 @@ class ControlSequence {
   // As feed, from the sequence's first byte, for bytes known to end it: some byte ahead is
   // neither a digit nor ";", and the first opens no private sequence. Nothing then looks for
   // the end of the bytes. Returns the byte after the sequence.
-  const std::uint8_t* feed_whole(const std::uint8_t* first) {
+  // The sequence must be new, its count 1: the slots are taken in turn from the first, and
+  // only a sequence of more parameters than slots goes on counting without them. Each value
+  // that lands in a slot is also handed to `fold` as it is read.
+  template <typename Fold>
+  const std::uint8_t* feed_whole(const std::uint8_t* first, Fold& fold) {
     Part part = Part::kParameters;
-    const std::uint8_t* const after = take_parameters<false>(first, nullptr, part);
+    const std::uint8_t* const after = take_slotted_parameters(first, part, fold);
     part_ = part;
     return after;
+  }
+  const std::uint8_t* feed_whole(const std::uint8_t* first) {
+    constexpr auto kNoFold = [](std::int16_t) {};
+    return feed_whole(first, kNoFold);
   }
 
   bool ended() const { return part_ == Part::kEnded; }
@@ -132,6 +140,39 @@ class ControlSequence {
     }
     count_ = count;
     slot_ = slot;
+    return at;
+  }
+
+  // The digits and separators of a sequence known to end, while each parameter has a slot.
+  // The byte after a number's digits is looked at once, as the digit it is not: ";" lies 11
+  // past "0". Past the last slot, take_parameters counts the rest.
+  template <typename Fold>
+  const std::uint8_t* take_slotted_parameters(const std::uint8_t* at, Part& part, Fold& fold) {
+    std::int16_t* slot = &params_[1];
+    std::int16_t* const last_slot = &params_[kEscParamSlots];
+    constexpr unsigned kSeparatorDigit = kParamSeparator - 0x30u;
+    unsigned digit = *at - 0x30u;
+    for (;;) {
+      std::uint32_t number = 0;
+      for (; digit < 10; digit = *++at - 0x30u) number = number * 10 + digit;
+      const std::int16_t value = wrap16(static_cast<std::int32_t>(number & 0xFFFF));
+      *slot = value;
+      fold(value);
+      ++at;
+      if (digit != kSeparatorDigit) break;
+      if (slot == last_slot) {
+        count_ = add16(kEscParamSlots, 1);
+        slot_ = nullptr;
+        return take_parameters<false>(at, nullptr, part);
+      }
+      ++slot;
+      digit = *at - 0x30u;
+    }
+    count_ = static_cast<std::int16_t>(slot - &params_[0]);
+    slot_ = slot;
+    command_ = static_cast<std::int16_t>(static_cast<std::uint8_t>(digit + 0x30u));
+    has_command_ = true;
+    part = Part::kEnded;
     return at;
   }
 
