@@ -109,7 +109,8 @@ struct ExtraColour {
   ColourState colours;
   int slots_taken = 0;
 };
-inline NamedColour colour_after(const EscParamSlots& params, int at, int last) {
+[[gnu::always_inline]] inline NamedColour colour_after(const EscParamSlots& params, int at,
+                                                       int last) {
   if (at + 1 > last) return {};
   const std::int16_t form = params[at + 1];
   if (form == 2 && at + 4 <= last) {
@@ -184,16 +185,19 @@ class ClassicColourFold {
   // `second_path` as second_path_bytes gives it for the pair before the command.
   ClassicColourFold(std::uint8_t packed, std::uint32_t second_path)
       : packed_(packed), second_path_(second_path) {}
-  [[gnu::always_inline]] void operator()(std::int16_t value) {
-    met_second_path_ |= apply_classic_bits(packed_, value, second_path_);
+  // Takes a value; false once one has taken the second path, after which no more are needed.
+  // The grammar hands it no more values after that, so the last value says whether all did.
+  [[gnu::always_inline]] bool operator()(std::int16_t value) {
+    second_path_met_ = apply_classic_bits(packed_, value, second_path_);
+    return second_path_met_ == 0;
   }
-  bool complete() const { return met_second_path_ == 0; }
+  bool complete() const { return second_path_met_ == 0; }
   std::uint8_t packed() const { return packed_; }
 
  private:
   std::uint8_t packed_;
   std::uint32_t second_path_;
-  std::uint32_t met_second_path_ = 0;
+  std::uint32_t second_path_met_ = 0;
 };
 
 // The parameters of an "m" applied, left to right. A classic value keeps and sets bits, and

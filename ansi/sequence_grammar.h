@@ -71,7 +71,7 @@ class ControlSequence {
   // the end of the bytes. Returns the byte after the sequence.
   // The sequence must be new, its count 1: the slots are taken in turn from the first, and
   // only a sequence of more parameters than slots goes on counting without them. Each value
-  // that lands in a slot is also handed to `fold` as it is read.
+  // that lands in a slot is also handed to `fold` as it is read, until the fold returns false.
   template <typename Fold>
   const std::uint8_t* feed_whole(const std::uint8_t* first, Fold& fold) {
     Part part = Part::kParameters;
@@ -80,7 +80,7 @@ class ControlSequence {
     return after;
   }
   const std::uint8_t* feed_whole(const std::uint8_t* first) {
-    constexpr auto kNoFold = [](std::int16_t) {};
+    constexpr auto kNoFold = [](std::int16_t) { return false; };
     return feed_whole(first, kNoFold);
   }
 
@@ -144,36 +144,67 @@ class ControlSequence {
   }
 
   // The digits and separators of a sequence known to end, while each parameter has a slot.
-  // The byte after a number's digits is looked at once, as the digit it is not: ";" lies 11
-  // past "0". Past the last slot, take_parameters counts the rest.
+  // The fold takes the values until it says it has had enough; past the last slot,
+  // take_parameters counts the rest.
   template <typename Fold>
   const std::uint8_t* take_slotted_parameters(const std::uint8_t* at, Part& part, Fold& fold) {
-    std::int16_t* slot = &params_[1];
-    std::int16_t* const last_slot = &params_[kEscParamSlots];
+    SlottedRead read{at, &params_[1], *at - 0x30u};
+    Slotted reached = take_slots<true>(read, fold);
+    if (reached == Slotted::kFoldDone) reached = take_slots<false>(read, fold);
+    if (reached == Slotted::kPastSlots) {
+      count_ = add16(kEscParamSlots, 1);
+      slot_ = nullptr;
+      return take_parameters<false>(read.at, nullptr, part);
+    }
+    count_ = static_cast<std::int16_t>(read.slot - &params_[0]);
+    slot_ = read.slot;
+    command_ = static_cast<std::int16_t>(static_cast<std::uint8_t>(read.digit + 0x30u));
+    has_command_ = true;
+    part = Part::kEnded;
+    return read.at;
+  }
+
+  // Where a read of slotted parameters stands: the byte after the one `digit` was made of,
+  // and the slot of the parameter being read.
+  struct SlottedRead {
+    const std::uint8_t* at;
+    std::int16_t* slot;
+    unsigned digit;
+  };
+  enum class Slotted { kEnded, kPastSlots, kFoldDone };
+
+  // Parameters into their slots, each also to `fold` (kFolding) until it returns false. The
+  // byte after a number's digits is looked at once, as the digit it is not: ";" lies 11 past
+  // "0". Stops at the command byte, past the last slot, or (kFolding) when the fold is done.
+  template <bool kFolding, typename Fold>
+  Slotted take_slots(SlottedRead& read, Fold& fold) {
     constexpr unsigned kSeparatorDigit = kParamSeparator - 0x30u;
-    unsigned digit = *at - 0x30u;
+    const std::uint8_t* at = read.at;
+    std::int16_t* slot = read.slot;
+    unsigned digit = read.digit;
+    Slotted reached = Slotted::kEnded;
     for (;;) {
       std::uint32_t number = 0;
       for (; digit < 10; digit = *++at - 0x30u) number = number * 10 + digit;
       const std::int16_t value = wrap16(static_cast<std::int32_t>(number & 0xFFFF));
       *slot = value;
-      fold(value);
+      bool fold_on = true;
+      if constexpr (kFolding) fold_on = fold(value);
       ++at;
       if (digit != kSeparatorDigit) break;
-      if (slot == last_slot) {
-        count_ = add16(kEscParamSlots, 1);
-        slot_ = nullptr;
-        return take_parameters<false>(at, nullptr, part);
+      if (slot == &params_[kEscParamSlots]) {
+        reached = Slotted::kPastSlots;
+        break;
       }
       ++slot;
       digit = *at - 0x30u;
+      if (!fold_on) {
+        reached = Slotted::kFoldDone;
+        break;
+      }
     }
-    count_ = static_cast<std::int16_t>(slot - &params_[0]);
-    slot_ = slot;
-    command_ = static_cast<std::int16_t>(static_cast<std::uint8_t>(digit + 0x30u));
-    has_command_ = true;
-    part = Part::kEnded;
-    return at;
+    read = {at, slot, digit};
+    return reached;
   }
 
   // A private sequence's bytes, 20h-3Fh, and the byte after them that ends it.

@@ -70,7 +70,10 @@ TEST_P(WholeGrammar, ReadAtOnceItFoldsItsSlottedValues) {
   EscapeState es;
   ControlSequence sequence(es);
   std::vector<std::int16_t> folded;
-  auto fold = [&folded](std::int16_t value) { folded.push_back(value); };
+  auto fold = [&folded](std::int16_t value) {
+    folded.push_back(value);
+    return true;
+  };
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
   EXPECT_EQ(sequence.feed_whole(bytes, fold) - bytes, static_cast<std::ptrdiff_t>(c.taken));
   EXPECT_TRUE(sequence.ended());
@@ -145,6 +148,24 @@ std::vector<GrammarCase> whole_sequences() {
 
 std::string case_name(const testing::TestParamInfo<GrammarCase>& info) {
   return info.param.name;
+}
+
+// A fold that has had enough is handed no more values; the slots and the count are as ever.
+TEST(Grammar, FoldDoneAfterTheSecondValueTakesNoMore) {
+  const std::string bytes = "1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17m";
+  EscapeState es;
+  ControlSequence sequence(es);
+  std::vector<std::int16_t> folded;
+  auto fold = [&folded](std::int16_t value) {
+    folded.push_back(value);
+    return folded.size() < 2;
+  };
+  const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  EXPECT_EQ(sequence.feed_whole(first, fold) - first, static_cast<std::ptrdiff_t>(bytes.size()));
+  EXPECT_EQ(folded, (std::vector<std::int16_t>{1, 2}));
+  EXPECT_EQ(sequence.command(), 'm');
+  EXPECT_EQ(es.EscParamCount, 17);
+  expect_slots(es, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, Grammar, testing::ValuesIn(grammar_cases()), case_name);
