@@ -51,6 +51,48 @@ SGR = re.compile(r"\x1b\[([0-9;]*)m")
 COLOUR_WEIGHTS = [24, 14, 8, 3, 6, 3, 12, 3, 1, 3, 2, 2, 5, 30]
 
 
+# ----- the model's plane against values worked out by hand -----------------------
+#
+# (name, files, cells as (picture row, column, foreground, background)), the rows
+# counted from the first stored row; a half is an "RRGGBB" text or None.
+
+OWN_BACK = b"\x1b[48;2;5;5;5m"
+HAND_CASES = [
+    ("a glyph takes the pair", [b"\x1b[38;2;1;2;3mA"], [(0, 0, "010203", None),
+                                                      (0, 1, None, None)]),
+    ("erase-line cells take it", [OWN_BACK + b"\x1b[1;78H\x1b[K"],
+     [(0, 76, None, None), (0, 77, None, "050505"), (0, 79, None, "050505"),
+      (1, 0, None, None)]),
+    ("erase-page takes the whole page", [OWN_BACK + b"\x1b[2J"],
+     [(0, 0, None, "050505"), (24, 79, None, "050505")]),
+    ("a scrolled-in row has none, the stored row keeps its own",
+     [OWN_BACK + b"\x1b[2J\x1b[25;1H\r\n"],
+     [(0, 0, None, "050505"), (24, 0, None, "050505"), (25, 79, None, None)]),
+    ("a line feed and a Ctrl-Z are not cells", [OWN_BACK + b"A\nB\x1a"],
+     [(0, 1, None, None), (1, 0, None, "050505"), (1, 1, None, None)]),
+    ("a cell off the page is not written", [OWN_BACK + b"\x1b[1;1H\x1b[D\x1b[DX"],
+     [(0, 0, None, None), (0, 79, None, None)]),
+    ("swap clears both", [b"\x1b[38;2;1;1;1;48;2;2;2;2;7mA\x1b[0;1;2;3tB"],
+     [(0, 0, None, None), (0, 1, None, "010203")]),
+    ("the next file starts with no colours", [OWN_BACK + b"\x1b[2J", b"A"],
+     [(0, 0, None, None), (24, 79, None, None)]),
+]
+
+
+def hand_problems(folder):
+    problems = []
+    for name, files, cells in HAND_CASES:
+        viewer = kibref.render(write_files(folder, files))
+        plane = viewer.picture_cells()
+        for row, col, fg, bg in cells:
+            got = tuple(None if half is None else kibref.rgb_text(half)
+                        for half in plane[row * 80 + col][2:])
+            if got != (fg, bg):
+                problems.append(f"model {name}: cell ({row}, {col}) has {got}, "
+                                f"expected {(fg, bg)}")
+    return problems
+
+
 # ----- what the model's cells show --------------------------------------------
 
 def sauce_ice(path):
@@ -250,18 +292,19 @@ def read_png(data):
     return width, height, pixels
 
 
-def compare_png(expected_rows, data):
+def compare_png(expected_rows, data, cell_width=CELL_WIDTH, scale=1):
     try:
         width, height, pixels = read_png(data)
     except (ValueError, KeyError, IndexError, zlib.error) as error:
         return f"--png image cannot be read: {error}"
-    if width != 80 * CELL_WIDTH or height != len(expected_rows) * CELL_HEIGHT:
-        return (f"--png is {width} x {height}, model {80 * CELL_WIDTH} x "
-                f"{len(expected_rows) * CELL_HEIGHT}")
+    cell_width, cell_height = cell_width * scale, CELL_HEIGHT * scale
+    if width != 80 * cell_width or height != len(expected_rows) * cell_height:
+        return (f"--png is {width} x {height}, model {80 * cell_width} x "
+                f"{len(expected_rows) * cell_height}")
     for number, row in enumerate(expected_rows):
-        lines = pixels[number * CELL_HEIGHT:(number + 1) * CELL_HEIGHT]
+        lines = pixels[number * cell_height:(number + 1) * cell_height]
         for col, (glyph, fg, bg, _) in enumerate(row):
-            colours = {p for line in lines for p in line[col * CELL_WIDTH:(col + 1) * CELL_WIDTH]}
+            colours = {p for line in lines for p in line[col * cell_width:(col + 1) * cell_width]}
             if glyph in BLANK_GLYPHS:
                 wanted = {bg}
             elif glyph == FULL_BLOCK:
@@ -365,8 +408,8 @@ def art_cases():
     return [(f"art {name}", [os.path.join(folder, name)], False) for name in names]
 
 
-def run(kibrender, mode, paths, ice):
-    command = [kibrender, mode, *(["--ice"] if ice else []), *paths]
+def run(kibrender, mode, paths, ice, options=()):
+    command = [kibrender, mode, *(["--ice"] if ice else []), *options, *paths]
     return subprocess.run(command, capture_output=True, timeout=120).stdout
 
 
@@ -388,14 +431,19 @@ def write_files(folder, files):
 PNG_MAX_ROWS = 120
 
 
-def check(kibrender, paths, ice):
+def check(kibrender, paths, ice, serial):
     expected = model_picture(paths, ice)
     problems = []
     problem = compare_utf8(expected, run(kibrender, "--utf8", paths, ice).decode())
     if problem:
         problems.append(problem)
     if len(expected) <= PNG_MAX_ROWS:
-        problem = compare_png(expected, run(kibrender, "--png", paths, ice))
+        # Some cases in the VGA's nine-pixel cells, some at twice the size.
+        cell_width = 9 if serial % 4 == 3 else CELL_WIDTH
+        scale = 2 if serial % 7 == 5 else 1
+        options = ["--cell-width", str(cell_width), "--scale", str(scale)]
+        problem = compare_png(expected, run(kibrender, "--png", paths, ice, options),
+                              cell_width, scale)
         if problem:
             problems.append(problem)
     return problems
@@ -412,10 +460,13 @@ def main(argv):
     scratch = tempfile.mkdtemp(prefix="kibref-colours-")
     failures = 0
     try:
+        for problem in hand_problems(scratch):
+            failures += 1
+            print(f"FAIL {problem}")
         for serial, (name, files, ice) in enumerate(cases):
             folder = os.path.join(scratch, f"case{serial}")
             os.mkdir(folder)
-            problems = check(args.kibrender, write_files(folder, files), ice)
+            problems = check(args.kibrender, write_files(folder, files), ice, serial)
             if problems:
                 failures += 1
                 kept = tempfile.mkdtemp(prefix="kibref-colours-failure-")
