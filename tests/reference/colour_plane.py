@@ -41,6 +41,7 @@ CELL_HEIGHT = 16
 BLANK_GLYPHS = (0x00, 0x20, 0xFF)
 FULL_BLOCK = 0xDB
 BLACK = (0, 0, 0)
+PALETTE, PALETTE_SIZE, TRUE_COLOUR = 3, 256, 2  # PNG colour types
 CHARACTER = 1  # SAUCE data types whose flags carry the iCE bit
 BINARY_TEXT = 5
 # Glyphs whose drawing has pixels of both halves in the VGA font: the printable ASCII.
@@ -253,7 +254,7 @@ def unfilter(raw, height, stride, step):
 
 
 def read_png(data):
-    """(width, height, rows of (r, g, b) pixels) of an 8-bit RGB, grey or palette PNG."""
+    """(width, height, colour type, rows of (r, g, b) pixels) of an RGB, grey or palette PNG."""
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError("not a PNG")
     at = 8
@@ -289,18 +290,21 @@ def read_png(data):
         else:
             scale = 255 // mask
             pixels.append([(v * scale,) * 3 for v in values])
-    return width, height, pixels
+    return width, height, colour_type, pixels
 
 
 def compare_png(expected_rows, data, cell_width=CELL_WIDTH, scale=1):
     try:
-        width, height, pixels = read_png(data)
+        width, height, colour_type, pixels = read_png(data)
     except (ValueError, KeyError, IndexError, zlib.error) as error:
         return f"--png image cannot be read: {error}"
     cell_width, cell_height = cell_width * scale, CELL_HEIGHT * scale
     if width != 80 * cell_width or height != len(expected_rows) * cell_height:
         return (f"--png is {width} x {height}, model {80 * cell_width} x "
                 f"{len(expected_rows) * cell_height}")
+    colours = len({pixel for line in pixels for pixel in line})
+    if colour_type != (PALETTE if colours <= PALETTE_SIZE else TRUE_COLOUR):
+        return f"--png of {colours} colours has colour type {colour_type}"
     for number, row in enumerate(expected_rows):
         lines = pixels[number * cell_height:(number + 1) * cell_height]
         for col, (glyph, fg, bg, _) in enumerate(row):
