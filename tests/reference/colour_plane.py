@@ -44,7 +44,8 @@ BLACK = (0, 0, 0)
 PALETTE, PALETTE_SIZE, TRUE_COLOUR = 3, 256, 2  # PNG colour types
 CHARACTER = 1  # SAUCE data types whose flags carry the iCE bit
 BINARY_TEXT = 5
-# Glyphs whose drawing has pixels of both halves in the VGA font: the printable ASCII.
+# Glyphs whose drawing has pixels of both halves in the VGA font, its top left pixel of
+# the background: the printable ASCII.
 TWO_HALVES = range(0x21, 0x7F)
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
 
@@ -317,6 +318,10 @@ def compare_png(expected_rows, data, cell_width=CELL_WIDTH, scale=1):
                 wanted = {fg, bg}
             else:
                 wanted = None
+            corner = lines[0][col * cell_width]
+            if glyph in TWO_HALVES and corner != bg:
+                return (f"--png row {number}, column {col} (glyph {glyph:#04x}): "
+                        f"background {corner}, model {bg}")
             if (colours != wanted) if wanted is not None else not colours <= {fg, bg}:
                 return (f"--png row {number}, column {col} (glyph {glyph:#04x}): "
                         f"colours {sorted(colours)}, model fore {fg} back {bg}")
@@ -409,7 +414,8 @@ def random_cases(rng):
 def art_cases():
     folder = os.path.normpath(ART_FOLDER)
     names = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
-    return [(f"art {name}", [os.path.join(folder, name)], False) for name in names]
+    return [(f"art {name}", [os.path.join(folder, name)], False) for name in names
+            if not name.startswith(".")]
 
 
 def run(kibrender, mode, paths, ice, options=()):
