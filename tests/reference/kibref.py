@@ -13,6 +13,10 @@ with the render fields reset.
                                each) and the 4,000 bytes of the page
     kibref.py --state FILE...  one line with the cursor, attribute,
                                scroll-back and escape fields
+    kibref.py --cells FILE...  the stored rows then the page, a line a row,
+                               each cell as GG:AA:FFFFFF:BBBBBB in hexadecimal
+                               (glyph, attribute, its own foreground and
+                               background, "-" for a half without one)
 
 Every 16-bit field wraps on each add, subtract and multiply-accumulate and
 is compared signed; cell offsets are formed in full width and a cell whose
@@ -510,21 +514,96 @@ def rgb_text(colour):
     return "-" if colour is None else "%02X%02X%02X" % colour
 
 
+NO_PAIR = (None, None)
+
+
+class ColourViewer(Viewer):
+    """The viewer with its colour plane: each cell's own foreground and background.
+
+    A cell the drawing writes takes the current pair: a glyph, each blank of an
+    erase-line, every cell of the page on erase-page.  A row scrolled in is
+    blank with no colours; a stored row keeps the colours it had on the page.
+    """
+
+    def __init__(self):
+        super().__init__()
+        self.plane = [NO_PAIR] * (PAGE_BYTES // 2)
+        self.stored_colours = []  # a list of 80 pairs per stored row, oldest first
+        self.departed = []  # every row that scrolled off the page: (cells, pairs)
+
+    def current_pair(self):
+        return (self.es.FgRgb, self.es.BgRgb)
+
+    def view_file(self, path):
+        self.plane = [NO_PAIR] * (PAGE_BYTES // 2)
+        self.stored_colours = []
+        self.departed = []
+        super().view_file(path)
+
+    def put_char(self):
+        rs = self.rs
+        if rs.CurChar not in (CTRL_Z, CR, LINE_FEED):
+            offset = rs.CursorRow * ROW_BYTES + rs.CursorCol * 2
+            if 0 <= offset <= LAST_CELL_OFFSET:
+                self.plane[offset // 2] = self.current_pair()
+        super().put_char()
+
+    def scroll_page_up(self):
+        self.departed.append((bytes(self.page[0:ROW_BYTES]), self.plane[0:80]))
+        super().scroll_page_up()
+        self.plane = self.plane[80:] + [NO_PAIR] * 80
+
+    def store_top_line(self):
+        kept = self.rs.ScrollbackPos >= RECORD_BYTES
+        super().store_top_line()
+        if kept:
+            self.stored_colours.append(self.plane[0:80])
+
+    def clear_screen(self):
+        super().clear_screen()
+        self.plane = [self.current_pair()] * (PAGE_BYTES // 2)
+
+    def picture_cells(self, every_departed_row=False):
+        """Every cell of the stored rows (or of every row that scrolled off) then the page.
+
+        Each cell is (glyph, attribute, fg, bg).  The store keeps the first rows
+        that scrolled off, until it is full; a picture shows them all.
+        """
+        cells = []
+        rows = self.departed if every_departed_row else zip(self.stored_rows(),
+                                                            self.stored_colours)
+        for row, pairs in rows:
+            cells += [(row[2 * c], row[2 * c + 1]) + pairs[c] for c in range(80)]
+        page = self.page
+        cells += [(page[2 * c], page[2 * c + 1]) + self.plane[c] for c in range(PAGE_BYTES // 2)]
+        return cells
+
+    def cells_text(self):
+        cells = self.picture_cells()
+        lines = []
+        for start in range(0, len(cells), 80):
+            lines.append(" ".join(f"{g:02X}:{a:02X}:{rgb_text(f)}:{rgb_text(b)}"
+                                  for g, a, f, b in cells[start:start + 80]))
+        return "".join(line + "\n" for line in lines)
+
+
 def render(paths):
     """Draw the files in turn and return the viewer as the last one left it."""
-    viewer = Viewer()
+    viewer = ColourViewer()
     for path in paths:
         viewer.view_file(path)
     return viewer
 
 
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("--bin", "--state"):
-        print("usage: kibref.py --bin|--state FILE...", file=sys.stderr)
+    if len(argv) < 3 or argv[1] not in ("--bin", "--state", "--cells"):
+        print("usage: kibref.py --bin|--state|--cells FILE...", file=sys.stderr)
         return 2
     viewer = render(argv[2:])
     if argv[1] == "--bin":
         sys.stdout.buffer.write(viewer.bin_image())
+    elif argv[1] == "--cells":
+        sys.stdout.write(viewer.cells_text())
     else:
         print(viewer.state_line())
     return 0
