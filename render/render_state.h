@@ -43,20 +43,31 @@ struct ViewFileRef {
 };
 
 // A line record: row 0 of the page and the character of cell (1, 0).
-inline constexpr int kLineRecordBytes = kRowBytes + 1;
+constexpr int line_record_bytes(PageShape shape) {
+  return shape.row_bytes() + 1;
+}
 // Records lie this far apart in the scroll-back block: each overwrites the last byte of the one
 // stored before it.
-inline constexpr int kLineRecordStep = kRowBytes;
-using LineStage = std::array<std::uint16_t, kLineRecordBytes>;
+constexpr int line_record_step(PageShape shape) {
+  return shape.row_bytes();
+}
+inline constexpr int kLineRecordBytes = line_record_bytes(kClassicShape);
+inline constexpr int kLineRecordStep = line_record_step(kClassicShape);
+// The words a line record passes through on its way to and from the block, one a byte.
+using LineStage = std::vector<std::uint16_t>;
 
 struct RenderContext {
   explicit RenderContext(Console& c)
-      : console(c), files(c.files), page_(&c.screen.page()), colours_(c.screen.colour_plane()) {}
+      : console(c),
+        files(c.files),
+        line_stage(static_cast<std::size_t>(line_record_bytes(c.screen.page().shape()))),
+        page_(c.screen.page()),
+        colours_(c.screen.colour_plane()) {}
 
   // The text page. A screen may keep it elsewhere after a scroll (see Screen::page), so the
   // scroll routines' callers take it afresh with page_moved().
-  TextPage& page() { return *page_; }
-  void page_moved() { page_ = &console.screen.page(); }
+  PageView page() const { return page_; }
+  void page_moved() { page_ = console.screen.page(); }
 
   // The colour plane beside the page.
   ColourPlane& colours() { return colours_; }
@@ -75,14 +86,14 @@ struct RenderContext {
   DosFiles& files;  // the viewed file's service, reached for every byte
   RenderState render;
   ViewFileRef ViewFile;
-  LineStage line_stage{};
+  LineStage line_stage;
   // The colour planes of the rows in the scroll-back store, the k-th stored row of the file
   // k-th; empty while none of them had colours of its own.
   std::vector<ColourRow> stored_colours;
 
  private:
   static constexpr ColourPair kPlainPen{};
-  TextPage* page_;
+  PageView page_;
   ColourPlane& colours_;
   const ColourPair* pen_ = &kPlainPen;
 };
@@ -129,16 +140,18 @@ inline void put_char(RenderContext& ctx) {
   }
   // A cursor that a cursor command left off the page draws nothing, but still advances.
   const std::int16_t col = rs.CursorCol;
-  const std::int32_t offset = std::int32_t{rs.CursorRow} * kRowBytes + std::int32_t{col} * 2;
-  if (offset >= 0 && offset <= kPageBytes - 2) {
-    std::uint8_t* cell = ctx.page().data() + offset;
+  const PageView page = ctx.page();
+  const PageShape shape = page.shape();
+  const std::int32_t offset = shape.cell_offset(rs.CursorRow, col);
+  if (offset >= 0 && offset <= shape.bytes() - 2) {
+    std::uint8_t* cell = page.data() + offset;
     const auto attr = static_cast<std::uint8_t>(rs.TextAttr);
     cell[0] = static_cast<std::uint8_t>(ch);
     cell[1] = attr;
     ctx.colour_cells(offset / 2, 1);
   }
   rs.CursorCol = add16(col, 1);
-  if (rs.CursorCol > kScreenCols - 1) new_line(ctx);
+  if (rs.CursorCol > shape.last_col()) new_line(ctx);
 }
 
 // The window-scroll routines: the low byte of each argument goes to INT 10h, fill 07h.

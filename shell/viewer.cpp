@@ -13,7 +13,6 @@ namespace kib {
 namespace {
 
 constexpr std::int16_t kEscape = 27;
-constexpr int kLastCol = kScreenCols - 1;
 constexpr int kLastRow = kScreenRows - 1;
 
 void reset_for_new_file(Viewer& viewer) {
@@ -194,8 +193,9 @@ class Burst {
         col_(rs_.CursorCol),
         attr_(rs_.TextAttr),
         cur_(rs_.CurChar),
-        page_end_(viewer.page().data() + kPageBytes),
-        cell_(viewer.page().data() + rs_.CursorRow * kRowBytes + col_ * 2),
+        last_col_(viewer.page().shape().last_col()),
+        page_end_(viewer.page().end()),
+        cell_(viewer.page().cell(rs_.CursorRow, col_)),
         sequences_end_(last_sequence_end(begin_, end_)),
         colours_(colour_state(viewer.escape)),
         plain_(pen_and_plane_plain()) {}
@@ -250,7 +250,7 @@ class Burst {
   // Glyphs up to the row's end, the polls left or the read-ahead's end.
   Step draw_glyph_run() {
     const std::ptrdiff_t room =
-        std::min<std::ptrdiff_t>({kScreenCols - col_, polls_, end_ - next_});
+        std::min<std::ptrdiff_t>({last_col_ + 1 - col_, polls_, end_ - next_});
     const std::ptrdiff_t drawn = 1 + glyph_run(next_ + 1, next_ + room, end_);
     const bool eight_reachable = end_ - next_ >= 8 && page_end_ - cell_ >= 16;
     draw_glyphs(cell_, next_, drawn, static_cast<std::uint8_t>(attr_), eight_reachable);
@@ -260,7 +260,7 @@ class Burst {
     cur_ = next_[-1];
     col_ = static_cast<std::int16_t>(col_ + drawn);
     polls_ -= static_cast<int>(drawn);
-    return col_ > kLastCol ? end_line() : Step::kTaken;
+    return col_ > last_col_ ? end_line() : Step::kTaken;
   }
 
   Step skip_ctrl_z() {
@@ -300,7 +300,7 @@ class Burst {
   // ESC and a byte that opens nothing: both drawn, within the row.
   Step draw_escape_and_byte() {
     const std::uint8_t second = next_[1];
-    if (col_ > kLastCol - 2 || second == kCarriageReturn || second == kLineFeed) {
+    if (col_ > last_col_ - 2 || second == kCarriageReturn || second == kLineFeed) {
       return Step::kLeft;
     }
     draw_cell(kEscape);
@@ -385,6 +385,7 @@ class Burst {
   std::int16_t col_;
   std::int16_t attr_;
   std::int16_t cur_;
+  const int last_col_;  // the page's last column: a row wraps after it
   std::uint8_t* const page_end_;
   std::uint8_t* cell_;
   const std::uint8_t* const sequences_end_;
@@ -404,7 +405,7 @@ bool draw_burst(Viewer& viewer) {
   const int quiet = viewer.console.keyboard.quiet_polls();
   const RenderState& rs = viewer.render;
   if (ahead.empty() || quiet <= 0 || rs.CursorRow < 0 || rs.CursorRow > kLastRow ||
-      rs.CursorCol < 0 || rs.CursorCol > kLastCol) {
+      rs.CursorCol < 0 || rs.CursorCol > viewer.page().shape().last_col()) {
     return false;
   }
   return Burst(viewer, ahead, quiet).run();

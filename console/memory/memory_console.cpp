@@ -58,13 +58,13 @@ void MemoryConsole::scroll_up(std::uint8_t lines, Window window, std::uint8_t fi
 // only the rows it gains are blanked. At the end of video memory it is copied back to the start.
 bool MemoryConsole::slide_page_up(std::uint8_t lines, Window window, std::uint8_t fill) {
   const bool whole_page = window.top == 0 && window.left == 0 && window.bottom >= kScreenRows - 1 &&
-                          window.right >= kScreenCols - 1;
+                          window.right >= shape_.last_col();
   if (!whole_page || lines == 0 || lines >= kScreenRows) return false;
-  const std::size_t shift = std::size_t{lines} * kRowBytes;
+  const std::size_t shift = std::size_t{lines} * row_bytes();
   if (options_.departed_rows_kept != 0) keep_departing_rows(lines);
   ASAN_UNPOISON_MEMORY_REGION(video_.get(), kVideoBytes);
-  if (page_start_ + shift + kPageBytes > kVideoBytes) {
-    std::memmove(video_.get(), video_.get() + page_start_, kPageBytes);
+  if (page_start_ + shift + page_bytes() > kVideoBytes) {
+    std::memmove(video_.get(), video_.get() + page_start_, page_bytes());
     page_start_ = 0;
   }
   page_start_ += shift;
@@ -73,12 +73,12 @@ bool MemoryConsole::slide_page_up(std::uint8_t lines, Window window, std::uint8_
   return true;
 }
 
-// In builds with AddressSanitizer every byte of video memory but the page's 4,000 is poisoned,
+// In builds with AddressSanitizer every byte of video memory but the page's own is poisoned,
 // so a write outside the page is caught where it happens instead of landing in the room the
 // page slides into. Elsewhere this does nothing.
 void MemoryConsole::guard_page() {
   ASAN_POISON_MEMORY_REGION(video_.get(), kVideoBytes);
-  ASAN_UNPOISON_MEMORY_REGION(video_.get() + page_start_, kPageBytes);
+  ASAN_UNPOISON_MEMORY_REGION(video_.get() + page_start_, page_bytes());
 }
 
 MemoryConsole::~MemoryConsole() {
@@ -90,17 +90,16 @@ MemoryConsole::~MemoryConsole() {
 void MemoryConsole::keep_departing_rows(std::uint8_t lines) {
   if (!departed_colours_.empty() || !colours_.clear()) keep_departing_colours(lines);
   const std::uint8_t* top = video_.get() + page_start_;
-  departed_.insert(departed_.end(), top, top + std::size_t{lines} * kRowBytes);
+  departed_.insert(departed_.end(), top, top + std::size_t{lines} * row_bytes());
   const std::size_t limit = departed_limit_bytes();
   if (departed_.size() >= 2 * limit) {
     const std::size_t excess = departed_.size() - limit;
     departed_.erase(departed_.begin(), departed_.begin() + static_cast<std::ptrdiff_t>(excess));
     if (!departed_colours_.empty()) {
       departed_colours_.erase(departed_colours_.begin(),
-                              departed_colours_.begin() +
-                                  static_cast<std::ptrdiff_t>(excess / kRowBytes * kScreenCols));
+                              departed_colours_.begin() + static_cast<std::ptrdiff_t>(excess / 2));
     }
-    departed_dropped_ += excess / kRowBytes;
+    departed_dropped_ += excess / row_bytes();
   }
 }
 
@@ -109,7 +108,7 @@ void MemoryConsole::keep_departing_colours(std::uint8_t lines) {
   bool coloured = !departed_colours_.empty();
   for (int r = 0; r < lines && !coloured; ++r) coloured = !colours_.row_clear(r);
   if (!coloured) return;
-  departed_colours_.resize(departed_.size() / kRowBytes * kScreenCols);
+  departed_colours_.resize(departed_.size() / 2);
   for (int r = 0; r < lines; ++r) {
     const auto pairs = colours_.row(r);
     departed_colours_.insert(departed_colours_.end(), pairs.begin(), pairs.end());

@@ -18,11 +18,8 @@ std::uint8_t colour_vga_data_byte(std::uint16_t offset) {
   }
 }
 
-void fill_blank_page(TextPage& page) {
-  for (int cell = 0; cell < kPageBytes; cell += 2) {
-    page[cell] = ' ';
-    page[cell + 1] = kNormalAttr;
-  }
+void fill_blank_page(PageView page) {
+  blank_cells(page.data(), page.shape().cells(), kNormalAttr);
 }
 
 }  // namespace kib::pc

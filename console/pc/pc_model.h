@@ -42,6 +42,6 @@ inline constexpr std::int16_t kPointerResetY = 96;
 inline constexpr MouseStatus kMouseAfterReset{0, kPointerResetX, kPointerResetY};
 
 // The page at power-on: every cell a space in the normal attribute.
-void fill_blank_page(TextPage& page);
+void fill_blank_page(PageView page);
 
 }  // namespace kib::pc

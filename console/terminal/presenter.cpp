@@ -18,12 +18,12 @@ void append_cursor_move(std::string& out, int row, int col) {
   out += 'H';
 }
 
-std::uint8_t code_at(const TextPage& page, int row, int col) {
-  return page[row * kRowBytes + col * 2];
+std::uint8_t code_at(ConstPageView page, int row, int col) {
+  return page.cell(row, col)[0];
 }
 
-std::uint8_t attr_at(const TextPage& page, int row, int col) {
-  return page[row * kRowBytes + col * 2 + 1];
+std::uint8_t attr_at(ConstPageView page, int row, int col) {
+  return page.cell(row, col)[1];
 }
 
 bool blank_code(std::uint8_t code) {
@@ -57,7 +57,7 @@ bool Presenter::page_fits() const {
 
 const ColourPlane Presenter::kNoColourPlane;
 
-void Presenter::present(const TextPage& page, CursorPlace cursor, bool blink_visible,
+void Presenter::present(ConstPageView page, CursorPlace cursor, bool blink_visible,
                         std::string& out, const ColourPlane& colours) {
   if (!page_fits()) return present_notice(out);
   std::string frame;
@@ -95,7 +95,7 @@ void Presenter::clear(std::string& out) {
   clean_ = true;
 }
 
-void Presenter::draw_changes(const TextPage& page, const ColourPlane& colours, bool blink_visible,
+void Presenter::draw_changes(ConstPageView page, const ColourPlane& colours, bool blink_visible,
                              std::string& out) {
   for (int row = 0; row < kScreenRows; ++row) {
     for (int col = 0; col < kScreenCols; ++col) {
@@ -133,7 +133,7 @@ void Presenter::place_cursor(CursorPlace cursor, std::string& out) {
   cursor_shown_ = visible;
 }
 
-std::string exit_picture(const TextPage& page, int rows, Bit7 bit7, ColourDepth depth,
+std::string exit_picture(ConstPageView page, int rows, Bit7 bit7, ColourDepth depth,
                          TerminalSize terminal) {
   std::string out = "\x1b[0m";
   if (terminal.cols < kExitPictureMinColumns) return out;

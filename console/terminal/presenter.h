@@ -49,7 +49,7 @@ class Presenter {
 
   // Appends the frame that makes the terminal show `page` and its colour plane with `cursor`,
   // blinking cells visible or not; nothing when it shows that already.
-  void present(const TextPage& page, CursorPlace cursor, bool blink_visible, std::string& out,
+  void present(ConstPageView page, CursorPlace cursor, bool blink_visible, std::string& out,
                const ColourPlane& colours = kNoColourPlane);
 
  private:
@@ -68,7 +68,7 @@ class Presenter {
 
   void present_notice(std::string& out);
   void clear(std::string& out);
-  void draw_changes(const TextPage& page, const ColourPlane& colours, bool blink_visible,
+  void draw_changes(ConstPageView page, const ColourPlane& colours, bool blink_visible,
                     std::string& out);
   void move_to(int row, int col, std::string& out);
   void place_cursor(CursorPlace cursor, std::string& out);
@@ -94,7 +94,7 @@ class Presenter {
 // a terminal narrower than kExitPictureMinColumns, where too little of it would be left to
 // read, nothing at all.
 inline constexpr int kExitPictureMinColumns = 57;
-std::string exit_picture(const TextPage& page, int rows, Bit7 bit7, ColourDepth depth,
+std::string exit_picture(ConstPageView page, int rows, Bit7 bit7, ColourDepth depth,
                          TerminalSize terminal);
 
 }  // namespace kib::terminal

@@ -41,7 +41,7 @@ class TerminalConsole final : public Screen,
   void finish();
 
   // Screen
-  TextPage& page() override { return page_; }
+  PageView page() override { return page_.view(); }
   ColourPlane& colour_plane() override { return colours_; }
   void scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) override;
   void scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) override;

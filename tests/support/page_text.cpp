@@ -3,12 +3,12 @@
 
 namespace kib::test {
 
-Cell cell_at(const TextPage& page, int row, int col) {
+Cell cell_at(ConstPageView page, int row, int col) {
   const int offset = row * kRowBytes + col * 2;
   return {page[offset], page[offset + 1]};
 }
 
-std::string row_text(const TextPage& page, int row, int col, int count) {
+std::string row_text(ConstPageView page, int row, int col, int count) {
   if (count < 0) count = kScreenCols - col;
   std::string text;
   for (int c = col; c < col + count; ++c)
@@ -16,13 +16,13 @@ std::string row_text(const TextPage& page, int row, int col, int count) {
   return text;
 }
 
-std::string trimmed_row(const TextPage& page, int row) {
+std::string trimmed_row(ConstPageView page, int row) {
   std::string text = row_text(page, row);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 
-bool row_blank(const TextPage& page, int row, std::uint8_t attr) {
+bool row_blank(ConstPageView page, int row, std::uint8_t attr) {
   for (int c = 0; c < kScreenCols; ++c) {
     if (cell_at(page, row, c) != Cell{' ', attr}) return false;
   }

@@ -25,15 +25,14 @@ TextPage blank_page() {
   return page;
 }
 
-void set_cell(TextPage& page, int row, int col, std::uint8_t code, std::uint8_t attr) {
+void set_cell(PageView page, int row, int col, std::uint8_t code, std::uint8_t attr) {
   page[row * kRowBytes + col * 2] = code;
   page[row * kRowBytes + col * 2 + 1] = attr;
 }
 
 // Every cell of the page as the model terminal shows it, the page's cell (0, 0) at
 // (top, left); blinking cells visible.
-void expect_shows(const test::ScreenModel& screen, const TextPage& page, int top = 0,
-                  int left = 0) {
+void expect_shows(const test::ScreenModel& screen, ConstPageView page, int top = 0, int left = 0) {
   EXPECT_EQ(screen.faults, 0);
   for (int row = 0; row < kScreenRows; ++row) {
     for (int col = 0; col < kScreenCols; ++col) {
@@ -47,7 +46,7 @@ void expect_shows(const test::ScreenModel& screen, const TextPage& page, int top
   }
 }
 
-std::string frame_of(Presenter& presenter, const TextPage& page, CursorPlace cursor = kHidden,
+std::string frame_of(Presenter& presenter, ConstPageView page, CursorPlace cursor = kHidden,
                      bool blink_visible = true) {
   std::string out;
   presenter.present(page, cursor, blink_visible, out);
@@ -242,7 +241,8 @@ TEST(TerminalPresenter, ExitPictureLeavesTheRowsAboveTheCursor) {
   set_cell(page, 22, 3, 'e', 0x70);
   set_cell(page, 23, 0, 'n', 0x07);  // below the cursor: not left behind
   set_cell(page, 2, 0, 'b', 0x8F);   // blinking: left steady
-  const std::string picture = exit_picture(page, 23, Bit7::kBlink, ColourDepth::kTrueColour, {25, 80});
+  const std::string picture =
+      exit_picture(page, 23, Bit7::kBlink, ColourDepth::kTrueColour, {25, 80});
   EXPECT_EQ(std::count(picture.begin(), picture.end(), '\n'), 23);
   EXPECT_EQ(picture.find('n'), std::string::npos);
   test::ScreenModel screen(25, 80);
@@ -269,7 +269,8 @@ TEST(TerminalPresenter, ExitPictureFitsANarrowOrShortTerminal) {
       {{25, 80}, 0}, {{25, 60}, 0}, {{40, 57}, 0}, {{12, 80}, 12}, {{10, 64}, 14},
   };
   for (const Case& c : cases) {
-    const std::string picture = exit_picture(page, 23, Bit7::kBlink, ColourDepth::kTrueColour, c.terminal);
+    const std::string picture =
+        exit_picture(page, 23, Bit7::kBlink, ColourDepth::kTrueColour, c.terminal);
     test::ScreenModel screen(c.terminal.rows, c.terminal.cols);
     screen.feed(picture);
     EXPECT_EQ(screen.faults, 0) << c.terminal.cols << " x " << c.terminal.rows;
