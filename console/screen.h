@@ -164,6 +164,11 @@ class Screen {
   // INT 10h 10h/03h: the meaning of bit 7 for the whole page from now on. The page's bytes do
   // not change.
   virtual void set_bit7(Bit7 meaning) = 0;
+
+  // The page becomes `columns` cells wide (80 to kMaxScreenCols), as a mode set makes it: when
+  // the width changes, every cell is a blank in the normal attribute, the colour plane is
+  // clear, and the BIOS column count says the new width. The same width changes nothing.
+  virtual void set_columns(int columns) = 0;
 };
 
 // The one blank-glyph rule: `count` cells from `cell` become spaces in `fill`, eight bytes at a

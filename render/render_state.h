@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "console/colour_plane.h"
@@ -56,6 +57,26 @@ inline constexpr int kLineRecordStep = line_record_step(kClassicShape);
 // The words a line record passes through on its way to and from the block, one a byte.
 using LineStage = std::vector<std::uint16_t>;
 
+// The scroll-back store of a page wider than 80 columns lies in the host's memory, outside the
+// DOS arena: as many records as the largest DOS block holds at 80 columns (409), each of the
+// page's width, laid out as in the DOS block, the highest offset S the same 95 bytes above the
+// records' last step.
+inline constexpr std::int32_t kLargestStoreSize = 65535;
+inline constexpr std::int32_t kWideStoreRecords =
+    (kLargestStoreSize - kLineRecordBytes) / kLineRecordStep + 1;
+constexpr std::int32_t wide_store_size(PageShape shape) {
+  return kWideStoreRecords * line_record_step(shape) +
+         (kLargestStoreSize - kWideStoreRecords * kLineRecordStep);
+}
+
+// Where the rows that scroll off go: the block and its highest offset S. Positions in the DOS
+// block are taken by their low 16 bits; in a wide page's store they are offsets as they are.
+struct ScrollbackStore {
+  std::span<std::uint8_t> block;
+  std::int32_t size;
+  bool sixteen_bit_offsets;
+};
+
 struct RenderContext {
   explicit RenderContext(Console& c)
       : console(c),
@@ -68,6 +89,22 @@ struct RenderContext {
   // scroll routines' callers take it afresh with page_moved().
   PageView page() const { return page_; }
   void page_moved() { page_ = console.screen.page(); }
+  // The screen's page has a new width: the line records and the store follow it.
+  void page_reshaped() {
+    page_moved();
+    line_stage.assign(static_cast<std::size_t>(line_record_bytes(page_.shape())), 0);
+    if (page_.columns() > kScreenCols && render.ScrollbackBuffer != 0) {
+      wide_store.assign(static_cast<std::size_t>(wide_store_size(page_.shape())) + 1, 0);
+    } else {
+      wide_store.clear();
+    }
+  }
+  ScrollbackStore scrollback_store() {
+    if (wide_store.empty()) {
+      return {console.memory.block(render.ScrollbackBuffer), render.ScrollbackSize, true};
+    }
+    return {wide_store, wide_store_size(page_.shape()), false};
+  }
 
   // The colour plane beside the page.
   ColourPlane& colours() { return colours_; }
@@ -90,6 +127,8 @@ struct RenderContext {
   // The colour planes of the rows in the scroll-back store, the k-th stored row of the file
   // k-th; empty while none of them had colours of its own.
   std::vector<ColourRow> stored_colours;
+  // The scroll-back block of a page wider than 80 columns; empty for an 80-column page.
+  std::vector<std::uint8_t> wide_store;
 
  private:
   static constexpr ColourPair kPlainPen{};

@@ -8,16 +8,17 @@ namespace {
 
 constexpr std::int16_t kLastRow = kScreenRows - 1;
 
-// The block offset of a position is its low 16 bits; a byte outside the block is neither
-// written nor read.
-std::uint8_t* block_byte(std::span<std::uint8_t> block, std::int32_t position) {
-  const std::size_t offset = static_cast<std::uint16_t>(position);
-  return offset < block.size() ? &block[offset] : nullptr;
+// The block offset of a position (in the DOS block its low 16 bits); a byte outside the block
+// is neither written nor read.
+std::uint8_t* block_byte(const ScrollbackStore& store, std::int32_t position) {
+  const std::size_t offset = store.sixteen_bit_offsets ? static_cast<std::uint16_t>(position)
+                                                       : static_cast<std::uint32_t>(position);
+  return offset < store.block.size() ? &store.block[offset] : nullptr;
 }
 
 // Which stored row of the file the record whose highest byte is at `top` is: 0 for the first.
-std::size_t stored_index(const RenderState& rs, PageShape shape, std::int32_t top) {
-  return static_cast<std::size_t>((rs.ScrollbackSize - top) / line_record_step(shape));
+std::size_t stored_index(const ScrollbackStore& store, PageShape shape, std::int32_t top) {
+  return static_cast<std::size_t>((store.size - top) / line_record_step(shape));
 }
 
 // Row 0's colours beside its record, once any stored row has colours of its own.
@@ -39,16 +40,17 @@ void store_top_line(RenderContext& ctx) {
   rs.ScrollbackUsed = 1;
   const auto record = std::span(page.data(), static_cast<std::size_t>(record_bytes));
   std::copy(record.begin(), record.end(), ctx.line_stage.begin());
-  const std::span<std::uint8_t> block = ctx.console.memory.block(rs.ScrollbackBuffer);
+  const ScrollbackStore store = ctx.scrollback_store();
   // Byte j of the record goes to offset ScrollbackPos - j: the record lies reversed below it.
   const std::int32_t top = rs.ScrollbackPos;
-  store_top_colours(ctx, stored_index(rs, page.shape(), top));
+  store_top_colours(ctx, stored_index(store, page.shape(), top));
   const std::int32_t bottom = top - (record_bytes - 1);
-  if (top <= 0xFFFF && static_cast<std::size_t>(top) < block.size()) {
-    std::reverse_copy(record.begin(), record.end(), block.begin() + bottom);
+  if ((top <= 0xFFFF || !store.sixteen_bit_offsets) &&
+      static_cast<std::size_t>(top) < store.block.size()) {
+    std::reverse_copy(record.begin(), record.end(), store.block.begin() + bottom);
   } else {
     for (int j = 0; j < record_bytes; ++j) {
-      if (std::uint8_t* byte = block_byte(block, top - j)) *byte = record[j];
+      if (std::uint8_t* byte = block_byte(store, top - j)) *byte = record[j];
     }
   }
   rs.ScrollbackPos = bottom;
@@ -57,19 +59,20 @@ void store_top_line(RenderContext& ctx) {
 void review_step(RenderContext& ctx, KeyText& wait_key) {
   RenderState& rs = ctx.render;
   if (rs.ScrollbackUsed != 1) return;
-  if (rs.ScrollbackPos < rs.ScrollbackSize) {
+  const ScrollbackStore store = ctx.scrollback_store();
+  if (rs.ScrollbackPos < store.size) {
     const PageShape shape = ctx.page().shape();
     const int record_bytes = line_record_bytes(shape);
     std::int16_t top = 0, left = 0, bottom = kLastRow, lines = 1;
     auto right = static_cast<std::int16_t>(shape.last_col());
     scrldn(ctx.console.screen, top, left, bottom, right, lines);
     ctx.page_moved();
-    const std::span<std::uint8_t> block = ctx.console.memory.block(rs.ScrollbackBuffer);
     for (int k = 0; k < record_bytes; ++k) {
-      const std::uint8_t* byte = block_byte(block, rs.ScrollbackPos + k);
+      const std::uint8_t* byte = block_byte(store, rs.ScrollbackPos + k);
       ctx.line_stage[k] = byte != nullptr ? *byte : 0;
     }
-    const std::size_t index = stored_index(rs, shape, rs.ScrollbackPos + line_record_step(shape));
+    const std::size_t index =
+        stored_index(store, shape, rs.ScrollbackPos + line_record_step(shape));
     rs.ScrollbackPos += line_record_step(shape);
     const PageView page = ctx.page();
     for (int i = 0; i < record_bytes; ++i) {

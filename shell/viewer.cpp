@@ -24,7 +24,7 @@ void reset_for_new_file(Viewer& viewer) {
   rs.CursorCol = 0;
   rs.ScrollbackUsed = 0;
   rs.PageLineCount = 0;
-  rs.ScrollbackPos = rs.ScrollbackSize;
+  rs.ScrollbackPos = viewer.scrollback_store().size;
 }
 
 void open_view_file(Viewer& viewer) {
@@ -46,6 +46,21 @@ void choose_bit7_for_view_file(Viewer& viewer) {
       viewer.ViewFile.open ? viewer.console.files.sauce_of(viewer.ViewFile.handle) : nullptr;
   const bool ice = sauce != nullptr && sauce_wants_ice(sauce->record);
   viewer.console.screen.set_bit7(ice ? Bit7::kBrightBackground : Bit7::kBlink);
+}
+
+// A wide picture's own width: what its trailer says, when that is more than 80 columns, at
+// most kMaxScreenCols.
+int columns_of(const SauceInfo* sauce) {
+  const int columns = sauce != nullptr ? sauce_text_columns(sauce->record) : 0;
+  return std::clamp(columns, kScreenCols, kMaxScreenCols);
+}
+
+// The page takes the width asked for every file, else the view file's own.
+void choose_columns_for_view_file(Viewer& viewer) {
+  const SauceInfo* sauce =
+      viewer.ViewFile.open ? viewer.console.files.sauce_of(viewer.ViewFile.handle) : nullptr;
+  const int columns = viewer.viewing.Columns != 0 ? viewer.viewing.Columns : columns_of(sauce);
+  set_page_columns(viewer, columns);
 }
 
 // An ESC has been read: a sequence when "[" follows, a string when "]" does, else both bytes
@@ -455,8 +470,9 @@ template <bool kShortcuts>
 DrawingEnd draw_file(Viewer& viewer) {
   clear_page(viewer.console.screen);
   viewer.console.screen.set_cursor(kHiddenCursorRow, 0);
-  reset_for_new_file(viewer);
   open_view_file(viewer);
+  choose_columns_for_view_file(viewer);
+  reset_for_new_file(viewer);
   choose_bit7_for_view_file(viewer);
   viewer.draw_with(viewer.escape.TruePair);
   const DrawingEnd end = draw_bytes<kShortcuts>(viewer);
@@ -480,8 +496,19 @@ void end_of_file_wait(Viewer& viewer) {
 
 void view_file(Viewer& viewer) {
   if (draw_file(viewer) == DrawingEnd::kEndOfFile) end_of_file_wait(viewer);
-  // The file list and the menu blink as the machine does.
+  // The file list and the menu blink as the machine does, on a page of 80 columns.
   viewer.console.screen.set_bit7(Bit7::kBlink);
+  set_page_columns(viewer, kScreenCols);
+}
+
+void set_page_columns(Viewer& viewer, int columns) {
+  if (columns == viewer.page().columns()) return;
+  viewer.console.screen.set_columns(columns);
+  viewer.page_reshaped();
+  // The rows stored at the old width went with its store.
+  viewer.render.ScrollbackPos = viewer.scrollback_store().size;
+  viewer.render.ScrollbackUsed = 0;
+  viewer.stored_colours.clear();
 }
 
 void acquire_scrollback(RenderState& rs, const BlockRequest& request) {

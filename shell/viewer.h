@@ -20,6 +20,8 @@ struct ViewerState {
   KeyText ViewKey;
   KeyText WaitKey;
   bool ExtendedKey = false;
+  // The width of every file's page, 80 to 1000; 0: a file's own, as its trailer gives it.
+  std::int16_t Columns = 0;
 };
 
 struct Viewer : EscapeContext {
@@ -44,6 +46,10 @@ DrawingEnd draw_file(Viewer& viewer);
 // Closes the file, then waits for a key, reviewing on each Up-arrow.
 void end_of_file_wait(Viewer& viewer);
 void close_view_file(Viewer& viewer);
+
+// The page becomes `columns` wide (a blank page when that is a change), and the line records
+// and the scroll-back store with it; nothing stored at the old width is kept.
+void set_page_columns(Viewer& viewer, int columns);
 
 // A DOS memory block of `bytes` bytes, or 0 when none can be had.
 using BlockRequest = std::function<std::uint16_t(std::int32_t bytes)>;

@@ -120,6 +120,21 @@ void MemoryConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_t 
   colours_.scroll(lines, window, ScrollDirection::kDown);
 }
 
+// A new width starts the page at the start of video memory; the rows kept so far were of the
+// old width and are let go.
+void MemoryConsole::set_columns(int columns) {
+  if (columns == shape_.columns) return;
+  ASAN_UNPOISON_MEMORY_REGION(video_.get(), kVideoBytes);
+  shape_ = PageShape{columns};
+  page_start_ = 0;
+  guard_page();
+  pc::fill_blank_page(page());
+  colours_ = ColourPlane(shape_);
+  forget_departed_rows();
+  bios_[bios_data::kColumns] = pc::colour_vga_data_byte(bios_data::kColumns, columns);
+  bios_[bios_data::kColumns + 1] = pc::colour_vga_data_byte(bios_data::kColumns + 1, columns);
+}
+
 void MemoryConsole::set_cursor(std::uint8_t row, std::uint8_t col) {
   cursor_row_ = row;
   cursor_col_ = col;

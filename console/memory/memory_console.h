@@ -113,6 +113,7 @@ class MemoryConsole final : public Screen,
   void scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) override;
   void set_cursor(std::uint8_t row, std::uint8_t col) override;
   void set_bit7(Bit7 meaning) override { bit7_ = meaning; }
+  void set_columns(int columns) override;
   ColourPlane& colour_plane() override { return colours_; }
 
   // Keyboard

@@ -35,6 +35,14 @@ void TerminalConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_
   if (window == page_.shape().whole_page()) presenter_.forget_cells();
 }
 
+void TerminalConsole::set_columns(int columns) {
+  if (columns == page_.shape().columns) return;
+  page_ = TextPage(PageShape{columns});
+  pc::fill_blank_page(page_);
+  colours_ = ColourPlane(page_.shape());
+  presenter_.forget_cells();
+}
+
 // --- Keyboard ---
 
 bool TerminalConsole::ask_key_waiting() {

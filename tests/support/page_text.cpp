@@ -4,12 +4,12 @@
 namespace kib::test {
 
 Cell cell_at(ConstPageView page, int row, int col) {
-  const int offset = row * kRowBytes + col * 2;
-  return {page[offset], page[offset + 1]};
+  const std::uint8_t* cell = page.cell(row, col);
+  return {cell[0], cell[1]};
 }
 
 std::string row_text(ConstPageView page, int row, int col, int count) {
-  if (count < 0) count = kScreenCols - col;
+  if (count < 0) count = page.columns() - col;
   std::string text;
   for (int c = col; c < col + count; ++c)
     text.push_back(static_cast<char>(cell_at(page, row, c).ch));
@@ -23,7 +23,7 @@ std::string trimmed_row(ConstPageView page, int row) {
 }
 
 bool row_blank(ConstPageView page, int row, std::uint8_t attr) {
-  for (int c = 0; c < kScreenCols; ++c) {
+  for (int c = 0; c < page.columns(); ++c) {
     if (cell_at(page, row, c) != Cell{' ', attr}) return false;
   }
   return true;
