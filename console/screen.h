@@ -167,8 +167,16 @@ class Screen {
 
   // The page becomes `columns` cells wide (80 to kMaxScreenCols), as a mode set makes it: when
   // the width changes, every cell is a blank in the normal attribute, the colour plane is
-  // clear, and the BIOS column count says the new width. The same width changes nothing.
+  // clear, and the BIOS column count says the new width. The same width leaves the page as it
+  // is. Either way a page wider than the display is shown from its left edge.
   virtual void set_columns(int columns) = 0;
+
+  // Whether the display shows every column of the page. One that shows fewer shows a window
+  // of them, which pan() moves.
+  virtual bool shows_whole_page() = 0;
+  // The window of a page wider than the display moves `columns` to the right (to the left
+  // when negative), held at the page's edges.
+  virtual void pan(int columns) = 0;
 };
 
 // The one blank-glyph rule: `count` cells from `cell` become spaces in `fill`, eight bytes at a

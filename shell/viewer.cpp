@@ -426,6 +426,25 @@ bool draw_burst(Viewer& viewer) {
   return Burst(viewer, ahead, quiet).run();
 }
 
+// How far Left and Right move the window of a wide page.
+constexpr int kPanStep = 8;
+
+// On a page wider than the display, Left and Right move the window shown by kPanStep columns,
+// Home and End to the page's edges: the key is taken and the wait goes on. On a page shown
+// whole, and for every other key, the key stays and ends the wait.
+void pan_step(Viewer& viewer, KeyText& wait_key) {
+  Screen& screen = viewer.console.screen;
+  if (viewer.page().columns() <= kScreenCols || screen.shows_whole_page()) return;
+  int by = 0;
+  if (wait_key.holds(scan::kLeft)) by = -kPanStep;
+  if (wait_key.holds(scan::kRight)) by = kPanStep;
+  if (wait_key.holds(scan::kHome)) by = -kMaxScreenCols;
+  if (wait_key.holds(scan::kEnd)) by = kMaxScreenCols;
+  if (by == 0) return;
+  screen.pan(by);
+  wait_key = KeyText{};
+}
+
 constexpr std::int32_t kFirstRequestPlusStep = 66559;
 constexpr std::int32_t kRequestStep = 1024;
 
@@ -489,8 +508,12 @@ void end_of_file_wait(Viewer& viewer) {
   viewing.WaitKey = KeyText{};
   while (viewing.WaitKey.empty) {
     poll_key(viewer.console.keyboard, viewing.WaitKey, viewing.ExtendedKey);
-    if (viewing.ExtendedKey && viewing.WaitKey.holds(scan::kUp))
+    if (!viewing.ExtendedKey) continue;
+    if (viewing.WaitKey.holds(scan::kUp)) {
       review_step(viewer, viewing.WaitKey);
+    } else {
+      pan_step(viewer, viewing.WaitKey);
+    }
   }
 }
 

@@ -43,7 +43,8 @@ void view_file(Viewer& viewer);
 // two agree in every respect: page, scroll-back, every state field, reads and polls.
 template <bool kShortcuts = true>
 DrawingEnd draw_file(Viewer& viewer);
-// Closes the file, then waits for a key, reviewing on each Up-arrow.
+// Closes the file, then waits for a key, reviewing on each Up-arrow; on a page wider than the
+// display, Left, Right, Home and End move the window shown.
 void end_of_file_wait(Viewer& viewer);
 void close_view_file(Viewer& viewer);
 

@@ -3,6 +3,7 @@
 
 #include <sanitizer/asan_interface.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "console/memory/memory_disk.h"
@@ -123,6 +124,7 @@ void MemoryConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_t 
 // A new width starts the page at the start of video memory; the rows kept so far were of the
 // old width and are let go.
 void MemoryConsole::set_columns(int columns) {
+  shown_from_ = 0;
   if (columns == shape_.columns) return;
   ASAN_UNPOISON_MEMORY_REGION(video_.get(), kVideoBytes);
   shape_ = PageShape{columns};
@@ -133,6 +135,11 @@ void MemoryConsole::set_columns(int columns) {
   forget_departed_rows();
   bios_[bios_data::kColumns] = pc::colour_vga_data_byte(bios_data::kColumns, columns);
   bios_[bios_data::kColumns + 1] = pc::colour_vga_data_byte(bios_data::kColumns + 1, columns);
+}
+
+void MemoryConsole::pan(int columns) {
+  const int last_from = std::max(0, shape_.columns - options_.shown_columns);
+  shown_from_ = std::clamp(shown_from_ + columns, 0, last_from);
 }
 
 void MemoryConsole::set_cursor(std::uint8_t row, std::uint8_t col) {

@@ -40,6 +40,8 @@ struct MemoryConsoleOptions {
   // Rows that leave the top of the page when the whole page scrolls up are kept, the most
   // recent this many of them (0 keeps none), for tools that want the whole picture.
   std::size_t departed_rows_kept = 0;
+  // The columns the machine's display shows: a page wider shows a window of them.
+  int shown_columns = kMaxScreenCols;
 };
 
 class MemoryConsole final : public Screen,
@@ -114,6 +116,10 @@ class MemoryConsole final : public Screen,
   void set_cursor(std::uint8_t row, std::uint8_t col) override;
   void set_bit7(Bit7 meaning) override { bit7_ = meaning; }
   void set_columns(int columns) override;
+  bool shows_whole_page() override { return shape_.columns <= options_.shown_columns; }
+  void pan(int columns) override;
+  // The page's first column the display shows.
+  int shown_from() const { return shown_from_; }
   ColourPlane& colour_plane() override { return colours_; }
 
   // Keyboard
@@ -163,6 +169,7 @@ class MemoryConsole final : public Screen,
   // starts, as a video card's display start does, instead of moving its 24 rows each time.
   static constexpr std::size_t kVideoBytes = 64 * 1024;
   PageShape shape_{};
+  int shown_from_ = 0;
   std::unique_ptr<std::uint8_t[]> video_;
   std::size_t page_start_ = 0;
   std::uint8_t cursor_row_ = 0;

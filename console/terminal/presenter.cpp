@@ -46,9 +46,23 @@ Presenter::Presenter(ColourDepth depth, TerminalSize size) : painter_(depth) {
 void Presenter::resize(TerminalSize size) {
   size_ = size;
   origin_row_ = std::max(0, (size.rows - kScreenRows) / 2);
-  origin_col_ = std::max(0, (size.cols - kScreenCols) / 2);
-  clean_ = false;
+  lay_out(page_cols_);
   notice_shown_ = false;
+}
+
+// A page that fits is centred; a wider one fills the terminal's width from its left edge.
+void Presenter::lay_out(int columns) {
+  page_cols_ = columns;
+  shown_cols_ = std::clamp(size_.cols, 1, columns);
+  origin_col_ = std::max(0, (size_.cols - shown_cols_) / 2);
+  shown_from_ = std::clamp(shown_from_, 0, page_cols_ - shown_cols_);
+  shown_.assign(static_cast<std::size_t>(kScreenRows * shown_cols_), kUnknown);
+  clean_ = false;
+}
+
+void Presenter::pan(int by, int columns) {
+  if (columns != page_cols_) lay_out(columns);
+  shown_from_ = std::clamp(shown_from_ + by, 0, page_cols_ - shown_cols_);
 }
 
 bool Presenter::page_fits() const {
@@ -60,6 +74,10 @@ const ColourPlane Presenter::kNoColourPlane;
 void Presenter::present(ConstPageView page, CursorPlace cursor, bool blink_visible,
                         std::string& out, const ColourPlane& colours) {
   if (!page_fits()) return present_notice(out);
+  if (page.columns() != page_cols_) {
+    shown_from_ = 0;
+    lay_out(page.columns());
+  }
   std::string frame;
   if (!clean_) clear(frame);
   draw_changes(page, colours, blink_visible, frame);
@@ -88,7 +106,7 @@ void Presenter::present_notice(std::string& out) {
 void Presenter::clear(std::string& out) {
   out += "\x1b[0m\x1b[2J";
   painter_.forget();
-  shown_.fill(kUnknown);
+  forget_cells();
   at_row_.reset();
   at_col_.reset();
   cursor_shown_.reset();
@@ -98,12 +116,14 @@ void Presenter::clear(std::string& out) {
 void Presenter::draw_changes(ConstPageView page, const ColourPlane& colours, bool blink_visible,
                              std::string& out) {
   for (int row = 0; row < kScreenRows; ++row) {
-    for (int col = 0; col < kScreenCols; ++col) {
-      const std::uint8_t attr = attr_at(page, row, col);
+    for (int col = 0; col < shown_cols_; ++col) {
+      const int page_col = shown_from_ + col;
+      const std::uint8_t attr = attr_at(page, row, page_col);
       const bool hidden = bit7_ == Bit7::kBlink && blinks(attr) && !blink_visible;
-      const std::uint8_t code = hidden ? std::uint8_t{' '} : code_at(page, row, col);
-      const Look look{code, painted_attr(attr, bit7_, hidden), colours.at(row * kScreenCols + col)};
-      Look& shown = shown_[row * kScreenCols + col];
+      const std::uint8_t code = hidden ? std::uint8_t{' '} : code_at(page, row, page_col);
+      const Look look{code, painted_attr(attr, bit7_, hidden),
+                      colours.at(row * page_cols_ + page_col)};
+      Look& shown = shown_[static_cast<std::size_t>(row * shown_cols_ + col)];
       if (shown == look) continue;
       move_to(row, col, out);
       painter_.paint(out, code, look.attr, look.pair);
@@ -126,8 +146,9 @@ void Presenter::move_to(int row, int col, std::string& out) {
 }
 
 void Presenter::place_cursor(CursorPlace cursor, std::string& out) {
-  const bool visible = cursor.visible();
-  if (visible) move_to(cursor.row, cursor.col, out);
+  const int col = cursor.col - shown_from_;
+  const bool visible = cursor.visible() && col >= 0 && col < shown_cols_;
+  if (visible) move_to(cursor.row, col, out);
   if (cursor_shown_ == visible) return;
   out += visible ? "\x1b[?25h" : "\x1b[?25l";
   cursor_shown_ = visible;
@@ -145,7 +166,7 @@ std::string exit_picture(ConstPageView page, int rows, Bit7 bit7, ColourDepth de
     return painted_attr(attr_at(page, row, col), bit7, false);
   };
   for (int row = first; row < last; ++row) {
-    int end = std::min(kScreenCols, terminal.cols);
+    int end = std::min(page.columns(), terminal.cols);
     while (end > 0 && blank_code(code_at(page, row, end - 1)) &&
            painted_background_of(painted(row, end - 1)) == 0) {
       --end;

@@ -36,6 +36,7 @@ void TerminalConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_
 }
 
 void TerminalConsole::set_columns(int columns) {
+  presenter_.pan_to_left_edge();
   if (columns == page_.shape().columns) return;
   page_ = TextPage(PageShape{columns});
   pc::fill_blank_page(page_);

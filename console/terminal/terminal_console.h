@@ -48,6 +48,8 @@ class TerminalConsole final : public Screen,
   void set_cursor(std::uint8_t row, std::uint8_t col) override { cursor_ = {row, col}; }
   void set_bit7(Bit7 meaning) override { presenter_.set_bit7(meaning); }
   void set_columns(int columns) override;
+  bool shows_whole_page() override { return presenter_.shows_whole_page(page_.shape().columns); }
+  void pan(int columns) override { presenter_.pan(columns, page_.shape().columns); }
 
   // Keyboard
   KeyWord read_key() override;

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/bios.h"
 #include "support/sauce_bytes.h"
@@ -216,6 +217,76 @@ TEST(WidePage, ReviewBringsBackWholeWideRows) {
   });
   v.view(file);
   EXPECT_EQ(top_rows, "EEFFGG");
+  EXPECT_EQ(v.machine().idle_steps_left(), 0u);
+}
+
+struct PanCase {
+  const char* name;
+  int page_columns;
+  int shown_columns;
+  bool pans;  // the four keys move the window, else the first of them ends the wait
+};
+
+class PanKeys : public testing::TestWithParam<PanCase> {};
+
+// In the end-of-file wait Left and Right move the window of a page wider than the display by
+// 8 columns, Home and End to the edges, and none ends the wait; on a page shown whole (and on
+// every 80-column page) the first of them ends it.
+TEST_P(PanKeys, MoveTheWindowOnlyOfAPageWiderThanTheDisplay) {
+  const PanCase& c = GetParam();
+  MemoryConsoleOptions options;
+  options.shown_columns = c.shown_columns;
+  test::Viewing v(options);
+  std::vector<int> seen;
+  const KeyWord keys[] = {keys::kRight, keys::kRight, keys::kEnd, keys::kRight,
+                          keys::kLeft,  keys::kHome,  keys::kLeft};
+  for (const KeyWord key : keys) {
+    v.machine().when_idle([&v, &seen, key] {
+      seen.push_back(v.machine().shown_from());
+      v.machine().press(key);
+    });
+  }
+  v.machine().when_idle([&v, &seen] {
+    seen.push_back(v.machine().shown_from());
+    v.machine().press('q');
+  });
+  v.view(c.page_columns > 80 ? wide("art", static_cast<std::uint16_t>(c.page_columns)) : "art");
+  const int end = c.page_columns - c.shown_columns;
+  if (c.pans) {
+    EXPECT_EQ(seen, (std::vector<int>{0, 8, 16, end, end, end - 8, 0, 0}));
+    EXPECT_EQ(v.machine().idle_steps_left(), 0u);
+  } else {
+    EXPECT_EQ(seen, std::vector<int>{0});
+    EXPECT_EQ(v.machine().idle_steps_left(), 7u);
+  }
+  EXPECT_EQ(v.page().columns(), 80);
+  EXPECT_EQ(v.machine().shown_from(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, PanKeys,
+                         testing::Values(PanCase{"WideInANarrowDisplay", 160, 80, true},
+                                         PanCase{"ThousandInAHundred", 1000, 100, true},
+                                         PanCase{"WideShownWhole", 160, 170, false},
+                                         PanCase{"EightyInANarrowDisplay", 80, 60, false}),
+                         [](const testing::TestParamInfo<PanCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST(PanKeys, ReviewAndPanningMixInOneWait) {
+  MemoryConsoleOptions options;
+  options.shown_columns = 80;
+  test::Viewing v(options);
+  std::string top;
+  for (const KeyWord key : {keys::kRight, keys::kUp, keys::kEnd, keys::kUp}) {
+    v.machine().when_idle_press(key);
+  }
+  v.machine().when_idle([&] {
+    top = std::string{static_cast<char>(cell_at(v.page(), 0, 0).ch),
+                      static_cast<char>(cell_at(v.page(), 1, 0).ch)};
+    v.machine().press('q');
+  });
+  v.view(wide(marked_rows(30, 160), 160));
+  EXPECT_EQ(top, "EF");
   EXPECT_EQ(v.machine().idle_steps_left(), 0u);
 }
 
