@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "ansi/colour_table.h"
@@ -108,7 +109,8 @@ struct ExtraColour {
   ColourState colours;
   int slots_taken = 0;
 };
-inline NamedColour colour_after(const EscParamSlots& params, int at, int last) {
+[[gnu::always_inline]] inline NamedColour colour_after(const EscParamSlots& params, int at,
+                                                       int last) {
   if (at + 1 > last) return {};
   const std::int16_t form = params[at + 1];
   if (form == 2 && at + 4 <= last) {
@@ -153,6 +155,51 @@ inline NamedColour colour_after(const EscParamSlots& params, int at, int last) {
   return {colours, 0};
 }
 
+// The bytes of a value's effect that send it down the second path: its kind, and while the
+// pair has a colour, the halves it clears. Tested as one word, so that a classic value costs
+// one test whether or not the pair has a colour.
+constexpr std::uint32_t second_path_bytes(bool pair_set) {
+  return std::bit_cast<std::uint32_t>(ColourEffect{
+      0, 0, static_cast<ColourKind>(0xFF), pair_set ? std::uint8_t{0xFF} : std::uint8_t{0}});
+}
+static_assert(ColourKind::kBits == ColourKind{}, "a classic value's kind is all zero bits");
+
+// A value's bits applied to the packed colours; nonzero when it takes the second path too.
+[[gnu::always_inline]] inline std::uint32_t apply_classic_bits(std::uint8_t& packed,
+                                                               std::int16_t value,
+                                                               std::uint32_t second_path) {
+  // A value from 256 up, negative ones among them, does nothing: a branch, which the
+  // processor predicts, rather than a longer chain of dependent steps.
+  const auto index = static_cast<std::uint16_t>(value);
+  if (index > 0xFF) return 0;
+  const ColourEffect effect = kColourEffects[index];
+  packed = static_cast<std::uint8_t>((packed & effect.keep) | effect.set);
+  return std::bit_cast<std::uint32_t>(effect) & second_path;
+}
+
+// The colour command's classic values folded in as a sequence's parameters are read, before
+// its command byte is known: when the command is "m" and no value took the second path, the
+// packed colours are the command's whole effect, and the pair stays as it is.
+class ClassicColourFold {
+ public:
+  // `second_path` as second_path_bytes gives it for the pair before the command.
+  ClassicColourFold(std::uint8_t packed, std::uint32_t second_path)
+      : packed_(packed), second_path_(second_path) {}
+  // Takes a value; false once one has taken the second path, after which no more are needed.
+  // The grammar hands it no more values after that, so the last value says whether all did.
+  [[gnu::always_inline]] bool operator()(std::int16_t value) {
+    second_path_met_ = apply_classic_bits(packed_, value, second_path_);
+    return second_path_met_ == 0;
+  }
+  bool complete() const { return second_path_met_ == 0; }
+  std::uint8_t packed() const { return packed_; }
+
+ private:
+  std::uint8_t packed_;
+  std::uint32_t second_path_;
+  std::uint32_t second_path_met_ = 0;
+};
+
 // The parameters of an "m" applied, left to right. A classic value keeps and sets bits, and
 // while the pair is empty that is all it does; the others take a second path.
 // `count` parameters in `params`, as EscParams and EscParamCount hold them. Returns whether
@@ -163,23 +210,21 @@ inline NamedColour colour_after(const EscParamSlots& params, int at, int last) {
   std::uint8_t packed = colours.packed;
   ColourPair pair = colours.pair;
   bool pair_set = !pair.empty();
-  const int last = count < kEscParamSlots ? count : kEscParamSlots;
-  for (int i = 1; i <= last; ++i) {
-    // A value from 256 up, negative ones among them, does nothing: a branch, which the
-    // processor predicts, rather than a longer chain of dependent steps.
-    const auto value = static_cast<std::uint16_t>(params[i]);
-    if (value > 0xFF) continue;
-    const ColourEffect effect = kColourEffects[value];
-    packed = static_cast<std::uint8_t>((packed & effect.keep) | effect.set);
-    if (effect.kind == ColourKind::kBits && !(pair_set && effect.clears != 0)) [[likely]] {
+  std::uint32_t second_path = second_path_bytes(pair_set);
+  const std::int16_t* value_at = &params[1];
+  const std::int16_t* const end = value_at + (count < kEscParamSlots ? count : kEscParamSlots);
+  for (; value_at < end; ++value_at) {
+    if (apply_classic_bits(packed, *value_at, second_path) == 0) [[likely]]
       continue;
-    }
-    const ExtraColour extra = apply_colour_extra({packed, pair}, params, i, last);
+    const int at = static_cast<int>(value_at - params.data());
+    const ExtraColour extra =
+        apply_colour_extra({packed, pair}, params, at, static_cast<int>(end - params.data()) - 1);
     if (extra.slots_taken < 0) break;
     packed = extra.colours.packed;
     pair = extra.colours.pair;
-    i += extra.slots_taken;
+    value_at += extra.slots_taken;
     pair_set = !pair.empty();
+    second_path = second_path_bytes(pair_set);
   }
   colours = {packed, pair};
   return pair_set;

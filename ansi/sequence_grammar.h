@@ -69,11 +69,19 @@ class ControlSequence {
   // As feed, from the sequence's first byte, for bytes known to end it: some byte ahead is
   // neither a digit nor ";", and the first opens no private sequence. Nothing then looks for
   // the end of the bytes. Returns the byte after the sequence.
-  const std::uint8_t* feed_whole(const std::uint8_t* first) {
+  // The sequence must be new, its count 1: the slots are taken in turn from the first, and
+  // only a sequence of more parameters than slots goes on counting without them. Each value
+  // that lands in a slot is also handed to `fold` as it is read, until the fold returns false.
+  template <typename Fold>
+  const std::uint8_t* feed_whole(const std::uint8_t* first, Fold& fold) {
     Part part = Part::kParameters;
-    const std::uint8_t* const after = take_parameters<false>(first, nullptr, part);
+    const std::uint8_t* const after = take_slotted_parameters(first, part, fold);
     part_ = part;
     return after;
+  }
+  const std::uint8_t* feed_whole(const std::uint8_t* first) {
+    constexpr auto kNoFold = [](std::int16_t) { return false; };
+    return feed_whole(first, kNoFold);
   }
 
   bool ended() const { return part_ == Part::kEnded; }
@@ -133,6 +141,70 @@ class ControlSequence {
     count_ = count;
     slot_ = slot;
     return at;
+  }
+
+  // The digits and separators of a sequence known to end, while each parameter has a slot.
+  // The fold takes the values until it says it has had enough; past the last slot,
+  // take_parameters counts the rest.
+  template <typename Fold>
+  const std::uint8_t* take_slotted_parameters(const std::uint8_t* at, Part& part, Fold& fold) {
+    SlottedRead read{at, &params_[1], *at - 0x30u};
+    Slotted reached = take_slots<true>(read, fold);
+    if (reached == Slotted::kFoldDone) reached = take_slots<false>(read, fold);
+    if (reached == Slotted::kPastSlots) {
+      count_ = add16(kEscParamSlots, 1);
+      slot_ = nullptr;
+      return take_parameters<false>(read.at, nullptr, part);
+    }
+    count_ = static_cast<std::int16_t>(read.slot - &params_[0]);
+    slot_ = read.slot;
+    command_ = static_cast<std::int16_t>(static_cast<std::uint8_t>(read.digit + 0x30u));
+    has_command_ = true;
+    part = Part::kEnded;
+    return read.at;
+  }
+
+  // Where a read of slotted parameters stands: the byte after the one `digit` was made of,
+  // and the slot of the parameter being read.
+  struct SlottedRead {
+    const std::uint8_t* at;
+    std::int16_t* slot;
+    unsigned digit;
+  };
+  enum class Slotted { kEnded, kPastSlots, kFoldDone };
+
+  // Parameters into their slots, each also to `fold` (kFolding) until it returns false. The
+  // byte after a number's digits is looked at once, as the digit it is not: ";" lies 11 past
+  // "0". Stops at the command byte, past the last slot, or (kFolding) when the fold is done.
+  template <bool kFolding, typename Fold>
+  Slotted take_slots(SlottedRead& read, Fold& fold) {
+    constexpr unsigned kSeparatorDigit = kParamSeparator - 0x30u;
+    const std::uint8_t* at = read.at;
+    std::int16_t* slot = read.slot;
+    unsigned digit = read.digit;
+    Slotted reached = Slotted::kEnded;
+    for (;;) {
+      std::uint32_t number = 0;
+      for (; digit < 10; digit = *++at - 0x30u) number = number * 10 + digit;
+      const std::int16_t value = wrap16(static_cast<std::int32_t>(number & 0xFFFF));
+      *slot = value;
+      bool fold_on = true;
+      if constexpr (kFolding) fold_on = fold(value);
+      ++at;
+      if (digit != kSeparatorDigit) break;
+      if (slot == &params_[kEscParamSlots]) {
+        reached = Slotted::kPastSlots;
+        break;
+      }
+      ++slot;
+      digit = *at - 0x30u;
+      if (!fold_on) {
+        reached = Slotted::kFoldDone;
+        break;
+      }
+    }
+    read = {at, slot, digit};
+    return reached;
   }
 
   // A private sequence's bytes, 20h-3Fh, and the byte after them that ends it.

@@ -211,8 +211,9 @@ class Burst {
         last_col_(viewer.page().shape().last_col()),
         page_end_(viewer.page().end()),
         cell_(viewer.page().cell(rs_.CursorRow, col_)),
-        sequences_end_(last_sequence_end(begin_, end_)),
+        sequences_end_(rs_.DisplaySpeed > 0 ? begin_ : last_sequence_end(begin_, end_)),
         colours_(colour_state(viewer.escape)),
+        second_path_(second_path_bytes(!colours_.pair.empty())),
         plain_(pen_and_plane_plain()) {}
 
   // Takes the steps; false when not one could be taken.
@@ -233,7 +234,8 @@ class Burst {
   enum class Step { kTaken, kLeft, kBurstDone };
 
   // Just past the last byte that is neither a digit nor ";": every ordinary sequence that
-  // starts before it ends at it or earlier.
+  // starts before it ends at it or earlier. While a display speed is set, every sequence is
+  // the ordinary path's, which waits after it.
   static const std::uint8_t* last_sequence_end(const std::uint8_t* begin, const std::uint8_t* end) {
     while (end != begin && continues_parameters(end[-1])) --end;
     return end;
@@ -250,16 +252,21 @@ class Burst {
     viewer_.colours().set(static_cast<int>(first), static_cast<int>(count), colours_.pair);
   }
 
+  // The bytes that are no glyph, most often met first: ESC, CR, LF, Ctrl-Z.
   Step take_step() {
     const std::uint8_t byte = *next_;
     if (is_glyph(byte)) return draw_glyph_run();
-    if (byte == kCtrlZ) return skip_ctrl_z();
+    if (byte == kEscape) {
+      if (end_ - next_ < 2) return Step::kLeft;
+      if (next_[1] == kControlSequenceOpener) return perform_sequence();
+      if (next_[1] == kOsStringOpener) return skip_os_string();
+      return draw_escape_and_byte();
+    }
+    if (byte == kCarriageReturn) {
+      return end_ - next_ < 2 ? Step::kLeft : end_line_at_carriage_return();
+    }
     if (byte == kLineFeed) return end_line_at_line_feed();
-    if (end_ - next_ < 2) return Step::kLeft;
-    if (byte == kCarriageReturn) return end_line_at_carriage_return();
-    if (next_[1] == kControlSequenceOpener) return perform_sequence();
-    if (next_[1] == kOsStringOpener) return skip_os_string();
-    return draw_escape_and_byte();
+    return skip_ctrl_z();
   }
 
   // Glyphs up to the row's end, the polls left or the read-ahead's end.
@@ -338,7 +345,7 @@ class Burst {
   // would end it is taken, so it ends within the read-ahead.
   Step perform_sequence() {
     const std::uint8_t* const first = next_ + 2;
-    if (first >= sequences_end_ || rs_.DisplaySpeed > 0 || opens_private_sequence(*first)) {
+    if (first >= sequences_end_ || opens_private_sequence(*first)) {
       return Step::kLeft;
     }
     // The parameters go to slots of the step's own: a colour command leaves EscParams as
@@ -346,19 +353,15 @@ class Burst {
     EscParamSlots params;
     std::int16_t count = 0;
     ControlSequence sequence(params, count);
-    next_ = sequence.feed_whole(first);
+    ClassicColourFold classic(colours_.packed, second_path_);
+    next_ = sequence.feed_whole(first, classic);
     cur_ = sequence.command();
     --polls_;
-    count_ = count;
-    sequence_read_ = true;
+    viewer_.escape.EscParamCount = count;
     // The colour command looks at nothing the burst holds and keeps it on its row; every
     // other command may look at the cursor or move it.
     if (cur_ == kColourCommand) {
-      const bool pair_set = apply_colour_parameters(colours_, params, count);
-      attr_ = colours_.packed;
-      colours_set_ = true;
-      // A colour command leaves the plane as it is: a clear one needs no second look.
-      plain_ = !pair_set && (plain_ || viewer_.colours().clear());
+      set_colours(params, count, classic);
       return Step::kTaken;
     }
     write_back();
@@ -369,18 +372,34 @@ class Burst {
     return Step::kBurstDone;
   }
 
+  // Classic values have done all they do as they were read; the others take the slots.
+  void set_colours(const EscParamSlots& params, std::int16_t count,
+                   const ClassicColourFold& classic) {
+    if (classic.complete()) [[likely]] {
+      colours_.packed = classic.packed();
+    } else {
+      const bool pair_set = apply_colour_parameters(colours_, params, count);
+      second_path_ = second_path_bytes(pair_set);
+      // A colour command leaves the plane as it is: a clear one needs no second look.
+      plain_ = !pair_set && (plain_ || viewer_.colours().clear());
+    }
+    attr_ = colours_.packed;
+    colours_set_ = true;
+  }
+
   Step end_line() {
     write_back();
     new_line(viewer_);
     return Step::kBurstDone;
   }
 
-  void write_back() {
+  // Inline wherever it is called, so that nothing takes the burst's address and its state
+  // can stay in registers.
+  [[gnu::always_inline]] void write_back() {
     rs_.CursorCol = col_;
     rs_.TextAttr = attr_;
     rs_.CurChar = cur_;
     if (colours_set_) store_colour_state(viewer_.escape, colours_);
-    if (sequence_read_) viewer_.escape.EscParamCount = count_;
     viewer_.files.take_read_ahead(static_cast<std::size_t>(next_ - begin_));
     begin_ = next_;
     // The polls leave ViewKey and ExtendedKey as they are: the drawing always ends on a poll
@@ -407,9 +426,8 @@ class Burst {
   // The colour components and the pair, as the colour commands leave them.
   ColourState colours_;
   bool colours_set_ = false;
-  // The parameter count of the sequence last read.
-  std::int16_t count_ = 0;
-  bool sequence_read_ = false;
+  // What sends a colour value down the second path while the pair is as it is now.
+  std::uint32_t second_path_;
   bool plain_;
 };
 

@@ -109,5 +109,47 @@ TEST(Colours, TableAgreesWithTheRulesForEveryValueAndState) {
   }
 }
 
+// The fold that takes classic values as a sequence is read: whenever it says it has done all
+// the command does, its colours are the command's own, and the pair is left as it was.
+TEST(Colours, FoldedClassicValuesAgreeWithTheCommandForEveryPair) {
+  const ColourPair pairs[] = {{},
+                              {own_colour(1, 2, 3), kNoOwnColour},
+                              {kNoOwnColour, own_colour(4, 5, 6)},
+                              {own_colour(7, 8, 9), own_colour(10, 11, 12)}};
+  for (const ColourPair pair : pairs) {
+    for (int start = 0; start < 256; ++start) {
+      for (int v = -32768; v <= 32767; v = v < -300 || v > 300 ? v + 997 : v + 1) {
+        const auto value = static_cast<std::int16_t>(v);
+        ClassicColourFold fold(static_cast<std::uint8_t>(start), second_path_bytes(!pair.empty()));
+        fold(value);
+        if (!fold.complete()) continue;
+        ColourState colours{static_cast<std::uint8_t>(start), pair};
+        EscParamSlots params{};
+        params[1] = value;
+        apply_colour_parameters(colours, params, 1);
+        if (fold.packed() != colours.packed || !(colours.pair == pair)) {
+          FAIL() << "value " << v << " from " << start << " with pair " << pair.fg << "/"
+                 << pair.bg;
+        }
+      }
+    }
+  }
+}
+
+// Classic values alone, the pair empty, are done with as they are read: the fold takes them.
+TEST(Colours, FoldTakesEveryClassicValueWhileThePairIsEmpty) {
+  for (const std::int16_t value :
+       {0, 1, 5, 22, 25, 30, 37, 39, 40, 47, 49, 90, 97, 2, 255, 256, -1}) {
+    ClassicColourFold fold(0x07, second_path_bytes(false));
+    fold(value);
+    EXPECT_TRUE(fold.complete()) << value;
+  }
+  for (const std::int16_t value : {7, 38, 48, 100, 107}) {
+    ClassicColourFold fold(0x07, second_path_bytes(false));
+    fold(value);
+    EXPECT_FALSE(fold.complete()) << value;
+  }
+}
+
 }  // namespace
 }  // namespace kib
