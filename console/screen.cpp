@@ -29,15 +29,6 @@ void move_rows(PageView page, int from, int to, int count, int left, int right) 
 
 }  // namespace
 
-void blank_cells(std::uint8_t* cell, int count, std::uint8_t fill) {
-  // Four blank cells at a time.
-  const std::uint8_t four[8] = {' ', fill, ' ', fill, ' ', fill, ' ', fill};
-  const int bytes = count * 2;
-  int done = 0;
-  for (; done + 8 <= bytes; done += 8) std::memcpy(cell + done, four, 8);
-  std::memcpy(cell + done, four, static_cast<std::size_t>(bytes - done));
-}
-
 void blank_full_rows(PageView page, int first, int last, std::uint8_t fill) {
   blank_rows(page, first, last, 0, page.shape().last_col(), fill);
 }

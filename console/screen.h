@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -179,9 +180,19 @@ class Screen {
   virtual void pan(int columns) = 0;
 };
 
-// The one blank-glyph rule: `count` cells from `cell` become spaces in `fill`, eight bytes at a
-// time.
-void blank_cells(std::uint8_t* cell, int count, std::uint8_t fill);
+// The one blank-glyph rule: `count` cells from `cell` become spaces in `fill`, eight at a time.
+inline void blank_cells(std::uint8_t* cell, int count, std::uint8_t fill) {
+  const std::uint64_t four = 0x0001000100010001ULL * (std::uint64_t{fill} << 8 | ' ');
+  const std::uint64_t eight[2] = {four, four};
+  const int bytes = count * 2;
+  int done = 0;
+  for (; done + 16 <= bytes; done += 16) std::memcpy(cell + done, eight, 16);
+  for (; done + 8 <= bytes; done += 8) std::memcpy(cell + done, &four, 8);
+  for (; done < bytes; done += 2) {
+    cell[done] = ' ';
+    cell[done + 1] = fill;
+  }
+}
 
 // Rows first to last become spaces in `fill`.
 void blank_full_rows(PageView page, int first, int last, std::uint8_t fill);

@@ -83,15 +83,23 @@ struct RenderContext {
         files(c.files),
         line_stage(static_cast<std::size_t>(line_record_bytes(c.screen.page().shape()))),
         page_(c.screen.page()),
-        colours_(c.screen.colour_plane()) {}
+        colours_(c.screen.colour_plane()) {
+    measure_page();
+  }
 
   // The text page. A screen may keep it elsewhere after a scroll (see Screen::page), so the
   // scroll routines' callers take it afresh with page_moved().
   PageView page() const { return page_; }
   void page_moved() { page_ = console.screen.page(); }
+  // The page's measures, kept at hand for put_char: the bytes of a row, the offset of the last
+  // cell, the last column.
+  std::int32_t row_bytes() const { return row_bytes_; }
+  std::int32_t last_cell_offset() const { return last_cell_offset_; }
+  std::int16_t last_col() const { return last_col_; }
   // The screen's page has a new width: the line records and the store follow it.
   void page_reshaped() {
     page_moved();
+    measure_page();
     line_stage.assign(static_cast<std::size_t>(line_record_bytes(page_.shape())), 0);
     if (page_.columns() > kScreenCols && render.ScrollbackBuffer != 0) {
       wide_store.assign(static_cast<std::size_t>(wide_store_size(page_.shape())) + 1, 0);
@@ -132,7 +140,16 @@ struct RenderContext {
 
  private:
   static constexpr ColourPair kPlainPen{};
+  void measure_page() {
+    row_bytes_ = page_.shape().row_bytes();
+    last_cell_offset_ = page_.shape().bytes() - 2;
+    last_col_ = static_cast<std::int16_t>(page_.shape().last_col());
+  }
+
   PageView page_;
+  std::int32_t row_bytes_ = 0;
+  std::int32_t last_cell_offset_ = 0;
+  std::int16_t last_col_ = 0;
   ColourPlane& colours_;
   const ColourPair* pen_ = &kPlainPen;
 };
@@ -179,18 +196,16 @@ inline void put_char(RenderContext& ctx) {
   }
   // A cursor that a cursor command left off the page draws nothing, but still advances.
   const std::int16_t col = rs.CursorCol;
-  const PageView page = ctx.page();
-  const PageShape shape = page.shape();
-  const std::int32_t offset = shape.cell_offset(rs.CursorRow, col);
-  if (offset >= 0 && offset <= shape.bytes() - 2) {
-    std::uint8_t* cell = page.data() + offset;
+  const std::int32_t offset = std::int32_t{rs.CursorRow} * ctx.row_bytes() + std::int32_t{col} * 2;
+  if (offset >= 0 && offset <= ctx.last_cell_offset()) {
+    std::uint8_t* cell = ctx.page().data() + offset;
     const auto attr = static_cast<std::uint8_t>(rs.TextAttr);
     cell[0] = static_cast<std::uint8_t>(ch);
     cell[1] = attr;
     ctx.colour_cells(offset / 2, 1);
   }
   rs.CursorCol = add16(col, 1);
-  if (rs.CursorCol > shape.last_col()) new_line(ctx);
+  if (rs.CursorCol > ctx.last_col()) new_line(ctx);
 }
 
 // The window-scroll routines: the low byte of each argument goes to INT 10h, fill 07h.
