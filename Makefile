@@ -7,27 +7,45 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-sanitize fuzz bench bench-iconv install deb deps clean
+.PHONY: all build programs run test test-sanitize fuzz bench bench-iconv install deb deps clean
 
 all: build
 
+# Everything every target needs; each target itself asks tools/ensure-deps for its own group.
 deps:
-	@tools/ensure-deps
+	@tools/ensure-deps all
 
-$(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+# A new build tree holds the two programs only (and the pictures kibrender draws for kibview at
+# build time); the targets that need the tests or the benchmarks turn them on in it, so that
+# configuring never looks for GoogleTest or Google Benchmark when they are not wanted.
+configure = @[ -f $(BUILD)/CMakeCache.txt ] || \
+  cmake -S . -B $(BUILD) -DKIB_TESTS=OFF -DKIB_BENCH=OFF $(CMAKE_FLAGS)
+# Turns the CMake option $(1) on in the build tree when it is off.
+enable = @grep -q '^$(1):BOOL=ON$$' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -D$(1)=ON
 
-build: deps $(BUILD)/CMakeCache.txt
+# Whatever the build tree is configured with.
+build:
+	@tools/ensure-deps run
+	$(configure)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	@if [ -x $(BUILD)/kibview ]; then cd art && exec ../$(BUILD)/kibview; \
-	else echo "kibview: the viewer is not there yet; kibrender is built in $(BUILD)/"; fi
+programs:
+	@tools/ensure-deps run
+	$(configure)
+	cmake --build $(BUILD) -j $(JOBS) --target kibview kibrender
 
-test: build
+run: programs
+	cd art && exec ../$(BUILD)/kibview
+
+test:
+	@tools/ensure-deps test
+	$(configure)
+	$(call enable,KIB_TESTS)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-sanitize: deps
+test-sanitize:
+	@tools/ensure-deps test
 	cmake -S . -B $(SANITIZE_BUILD) -DKIB_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKIB_BENCH=OFF
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -53,7 +71,8 @@ define run_fuzz_target
 
 endef
 
-fuzz: deps
+fuzz:
+	@tools/ensure-deps fuzz
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DKIB_FUZZ=ON -DKIB_TESTS=OFF -DKIB_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix kib_fuzz_,$(FUZZ_TARGETS))
 	$(foreach target,$(FUZZ_TARGETS),$(call run_fuzz_target,$(target)))
@@ -62,17 +81,30 @@ fuzz: deps
 	    "$$(sed -n 's/^stat::number_of_executed_units: *//p' $(FUZZ_BUILD)/fuzz-$$target.log)"; \
 	done
 
-bench: build
+bench:
+	@tools/ensure-deps bench
+	$(configure)
+	$(call enable,KIB_BENCH)
+	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/bench/kib_bench
 
-bench-iconv: build
+bench-iconv:
+	@tools/ensure-deps bench
+	$(configure)
+	cmake --build $(BUILD) -j $(JOBS) --target kibrender
 	bench/against_iconv.py $(BUILD) --callgrind
 
-install: build
+install:
+	@tools/ensure-deps run
+	$(configure)
+	cmake --build $(BUILD) -j $(JOBS)
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 # The Debian package, as $(BUILD)/kibview_<version>_<arch>.deb.
-deb: build
+deb:
+	@tools/ensure-deps deb
+	$(configure)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && cpack -G DEB
 
 clean:

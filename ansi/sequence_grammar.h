@@ -79,10 +79,6 @@ class ControlSequence {
     part_ = part;
     return after;
   }
-  const std::uint8_t* feed_whole(const std::uint8_t* first) {
-    constexpr auto kNoFold = [](std::int16_t) { return false; };
-    return feed_whole(first, kNoFold);
-  }
 
   bool ended() const { return part_ == Part::kEnded; }
   // An ordinary sequence ended by a command byte (which may name no command); a private one
@@ -164,8 +160,10 @@ class ControlSequence {
     return read.at;
   }
 
-  // Where a read of slotted parameters stands: the byte after the one `digit` was made of,
-  // and the slot of the parameter being read.
+  // Where a read of slotted parameters stands: the slot of the parameter being read, and the
+  // byte `digit` was made of (its value less "0"). Once the command byte is read, `digit` is
+  // made of it and `at` is the byte after it; past the last slot, `at` is the byte after the
+  // separator and `digit` is not read.
   struct SlottedRead {
     const std::uint8_t* at;
     std::int16_t* slot;

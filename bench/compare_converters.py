@@ -5,13 +5,16 @@
 usage: bench/compare_converters.py ART_DIR [BUILD_DIR]   (BUILD_DIR defaults to build)
 
 Each file is converted by one process of each tool, the two taking turns so that both see the
-same load on the machine. Prints the total CPU time (user + system, from wait4's rusage) and the
-total bytes of the PNG images of each, and their ratios; then the wall time of
+same load on the machine, both with their defaults: 80 columns of 8-pixel cells in the VGA font.
+Prints the total CPU time (user + system, from wait4's rusage) and the total bytes of the PNG
+images of each, and their ratios, and how many of the images differ in size, which would make
+the bytes of different pictures compared; then the wall time of
 `kibrender --png --outdir` over the whole folder and a ZIP pack of it, with -j 1 and with -j 4.
 Without ansilove installed, only kibrender's figures are printed.
 """
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -31,6 +34,18 @@ def run(command):
 
 def total_bytes(folder):
     return sum(p.stat().st_size for p in Path(folder).glob("*.png"))
+
+
+def image_size(png):
+    """The width and height in a PNG image's header."""
+    with open(png, "rb") as f:
+        head = f.read(24)
+    return struct.unpack(">II", head[16:24])
+
+
+def sizes_differing(ours, theirs):
+    return sum(1 for p in Path(ours).glob("*.png")
+               if image_size(p) != image_size(Path(theirs, p.name)))
 
 
 def wall(command):
@@ -65,6 +80,8 @@ def main():
             print(f"ansilove         CPU {cpu_theirs:7.3f} s  PNG bytes {bytes_theirs:10d}")
             print(f"kibrender / ansilove: CPU {cpu_ours / cpu_theirs:.3f}  "
                   f"bytes {bytes_ours / bytes_theirs:.3f}")
+            print(f"images of another width or height than ansilove's: "
+                  f"{sizes_differing(ours, theirs)}")
         pack = Path(work, "ART.ZIP")
         with zipfile.ZipFile(pack, "w", zipfile.ZIP_DEFLATED) as z:
             for f in files:

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -22,7 +23,14 @@ constexpr std::size_t kReach = 32768;
 constexpr std::size_t kReadPast = 8;
 constexpr std::uint32_t kMinMatch = 4;
 constexpr std::uint32_t kMaxMatch = 258;
-constexpr std::size_t kBlockTokens = 32768;
+// A block's tokens: the colours, shades and shifts of a picture change from one part of it to
+// the next, where a code of their own suits each part better. So a block is gathered
+// kPartTokens at a time, and a part that its own code, with the header it sends (reckoned at
+// kHeaderBits), codes in fewer bits than the block's would ends the block before it. A block
+// ends at kBlockMostTokens in any case.
+constexpr std::size_t kPartTokens = 512;
+constexpr std::size_t kBlockMostTokens = 32768;
+constexpr double kHeaderBits = 400;
 // The cell grid's memory: a slot for each hash of 16 bytes.
 constexpr int kGridHashBits = 14;
 constexpr int kSliceHashBits = 12;
@@ -197,6 +205,20 @@ std::uint64_t coded_bits(std::span<const std::uint32_t> freqs,
   return bits;
 }
 
+// The bits that symbols of the frequencies `freqs` plus `more` (if given) take under a code
+// that gives each the length its frequency calls for, without the extra bits.
+double ideal_bits(std::span<const std::uint32_t> freqs, std::span<const std::uint32_t> more) {
+  double total = 0;
+  double weighted_logs = 0;
+  for (std::size_t s = 0; s < freqs.size(); ++s) {
+    const std::uint32_t freq = freqs[s] + (more.empty() ? 0 : more[s]);
+    if (freq == 0) continue;
+    total += freq;
+    weighted_logs += freq * std::log2(static_cast<double>(freq));
+  }
+  return total == 0 ? 0 : total * std::log2(total) - weighted_logs;
+}
+
 // For each offset in a scanline, how far the next cell of the grid is: the cells start after the
 // filter byte, `step` bytes apart.
 std::vector<std::uint32_t> bytes_to_next_cell(std::size_t line_bytes, std::size_t step) {
@@ -262,7 +284,9 @@ std::vector<std::uint32_t> repeat_distances(const CellGeometry& geometry) {
     if (std::find(distances.begin(), distances.end(), distance) != distances.end()) return;
     distances.push_back(static_cast<std::uint32_t>(distance));
   };
-  if (geometry.cell_bits != 0) offer(std::lcm(geometry.cell_bits, std::size_t{8}) / 8);
+  const std::size_t step =
+      geometry.cell_bits != 0 ? std::lcm(geometry.cell_bits, std::size_t{8}) / 8 : 0;
+  offer(step);
   const std::size_t line = geometry.line_bytes;
   const std::size_t repeat = std::max<std::size_t>(geometry.line_repeat, 1);
   for (const std::size_t lines : {1, 2}) {
@@ -270,6 +294,14 @@ std::vector<std::uint32_t> repeat_distances(const CellGeometry& geometry) {
     offer(lines * repeat * line);
   }
   offer(geometry.glyph_lines * line);
+  // Shades and colour bands that move across the picture repeat the glyph rows above them
+  // shifted by a cell.
+  if (step != 0 && line > step) {
+    for (const std::size_t lines : {repeat, 2 * repeat, geometry.glyph_lines}) {
+      offer(lines * line - step);
+      offer(lines * line + step);
+    }
+  }
   std::sort(distances.begin(), distances.end());
   return distances;
 }
@@ -287,8 +319,10 @@ CellDeflate::CellDeflate(const CellGeometry& geometry, Sink sink)
       grid_seen_(std::size_t{1} << kGridHashBits, kNowhere),
       literal_freqs_(kLiteralSymbols),
       distance_freqs_(kDistanceSymbols),
+      part_literal_freqs_(kLiteralSymbols),
+      part_distance_freqs_(kDistanceSymbols),
       adler_(kAdlerStart) {
-  tokens_.reserve(kBlockTokens);
+  tokens_.reserve(kBlockMostTokens);
   if (grid_step_ != 0) to_next_cell_ = bytes_to_next_cell(line_bytes_, grid_step_);
   // The zlib header: deflate with a 32 KiB window, made with a fast search; no dictionary.
   put_bits(0x78 | 0x5E << 8, 16);
@@ -309,7 +343,8 @@ void CellDeflate::add(std::span<const std::uint8_t> bytes) {
 
 void CellDeflate::finish() {
   code_up_to(end_);
-  write_block(true);
+  take_in_part();
+  write_block(true, tokens_.size());
   align_to_byte();
   for (int shift = 24; shift >= 0; shift -= 8) {
     out_.push_back(static_cast<std::uint8_t>(adler_ >> shift));
@@ -339,7 +374,7 @@ void CellDeflate::code_up_to(std::size_t stop) {
       remember_cells(pos_ + 1);
       advance(1);
     }
-    if (tokens_.size() == kBlockTokens) write_block(false);
+    if (tokens_.size() - part_start_ == kPartTokens) end_part();
   }
 }
 
@@ -348,6 +383,12 @@ void CellDeflate::advance(std::size_t bytes) {
   if (line_bytes_ == 0) return;
   pos_line_offset_ += bytes;
   while (pos_line_offset_ >= line_bytes_) pos_line_offset_ -= line_bytes_;
+}
+
+inline void CellDeflate::Match::take_longer(const std::uint8_t* here, std::uint32_t at_distance,
+                                            std::uint32_t max_length) {
+  const std::uint32_t longer = longer_match(here, at_distance, max_length, length);
+  if (longer != 0) *this = {longer, at_distance};
 }
 
 // The longest match at `at`: at the picture's distances, shortest first, then where its 4 bytes
@@ -369,12 +410,6 @@ CellDeflate::Match CellDeflate::longest_match(std::size_t at) {
   }
   try_cell_grid(at, max_length, best);
   return best;
-}
-
-void CellDeflate::Match::take_longer(const std::uint8_t* here, std::uint32_t at_distance,
-                                     std::uint32_t max_length) {
-  const std::uint32_t longer = longer_match(here, at_distance, max_length, length);
-  if (longer != 0) *this = {longer, at_distance};
 }
 
 // Makes `at` the place where the search last started at its 4 bytes; the distance back to the
@@ -444,20 +479,49 @@ void CellDeflate::keep_history() {
   ahead_at_ = kNotAhead;
 }
 
+// Ends the block before the part just gathered where the part is better coded apart; then
+// takes the part into the block.
+void CellDeflate::end_part() {
+  if (part_start_ != 0 && coded_apart_smaller()) write_block(false, part_start_);
+  take_in_part();
+  if (tokens_.size() >= kBlockMostTokens) write_block(false, tokens_.size());
+}
+
+void CellDeflate::take_in_part() {
+  for (std::size_t s = 0; s < kLiteralSymbols; ++s) literal_freqs_[s] += part_literal_freqs_[s];
+  for (std::size_t s = 0; s < kDistanceSymbols; ++s) {
+    distance_freqs_[s] += part_distance_freqs_[s];
+  }
+  std::fill(part_literal_freqs_.begin(), part_literal_freqs_.end(), 0);
+  std::fill(part_distance_freqs_.begin(), part_distance_freqs_.end(), 0);
+  part_start_ = tokens_.size();
+}
+
+// Whether the block so far and the part, each with a code of its own, take fewer bits than
+// both with one code; the bits of each reckoned from the symbols' frequencies alone.
+bool CellDeflate::coded_apart_smaller() const {
+  const double together = ideal_bits(literal_freqs_, part_literal_freqs_) +
+                          ideal_bits(distance_freqs_, part_distance_freqs_);
+  const double block = ideal_bits(literal_freqs_, {}) + ideal_bits(distance_freqs_, {});
+  const double part = ideal_bits(part_literal_freqs_, {}) + ideal_bits(part_distance_freqs_, {});
+  return block + part + kHeaderBits < together;
+}
+
 void CellDeflate::add_literal(std::uint8_t byte) {
   tokens_.push_back(literal_token(byte));
-  ++literal_freqs_[byte];
+  ++part_literal_freqs_[byte];
 }
 
 void CellDeflate::add_match(Match match) {
   tokens_.push_back(match_token(match.length, match.distance));
-  ++literal_freqs_[kEndOfBlock + 1 + kLengthSymbol[match.length]];
-  ++distance_freqs_[distance_symbol(match.distance)];
+  ++part_literal_freqs_[kEndOfBlock + 1 + kLengthSymbol[match.length]];
+  ++part_distance_freqs_[distance_symbol(match.distance)];
 }
 
-// Writes the gathered tokens as one block, with a dynamic code or the fixed one, whichever is
+// Writes the first `count` gathered tokens, whose frequencies literal_freqs_ and
+// distance_freqs_ hold, as one block, with a dynamic code or the fixed one, whichever is
 // smaller, and starts the next block.
-void CellDeflate::write_block(bool last) {
+void CellDeflate::write_block(bool last, std::size_t count) {
   literal_freqs_[kEndOfBlock] = 1;
   std::array<std::uint8_t, kLiteralSymbols> literal_lengths{};
   std::array<std::uint8_t, kDistanceSymbols> distance_lengths{};
@@ -471,13 +535,14 @@ void CellDeflate::write_block(bool last) {
     put_bits(1, 2);
     std::array<std::uint8_t, kDistanceSymbols> fixed_distances{};
     fixed_distances.fill(kFixedDistanceBits);
-    write_tokens(fixed_literal_lengths(), fixed_distances);
+    write_tokens(std::span(tokens_).first(count), fixed_literal_lengths(), fixed_distances);
   } else {
     put_bits(2, 2);
     write_dynamic_header(header);
-    write_tokens(literal_lengths, distance_lengths);
+    write_tokens(std::span(tokens_).first(count), literal_lengths, distance_lengths);
   }
-  tokens_.clear();
+  tokens_.erase(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(count));
+  part_start_ -= count;
   std::fill(literal_freqs_.begin(), literal_freqs_.end(), 0);
   std::fill(distance_freqs_.begin(), distance_freqs_.end(), 0);
   hand_over();
@@ -498,13 +563,14 @@ void CellDeflate::write_dynamic_header(const DynamicHeader& header) {
   }
 }
 
-void CellDeflate::write_tokens(std::span<const std::uint8_t> literal_lengths,
+void CellDeflate::write_tokens(std::span<const std::uint32_t> tokens,
+                               std::span<const std::uint8_t> literal_lengths,
                                std::span<const std::uint8_t> distance_lengths) {
   std::array<std::uint16_t, kFixedLiteralSymbols> literal_codes{};
   std::array<std::uint16_t, kDistanceSymbols> distance_codes{};
   canonical_codes(literal_lengths, literal_codes);
   canonical_codes(distance_lengths, distance_codes);
-  for (const std::uint32_t token : tokens_) {
+  for (const std::uint32_t token : tokens) {
     const std::uint32_t distance = token >> 16;
     if (distance == 0) {
       put_bits(literal_codes[token], literal_lengths[token]);

@@ -4,11 +4,13 @@
 // In such a picture a scanline is a filter byte and a row of cell slices (one glyph row of a
 // cell in its colours), and the same slices come back at distances the picture's geometry gives:
 // the cell to the left, the scanline above (or the one a scale repeats), the glyph row two
-// scanlines above (the shade patterns), and the same glyph row of the text row above. The
+// scanlines above (the shade patterns), and the same glyph row of the text row above; the glyph
+// rows above also a cell to either side, where shades and bands move across the picture. The
 // encoder tries those distances first, shortest first, then the last place on the cell grid
 // where the next 16 bytes were seen (which finds rows shifted by whole cells); it takes the
 // longest match, and looks one byte ahead for a longer one. Matches are coded in dynamic Huffman
-// blocks of up to 32K tokens. Only a bounded window of the stream is held.
+// blocks that end where the next 512 tokens are better coded apart. Only a bounded window of
+// the stream is held.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +31,8 @@ struct CellGeometry {
 
 // The distances where a picture of `geometry` repeats itself, shortest first, each within
 // deflate's reach of 32,768 bytes: 1 and 2 (runs), the fewest whole cells that fill whole
-// bytes, 1 and 2 scanlines above, as many again times the repeat, and one text row above.
+// bytes, 1 and 2 scanlines above, as many again times the repeat, and one text row above; and
+// the glyph rows 1 and 2 above and the text row above, each those whole cells to either side.
 std::vector<std::uint32_t> repeat_distances(const CellGeometry& geometry);
 
 class CellDeflate {
@@ -62,13 +65,17 @@ class CellDeflate {
   std::uint32_t grid_slot(std::size_t at) const;
   void advance(std::size_t bytes);
   void keep_history();
+  void end_part();
+  void take_in_part();
+  bool coded_apart_smaller() const;
   void add_literal(std::uint8_t byte);
   void add_match(Match match);
   struct DynamicHeader;
 
-  void write_block(bool last);
+  void write_block(bool last, std::size_t count);
   void write_dynamic_header(const DynamicHeader& header);
-  void write_tokens(std::span<const std::uint8_t> literal_lengths,
+  void write_tokens(std::span<const std::uint32_t> tokens,
+                    std::span<const std::uint8_t> literal_lengths,
                     std::span<const std::uint8_t> distance_lengths);
   void put_bits(std::uint32_t value, int count);
   void align_to_byte();
@@ -93,9 +100,14 @@ class CellDeflate {
   // last seen.
   std::vector<std::uint32_t> grid_seen_;
 
-  std::vector<std::uint32_t> tokens_;  // the block being gathered
+  // The block being gathered: its tokens before part_start_, and their frequencies; then the
+  // part being gathered, and its frequencies.
+  std::vector<std::uint32_t> tokens_;
   std::vector<std::uint32_t> literal_freqs_;
   std::vector<std::uint32_t> distance_freqs_;
+  std::size_t part_start_ = 0;
+  std::vector<std::uint32_t> part_literal_freqs_;
+  std::vector<std::uint32_t> part_distance_freqs_;
 
   std::vector<std::uint8_t> out_;  // bytes written since the last call of the sink
   std::uint64_t bit_buffer_ = 0;

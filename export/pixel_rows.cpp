@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "export/pixel_rows.h"
 
+#include <bit>
+#include <cstring>
+
 namespace kib {
 namespace {
 
@@ -23,11 +26,10 @@ bool extends_ninth_column(std::uint8_t code) {
   return code >= 0xC0 && code <= 0xDF;
 }
 
-void store_big_endian(std::uint8_t* out, std::uint32_t value) {
-  out[0] = static_cast<std::uint8_t>(value >> 24);
-  out[1] = static_cast<std::uint8_t>(value >> 16);
-  out[2] = static_cast<std::uint8_t>(value >> 8);
-  out[3] = static_cast<std::uint8_t>(value);
+// The word whose bytes lie in memory in the order of `value`'s, highest first.
+std::uint32_t in_memory_order(std::uint32_t value) {
+  if constexpr (std::endian::native == std::endian::big) return value;
+  return value >> 24 | (value >> 8 & 0xFF00) | (value << 8 & 0xFF0000) | value << 24;
 }
 
 }  // namespace
@@ -37,13 +39,14 @@ PixelRows::PixelRows(const Picture& picture, const Font& font, PixelLayout layou
       font_(font),
       layout_(layout),
       width_(static_cast<std::size_t>(picture.columns) * layout.cell_width * layout.scale),
+      row_cells_(static_cast<std::size_t>(picture.columns)),
       indexes_(width_) {
   for (int bits = 0; bits < 256; ++bits) {
     std::uint32_t nibbles = 0;
     for (int x = 0; x < 8; ++x) {
       if ((bits & (0x80 >> x)) != 0) nibbles |= 0xFu << (28 - 4 * x);
     }
-    set_nibbles_[bits] = nibbles;
+    set_nibbles_[bits] = in_memory_order(nibbles);
   }
   palette_.assign(kVgaPalette.begin(), kVgaPalette.end());
   if (!picture.colours.empty()) choose_format();
@@ -86,27 +89,64 @@ void PixelRows::choose_format() {
 
 void PixelRows::scanline(std::size_t y, std::uint8_t* out) const {
   const std::size_t unscaled = y / layout_.scale;
-  const auto row = picture_.row(unscaled / kGlyphHeight);
+  const std::size_t text_row = unscaled / kGlyphHeight;
   const int glyph_y = static_cast<int>(unscaled % kGlyphHeight);
   if (!picture_.colours.empty()) {
-    own_colours(unscaled / kGlyphHeight, glyph_y, out);
-  } else if (layout_.cell_width == kGlyphWidth && layout_.scale == 1) {
-    unscaled_eight(row, glyph_y, out);
+    own_colours(text_row, glyph_y, out);
+  } else if (layout_.scale == 1) {
+    if (text_row != decoded_row_) decode_row(text_row);
+    if (layout_.cell_width == kGlyphWidth) {
+      unscaled_eight(glyph_y, out);
+    } else {
+      unscaled_nine(glyph_y, out);
+    }
   } else {
-    any_layout(row, glyph_y, out);
+    any_layout(picture_.row(text_row), glyph_y, out);
   }
 }
 
-// The common case, four bytes a cell with no pixel handled on its own.
-void PixelRows::unscaled_eight(std::span<const std::uint8_t> row, int glyph_y,
-                               std::uint8_t* out) const {
+void PixelRows::decode_row(std::size_t text_row) const {
+  const auto row = picture_.row(text_row);
   for (int col = 0; col < picture_.columns; ++col) {
-    const std::uint8_t code = row[2 * col];
     const CellColours colours = colours_of(row[2 * col + 1], picture_.ice);
-    const std::uint32_t set = set_nibbles_[font_.glyphs[code][glyph_y]];
+    const std::uint32_t background = colours.background * kEveryNibble;
+    const std::uint8_t code = row[2 * col];
+    row_cells_[col] = {font_.glyphs[code].data(), background,
+                       (colours.foreground * kEveryNibble) ^ background,
+                       extends_ninth_column(code)};
+  }
+  decoded_row_ = text_row;
+}
+
+// The common case, four bytes a cell with no pixel handled on its own.
+void PixelRows::unscaled_eight(int glyph_y, std::uint8_t* out) const {
+  for (const RowCell& cell : row_cells_) {
     const std::uint32_t pixels =
-        (set & (colours.foreground * kEveryNibble)) | (~set & (colours.background * kEveryNibble));
-    store_big_endian(out + 4 * col, pixels);
+        cell.background ^ (set_nibbles_[cell.glyph[glyph_y]] & cell.foreground_change);
+    std::memcpy(out, &pixels, sizeof pixels);
+    out += sizeof pixels;
+  }
+}
+
+// Nine pixels a cell, 36 bits, gathered into whole bytes as they fill.
+void PixelRows::unscaled_nine(int glyph_y, std::uint8_t* out) const {
+  std::uint64_t pending = 0;  // its lowest `pending_bits` bits are not yet stored
+  int pending_bits = 0;
+  for (const RowCell& cell : row_cells_) {
+    const std::uint8_t bits = cell.glyph[glyph_y];
+    const bool ninth = cell.ninth_repeats_eighth && (bits & 0x01) != 0;
+    const std::uint64_t set =
+        std::uint64_t{in_memory_order(set_nibbles_[bits])} << 4 | (ninth ? 0xF : 0);
+    // Every nibble of the colour words is the same, so a ninth one is one more of them.
+    const auto nine_nibbles = [](std::uint32_t eight) {
+      return std::uint64_t{eight} << 4 | (eight & 0xF);
+    };
+    pending = pending << 36 |
+              (nine_nibbles(cell.background) ^ (set & nine_nibbles(cell.foreground_change)));
+    for (pending_bits += 36; pending_bits >= 8;) {
+      pending_bits -= 8;
+      *out++ = static_cast<std::uint8_t>(pending >> pending_bits);
+    }
   }
 }
 

@@ -50,7 +50,16 @@ class PixelRows {
   void scanline(std::size_t y, std::uint8_t* out) const;
 
  private:
-  void unscaled_eight(std::span<const std::uint8_t> row, int glyph_y, std::uint8_t* out) const;
+  // A cell of the text row being drawn: its glyph, and its colours in every nibble of a word.
+  struct RowCell {
+    const std::uint8_t* glyph;
+    std::uint32_t background;
+    std::uint32_t foreground_change;  // the foreground's nibbles xor the background's
+    bool ninth_repeats_eighth;        // in nine-pixel cells
+  };
+  void decode_row(std::size_t text_row) const;
+  void unscaled_eight(int glyph_y, std::uint8_t* out) const;
+  void unscaled_nine(int glyph_y, std::uint8_t* out) const;
   void any_layout(std::span<const std::uint8_t> row, int glyph_y, std::uint8_t* out) const;
   void own_colours(std::size_t r, int glyph_y, std::uint8_t* out) const;
   void choose_format();
@@ -60,8 +69,12 @@ class PixelRows {
   const Font& font_;
   PixelLayout layout_;
   std::size_t width_;
-  // For a glyph row's byte: a nibble of ones under each set bit, leftmost pixel highest.
+  // For a glyph row's byte: a nibble of ones under each set bit, in the order the four bytes of
+  // a cell lie in memory, the leftmost pixel in the high nibble of the first.
   std::array<std::uint32_t, 256> set_nibbles_{};
+  // The cells of the text row the last scanline was drawn from, which its other scanlines share.
+  mutable std::vector<RowCell> row_cells_;
+  mutable std::size_t decoded_row_ = static_cast<std::size_t>(-1);
   // One palette index a pixel, for the layouts drawn a pixel at a time.
   mutable std::vector<std::uint8_t> indexes_;
   PixelFormat format_ = PixelFormat::kIndexed4;

@@ -111,9 +111,10 @@ class TableEnd {
   std::uint64_t separators_ = 0;
 };
 
-// The font's bytes as far as its header declares them: its glyphs, then its table until it
-// has ended; a font that would take more than kMostFontBytes is refused unread.
-std::optional<std::vector<std::uint8_t>> read_declared(const std::string& path,
+// The font's bytes as far as its header declares them: its glyphs, then, for glyphs chosen by
+// the table, its table until it has ended; a font that would take more than kMostFontBytes is
+// refused unread.
+std::optional<std::vector<std::uint8_t>> read_declared(const std::string& path, GlyphOrder order,
                                                        std::string& error) {
   FontFile file(path);
   std::vector<std::uint8_t> bytes;
@@ -125,7 +126,7 @@ std::optional<std::vector<std::uint8_t>> read_declared(const std::string& path,
   if (size->fixed > kMostFontBytes) return std::nullopt;
   error = "cannot be read";
   if (!file.read_up_to(bytes, static_cast<std::size_t>(size->fixed))) return std::nullopt;
-  if (!size->has_table) return bytes;
+  if (!size->has_table || order == GlyphOrder::kByCode) return bytes;
   TableEnd table(*size);
   while (!file.ended() && !table.reached(bytes)) {
     if (bytes.size() > kMostFontBytes) {
@@ -217,7 +218,9 @@ FontLoad parse_psf1(std::span<const std::uint8_t> bytes, GlyphOrder order) {
   if (bytes.size() < 4 + count * height) return refused("the font file is cut short");
   const auto bitmaps = bytes.subspan(4, count * height);
   CharacterGlyphs table;
-  if ((mode & kPsf1HasTable) != 0) table = psf1_table(bytes.subspan(4 + count * height), count);
+  if ((mode & kPsf1HasTable) != 0 && order == GlyphOrder::kByUnicodeTable) {
+    table = psf1_table(bytes.subspan(4 + count * height), count);
+  }
   return {arrange(bitmaps, count, table, order), {}};
 }
 
@@ -237,7 +240,7 @@ FontLoad parse_psf2(std::span<const std::uint8_t> bytes, GlyphOrder order) {
   }
   const auto bitmaps = bytes.subspan(header_size, count * glyph_size);
   CharacterGlyphs table;
-  if ((flags & kPsf2HasTable) != 0) {
+  if ((flags & kPsf2HasTable) != 0 && order == GlyphOrder::kByUnicodeTable) {
     table = psf2_table(bytes.subspan(header_size + count * glyph_size), count);
   }
   return {arrange(bitmaps, count, table, order), {}};
@@ -257,7 +260,7 @@ FontLoad parse_psf_font(std::span<const std::uint8_t> bytes, GlyphOrder order) {
 
 FontLoad load_psf_font(const std::string& path, GlyphOrder order) {
   std::string error;
-  const auto bytes = read_declared(path, error);
+  const auto bytes = read_declared(path, order, error);
   if (!bytes) return refused(error);
   return parse_psf_font(*bytes, order);
 }

@@ -56,13 +56,28 @@ std::vector<std::string> host_names_of(const std::uint8_t* data, std::size_t siz
   return names;
 }
 
-// Each file holds its own host name, so a read shows which one a DOS name reached.
+// A name's bytes as hexadecimal digits: the text a file holds, which a Ctrl-Z in the name would
+// otherwise end.
+std::string hex_of(const std::string& name) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0xF];
+  }
+  return hex;
+}
+
+// Each file holds its own host name, in hexadecimal, so a read shows which one a DOS name
+// reached.
 void make_files(const fs::path& directory, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     const kib::UniqueFd fd(
         ::open((directory / name).c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644));
     if (fd.valid()) {
-      const ssize_t written = ::write(fd.get(), name.data(), name.size());
+      const std::string content = hex_of(name);
+      const ssize_t written = ::write(fd.get(), content.data(), content.size());
       static_cast<void>(written);
     }
   }
@@ -98,8 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (dos_name.size() > 12 || !kib::is_short_name(dos_name)) std::abort();
     if (!seen.insert(dos_name).second) std::abort();
     // The host name is the file's content; it must list under this DOS name.
-    const std::string host_name = read_all(files, prefix + dos_name);
-    if (!fs::exists(directory / host_name)) std::abort();
+    const std::string content = read_all(files, prefix + dos_name);
+    bool found = false;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+      found = found || hex_of(entry.path().filename().string()) == content;
+    }
+    if (!found) std::abort();
   }
   for (const auto& entry : fs::directory_iterator(directory)) fs::remove_all(entry.path());
   return 0;

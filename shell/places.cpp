@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -16,7 +15,6 @@
 #include "console/host/directory_listing.h"
 #include "console/host/host_files.h"
 #include "console/host/unique_fd.h"
-#include "console/pc/entry_search.h"
 #include "console/pc/printable_text.h"
 #include "shell/shell.h"
 
@@ -85,12 +83,6 @@ PlacePlan plan_for_file(const std::string& path) {
   return plan;
 }
 
-const PackEntry* entry_named(const std::vector<PackEntry>& entries, const std::string& name) {
-  const auto by_path = std::find_if(entries.begin(), entries.end(),
-                                    [&](const PackEntry& entry) { return entry.path == name; });
-  return by_path != entries.end() ? &*by_path : entry_with_dos_name(entries, name);
-}
-
 // The entry drawn at once, then the pack's list with the bar on it.
 PlacePlan plan_for_entry(const std::string& path, const PackPath& in_pack) {
   PlacePlan plan;
@@ -101,7 +93,7 @@ PlacePlan plan_for_entry(const std::string& path, const PackPath& in_pack) {
                                            : opened.why));
     return plan;
   }
-  const PackEntry* entry = entry_named(opened.files->entries(), in_pack.entry);
+  const PackEntry* entry = opened.files->entry_named(in_pack.entry);
   if (entry == nullptr) {
     plan.messages.push_back(said(path, "no such entry in the pack"));
     return plan;

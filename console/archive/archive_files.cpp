@@ -82,12 +82,15 @@ std::unique_ptr<PackReader> ArchiveFiles::reader_on(const PackEntry& entry, Pack
     std::unique_ptr<PackReader> reader = std::move(parked_);
     if (lands_on(*reader, entry.header - parked_next_, entry, header)) return reader;
   }
+  parked_.reset();  // its decompressor's memory goes before another reader's is taken
   if (zip_directory_) {
+    ++readers_opened_;
     PackReader::Opened opened = PackReader::open(path_, &identity_, &*zip_directory_, entry.header);
     if (opened.reader && lands_on(*opened.reader, 0, entry, header))
       return std::move(opened.reader);
   }
   ++passes_from_start_;
+  ++readers_opened_;
   PackReader::Opened opened = PackReader::open(path_, &identity_);
   if (opened.reader && lands_on(*opened.reader, entry.header, entry, header)) {
     return std::move(opened.reader);

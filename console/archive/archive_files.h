@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/archive/pack_entries.h"
@@ -60,8 +61,13 @@ class ArchiveFiles final : public DosFiles {
   DosError find_next() override;
 
   const std::vector<PackEntry>& entries() const { return entries_; }
+  // The listed entry that `name` names: its full path in the pack, exactly, or its DOS name in
+  // either case; null when none does.
+  const PackEntry* entry_named(std::string_view name) const;
   // How many times the pack has been read from its first header, the listing's pass too.
   std::size_t passes_from_start() const { return passes_from_start_; }
+  // How many times the pack has been opened for reading, the listing's open too.
+  std::size_t readers_opened() const { return readers_opened_; }
 
  protected:
   DosError read_uncached(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
@@ -72,7 +78,6 @@ class ArchiveFiles final : public DosFiles {
   ArchiveFiles(std::string path, FileIdentity identity, std::vector<PackEntry> entries,
                std::optional<ZipDirectory> zip_directory);
 
-  const PackEntry* entry_named(std::string_view name) const;
   std::unique_ptr<PackReader> reader_on(const PackEntry& entry, PackHeader& header);
   bool deliver(const PackEntry& entry);
 
@@ -84,6 +89,7 @@ class ArchiveFiles final : public DosFiles {
   std::unique_ptr<PackReader> parked_;
   std::size_t parked_next_ = 0;
   std::size_t passes_from_start_ = 1;
+  std::size_t readers_opened_ = 1;
   HandleTable<OpenEntry> files_;
   TransferArea transfer_area_;
   EntrySearch search_;

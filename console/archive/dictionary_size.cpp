@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "console/archive/dictionary_size.h"
 
+#include <fcntl.h>
 #include <lzma.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <span>
 #include <vector>
+
+#include "console/archive/file_bytes.h"
 
 namespace kib {
 namespace {
@@ -19,18 +22,6 @@ namespace {
 // Header bytes read at most: an xz index or a 7z header, packed and unpacked.
 constexpr std::uint64_t kMostHeaderBytes = 16u * 1024 * 1024;
 constexpr std::uint64_t kMostIndexMemory = 64u * 1024 * 1024;
-
-bool read_at(int fd, std::uint64_t at, std::span<std::uint8_t> out) {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t got =
-        ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(at + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += static_cast<std::size_t>(got);
-  }
-  return true;
-}
 
 // The dictionary an LZMA-family filter declares; 0 for any other filter.
 std::uint64_t dictionary_of(const lzma_filter& filter) {
@@ -211,7 +202,7 @@ bool is_coder(const Coder& coder, std::span<const std::uint8_t> id) {
 std::uint64_t dictionary_of(const Coder& coder) {
   const auto props = coder.properties;
   if (is_coder(coder, kCoderLzma) && props.size() >= 5) {
-    return props[1] | props[2] << 8 | props[3] << 16 | std::uint64_t{props[4]} << 24;
+    return little_endian(props, 1, 4);
   }
   if (is_coder(coder, kCoderLzma2) && !props.empty()) {
     const unsigned bits = props[0] & 0x3F;
@@ -219,7 +210,7 @@ std::uint64_t dictionary_of(const Coder& coder) {
     return bits == 40 ? 0xFFFFFFFFu : (std::uint64_t{2} | (bits & 1)) << (bits / 2 + 11);
   }
   if (is_coder(coder, kCoderPpmd) && props.size() >= 5) {
-    return props[1] | props[2] << 8 | props[3] << 16 | std::uint64_t{props[4]} << 24;
+    return little_endian(props, 1, 4);
   }
   return 0;
 }
@@ -372,19 +363,17 @@ std::optional<std::uint64_t> zip_dictionary_size(int fd, const ZipDirectory& dir
   std::uint64_t largest = 0;
   for (const ZipDirectory::SizedInData& entry : directory.sized_in_data()) {
     std::array<std::uint8_t, 30> local{};
-    if (!read_at(fd, entry.local_header, local) ||
-        (local[0] | local[1] << 8 | local[2] << 16 | std::uint32_t{local[3]} << 24) !=
-            kLocalSignature) {
+    if (!read_at(fd, entry.local_header, local) || little_endian(local, 0, 4) != kLocalSignature) {
       return std::nullopt;
     }
-    const std::uint64_t data = entry.local_header + local.size() + (local[26] | local[27] << 8) +
-                               (local[28] | local[29] << 8);
+    const std::uint64_t data = entry.local_header + local.size() + little_endian(local, 26, 2) +
+                               little_endian(local, 28, 2);
     std::optional<std::uint64_t> dictionary;
     if (entry.method == ZipDirectory::kLzmaMethod) {
       // A version, the properties' size, then LZMA's five bytes of properties.
       std::array<std::uint8_t, 9> head{};
       if (read_at(fd, data, head)) {
-        dictionary = head[5] | head[6] << 8 | head[7] << 16 | std::uint64_t{head[8]} << 24;
+        dictionary = little_endian(head, 5, 4);
       }
     } else {
       dictionary = xz_range_dictionary_size(fd, data, entry.compressed_size);
@@ -421,6 +410,66 @@ std::optional<std::uint64_t> seven_zip_dictionary_size(int fd, std::uint64_t fil
   if (!unpacked) return own;  // packed some other way: only its own coders are known
   const auto main = main_streams_of(*unpacked);
   return main ? std::optional(std::max(own, largest_dictionary(*main))) : own;
+}
+
+namespace {
+
+constexpr std::uint8_t kXzMagic[] = {0xFD, '7', 'z', 'X', 'Z', 0x00};
+constexpr std::uint8_t kSevenZipMagic[] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C};
+constexpr std::uint8_t kZstdMagic[] = {0x28, 0xB5, 0x2F, 0xFD};
+
+// The window of a zstd frame, from its header: the window descriptor's, or for a frame in one
+// segment its content size.
+std::optional<std::uint64_t> zstd_window_size(int fd) {
+  // The magic and the descriptor, then a window descriptor of 1 byte, or a dictionary id of
+  // up to 4 bytes and a content size of up to 8.
+  std::array<std::uint8_t, 4 + 1 + 4 + 8> header{};
+  if (!read_at(fd, 0, {header.data(), 5})) return std::nullopt;
+  const std::uint8_t descriptor = header[4];
+  const bool single_segment = (descriptor & 0x20) != 0;
+  if (!single_segment) {
+    if (!read_at(fd, 5, {header.data() + 5, 1})) return std::nullopt;
+    const std::uint64_t base = std::uint64_t{1} << (10 + (header[5] >> 3));
+    return base + base / 8 * (header[5] & 0x07);
+  }
+  constexpr std::size_t kDictionaryIdBytes[] = {0, 1, 2, 4};
+  constexpr std::size_t kContentSizeBytes[] = {1, 2, 4, 8};
+  const std::size_t at = 5 + kDictionaryIdBytes[descriptor & 0x03];
+  const std::size_t bytes = kContentSizeBytes[descriptor >> 6];
+  if (!read_at(fd, at, {header.data() + at, bytes})) return std::nullopt;
+  const std::uint64_t size = little_endian(header, at, static_cast<int>(bytes));
+  return bytes == 2 ? size + 256 : size;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> declared_dictionary_size(int fd, std::uint64_t file_size) {
+  std::array<std::uint8_t, 6> head{};
+  if (!read_at(fd, 0, head)) return std::nullopt;
+  if (std::equal(head.begin(), head.end(), kXzMagic)) return xz_dictionary_size(fd, file_size);
+  if (std::equal(head.begin(), head.end(), kSevenZipMagic)) {
+    return seven_zip_dictionary_size(fd, file_size);
+  }
+  if (std::equal(std::begin(kZstdMagic), std::end(kZstdMagic), head.begin())) {
+    return zstd_window_size(fd);
+  }
+  if (head[0] == 'P' && head[1] == 'K') {
+    const std::optional<ZipDirectory> directory = ZipDirectory::read(fd, file_size);
+    if (directory) return zip_dictionary_size(fd, *directory);
+  }
+  return std::nullopt;
+}
+
+std::uint64_t declared_dictionary_size(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat st {};
+  std::optional<std::uint64_t> size;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    size = declared_dictionary_size(fd, static_cast<std::uint64_t>(st.st_size));
+  }
+  ::close(fd);
+  return size.value_or(0);
 }
 
 }  // namespace kib

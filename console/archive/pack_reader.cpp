@@ -20,6 +20,10 @@ namespace kib {
 namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
+// The entries of a ZIP that a reader opened at one of them through the central directory can
+// go on to: enough that reading the entries in order opens the pack rarely, few enough that
+// the reader takes no time to read their records.
+constexpr std::size_t kZipEntriesPerOpen = 256;
 
 std::string kind_of_special(mode_t mode) {
   if (S_ISDIR(mode)) return "is a directory";
@@ -82,27 +86,6 @@ bool starts_compressed(int fd) {
   return begins({0x1F, 0x8B, 0x08}) ||                                                  // gzip
          (begins({'B', 'Z', 'h'}) && head[3] >= '1' && head[3] <= '9') ||               // bzip2
          begins({0xFD, '7', 'z', 'X', 'Z', 0x00}) || begins({0x28, 0xB5, 0x2F, 0xFD});  // xz, zstd
-}
-
-constexpr std::uint8_t kXzMagic[] = {0xFD, '7', 'z', 'X', 'Z', 0x00};
-constexpr std::uint8_t kSevenZipMagic[] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C};
-
-// The dictionary the file's decompressor would ask for, when its headers tell: an xz stream
-// around the pack, a 7z pack, or a ZIP's LZMA and XZ entries.
-std::optional<std::uint64_t> dictionary_size(int fd, std::uint64_t file_size) {
-  std::array<std::uint8_t, 6> head{};
-  if (::pread(fd, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size())) {
-    return std::nullopt;
-  }
-  if (std::equal(head.begin(), head.end(), kXzMagic)) return xz_dictionary_size(fd, file_size);
-  if (std::equal(head.begin(), head.end(), kSevenZipMagic)) {
-    return seven_zip_dictionary_size(fd, file_size);
-  }
-  if (head[0] == 'P' && head[1] == 'K') {
-    const std::optional<ZipDirectory> directory = ZipDirectory::read(fd, file_size);
-    if (directory) return zip_dictionary_size(fd, *directory);
-  }
-  return std::nullopt;
 }
 
 std::string too_large_dictionary(std::uint64_t size) {
@@ -236,9 +219,18 @@ PackReader::Opened PackReader::open(const std::string& path, const FileIdentity*
   source.block.resize(kBlockSize);
   if (directory != nullptr) {
     std::optional<std::vector<std::uint8_t>> tail;
-    if (directory->file_size() == source.file_size) tail = directory->tail_for(fd, zip_entry);
+    if (directory->file_size() == source.file_size)
+      tail = directory->tail_for(fd, zip_entry, kZipEntriesPerOpen);
     if (!tail) return unopenable("is no longer the file it was");
     source.tail = std::move(*tail);
+  }
+  // A pack is refused before its decompressor takes more memory than that, or refuses the
+  // pack itself; once, when it is first opened.
+  if (expected == nullptr) {
+    const std::optional<std::uint64_t> dictionary = declared_dictionary_size(fd, source.file_size);
+    if (dictionary && *dictionary > kMostDictionaryBytes) {
+      return unopenable(too_large_dictionary(*dictionary));
+    }
   }
   reader->archive_.reset(archive_read_new());
   if (!reader->archive_) return unopenable("out of memory");
@@ -257,14 +249,6 @@ PackReader::Opened PackReader::open(const std::string& path, const FileIdentity*
   if (archive_read_open1(a) != ARCHIVE_OK) {
     if (starts_compressed(fd)) return unopenable(kDamagedPackWhy);
     return {PackVerdict::kNotAPack, nullptr, {}};
-  }
-  // A pack is refused before its decompressor takes more memory than that; once, when it is
-  // first opened.
-  if (expected == nullptr) {
-    const std::optional<std::uint64_t> dictionary = dictionary_size(fd, source.file_size);
-    if (dictionary && *dictionary > kMostDictionaryBytes) {
-      return unopenable(too_large_dictionary(*dictionary));
-    }
   }
   return {PackVerdict::kPack, std::move(reader), {}};
 }

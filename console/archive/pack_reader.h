@@ -43,9 +43,10 @@ class PackReader {
   struct Opened;
   // Opens `path` as a pack: a regular file (a FIFO or a device is refused without being opened,
   // and the file is opened without blocking) in one of the formats art packs come in. When
-  // `expected` is given, the file must be that one. When `zip_entry` is given, the file is
-  // read as if it ended in that entry's tail from `directory` (see zip_directory.h), so that
-  // the first header is that entry's; nothing is then read before it. Without `expected` (a
+  // `expected` is given, the file must be that one. When `directory` is given, the file is
+  // read as if it ended in the tail from `directory` (see zip_directory.h) of a run of entries
+  // from `zip_entry` on, so that the first header is that entry's and the next ones those
+  // after it; nothing is then read before it. Without `expected` (a
   // first open), a pack whose decompressor would hold more than kMostDictionaryBytes, as its
   // headers declare, is refused.
   static Opened open(const std::string& path, const FileIdentity* expected = nullptr,

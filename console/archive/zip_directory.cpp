@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "console/archive/zip_directory.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <span>
+
+#include "console/archive/file_bytes.h"
 
 namespace kib {
 namespace {
@@ -20,24 +19,6 @@ constexpr std::size_t kZip64EndSize = 56;
 constexpr std::size_t kRecordFixedSize = 46;
 constexpr std::size_t kMostCommentSize = 0xFFFF;
 constexpr std::uint16_t kZip64Extra = 0x0001;
-
-std::uint64_t little_endian(std::span<const std::uint8_t> bytes, std::size_t at, int width) {
-  std::uint64_t value = 0;
-  for (int k = width - 1; k >= 0; --k) value = value << 8 | bytes[at + static_cast<std::size_t>(k)];
-  return value;
-}
-
-bool read_at(int fd, std::uint64_t at, std::span<std::uint8_t> out) {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t got =
-        ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(at + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += static_cast<std::size_t>(got);
-  }
-  return true;
-}
 
 // Where the directory lies and how large it is, as the end records say.
 struct DirectoryPlace {
@@ -157,20 +138,27 @@ std::optional<ZipDirectory> ZipDirectory::read(int fd, std::uint64_t file_size) 
   return directory;
 }
 
-std::optional<std::vector<std::uint8_t>> ZipDirectory::tail_for(int fd, std::size_t k) const {
+std::optional<std::vector<std::uint8_t>> ZipDirectory::tail_for(int fd, std::size_t k,
+                                                                std::size_t count) const {
   const std::uint64_t directory_at = file_size_ - prefix_;
   if (k >= records_.size() || directory_at > 0xFFFFFFFE || file_size_ < prefix_) {
     return std::nullopt;
   }
-  const Record& record = records_[k];
-  std::vector<std::uint8_t> tail(record.size);
-  if (!read_at(fd, record.at, tail)) return std::nullopt;
+  const std::size_t end = k + std::min<std::size_t>({count, records_.size() - k, 0xFFFF});
+  std::vector<std::uint8_t> tail;
+  for (std::size_t n = k; n < end; ++n) {
+    const std::size_t at = tail.size();
+    tail.resize(at + records_[n].size);
+    if (!read_at(fd, records_[n].at, std::span(tail).subspan(at))) return std::nullopt;
+  }
+  const std::uint64_t records = end - k;
+  const std::uint64_t size = tail.size();
   put_little_endian(tail, kEndSignature, 4);
-  put_little_endian(tail, 0, 2);  // this volume
-  put_little_endian(tail, 0, 2);  // the directory's volume
-  put_little_endian(tail, 1, 2);  // records on this volume
-  put_little_endian(tail, 1, 2);  // records in all
-  put_little_endian(tail, record.size, 4);
+  put_little_endian(tail, 0, 2);        // this volume
+  put_little_endian(tail, 0, 2);        // the directory's volume
+  put_little_endian(tail, records, 2);  // records on this volume
+  put_little_endian(tail, records, 2);  // records in all
+  put_little_endian(tail, size, 4);
   put_little_endian(tail, directory_at, 4);
   put_little_endian(tail, 0, 2);  // no comment
   return tail;

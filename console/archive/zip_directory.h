@@ -4,8 +4,9 @@
 //
 // A ZIP reader that trusts the central directory (libarchive's, when it can seek) reads the
 // entries that directory names, in the order of their local headers. Given the file followed
-// by a tail made of one entry's directory record and an end record naming only it, such a
-// reader finds that entry first, at its own place in the file.
+// by a tail made of the directory records of a run of entries and an end record naming only
+// them, such a reader finds the run's first entry first, at its own place in the file, and
+// goes on to the others of the run.
 #pragma once
 
 #include <cstddef>
@@ -25,9 +26,9 @@ class ZipDirectory {
   // The entries in the order of their local headers, one for each header offset.
   std::size_t entries() const { return records_.size(); }
   std::uint64_t file_size() const { return file_size_; }
-  // The tail that makes entry `k` the only one of the file's central directory; nothing when
-  // its record cannot be read again.
-  std::optional<std::vector<std::uint8_t>> tail_for(int fd, std::size_t k) const;
+  // The tail that makes entries `k` to `k + count - 1` (those of them there are) the only ones
+  // of the file's central directory; nothing when a record cannot be read again.
+  std::optional<std::vector<std::uint8_t>> tail_for(int fd, std::size_t k, std::size_t count) const;
 
   static constexpr std::uint64_t kMostDirectoryBytes = 64u * 1024 * 1024;
 

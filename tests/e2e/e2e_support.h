@@ -35,11 +35,39 @@ inline std::string interactive_shell() {
   return "env PS1='$ ' TERM=tmux-256color COLORTERM=truecolor ENV=/dev/null sh -i";
 }
 
-// A command line that runs `program` after writing its process id to `directory`/pid.
 // The interactive shell's prompt is on the screen.
 inline bool shows_prompt(const Screen& s) {
   return s.contains("$ ");
 }
+
+// The prompt the shell gives once a command typed at it has ended: a row of "$ " alone below a
+// row where the command follows "$ ". The typed command line holds "$ " too, so shows_prompt
+// alone holds before the command has ended.
+inline bool shows_prompt_after_command(const Screen& s) {
+  bool command_seen = false;
+  for (std::size_t row = 0; row < s.rows.size(); ++row) {
+    const std::string line = s.text(static_cast<int>(row));
+    if (!line.starts_with("$ ")) continue;
+    const bool bare = line.find_first_not_of(' ', 2) == std::string::npos;
+    if (bare && command_seen) return true;
+    command_seen = command_seen || !bare;
+  }
+  return false;
+}
+
+// A row that begins with `label` and a digit: what `echo label$?` printed. The typed command
+// line shows `label$?`, which is not the answer.
+inline bool shows_status(const Screen& s, const std::string& label) {
+  for (std::size_t row = 0; row < s.rows.size(); ++row) {
+    const std::string line = s.text(static_cast<int>(row));
+    if (line.starts_with(label) && line.size() > label.size() && line[label.size()] >= '0' &&
+        line[label.size()] <= '9')
+      return true;
+  }
+  return false;
+}
+
+// A command line that runs `program` after writing its process id to `directory`/pid.
 
 inline std::string program_writing_pid(const std::string& program, const std::string& directory) {
   return "sh -c 'echo $$ > " + directory + "/pid; exec " + program + "'";

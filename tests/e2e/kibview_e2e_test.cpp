@@ -178,6 +178,20 @@ TEST_F(KibviewE2e, MouseMovesTheBarAndAClickChooses) {
   EXPECT_TRUE(pane.screen().contains("[√]     Page pause"));
 }
 
+TEST_F(KibviewE2e, CtrlZIsAKeyThatDoesNotSuspend) {
+  // From a shell with job control, which a suspended program would hand the terminal back to.
+  TmuxSession pane(interactive_shell(), 80, 25, dir_.path());
+  ASSERT_TRUE(pane.wait_for(shows_prompt)) << dump(pane);
+  pane.send_keys(shell_quote(kKibview) + " Enter");
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("Look at some Kib! art"); }))
+      << dump(pane);
+  // Keys are read in turn: the list after Enter shows that Ctrl-Z before it was read too.
+  pane.send_keys("C-z Enter");
+  EXPECT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("ART.ANS"); })) << dump(pane);
+  EXPECT_EQ(pane.query("#{alternate_on}"), "1");
+  EXPECT_FALSE(pane.screen().contains("Stopped")) << dump(pane);
+}
+
 TEST_F(KibviewE2e, AViewedFileIsWhatKibrenderDraws) {
   const CommandResult rendered =
       run_command(shell_quote(kKibrender) + " --bin " + shell_quote(dir_.path() + "/ART.ANS"));
@@ -435,7 +449,7 @@ TEST_F(KibviewE2e, KillTermGivesTheTerminalBack) {
       << dump(pane);
   ::kill(read_pid(dir_.path()), SIGTERM);
   EXPECT_TRUE(pane.wait_for_query("#{alternate_on}", "0")) << dump(pane);
-  EXPECT_TRUE(pane.wait_for(shows_prompt)) << dump(pane);
+  EXPECT_TRUE(pane.wait_for(shows_prompt_after_command)) << dump(pane);
   EXPECT_EQ(pane.query("#{cursor_flag} #{mouse_any_flag}"), "1 0");
   EXPECT_EQ(terminal_settings(pane), before);
 }
@@ -551,7 +565,7 @@ TEST_F(KibviewE2e, AMissingPlaceOrAFifoIsOneLineAndExitOneBeforeTheTerminalIsTak
   pane.send_keys(
       shell_quote("clear; " + k + " no-such.zip; echo missing=$?; " + k + " pipe; echo fifo=$?") +
       " Enter");
-  const auto screen = pane.wait_for([](const Screen& s) { return s.contains("fifo="); });
+  const auto screen = pane.wait_for([](const Screen& s) { return shows_status(s, "fifo="); });
   ASSERT_TRUE(screen) << dump(pane);
   EXPECT_EQ(screen->text(0, 0, 47), "kibview: no-such.zip: No such file or directory")
       << dump(pane);

@@ -135,7 +135,7 @@ TEST_P(TerminalSignalE2e, ASignalFromAnotherProcessGivesTheTerminalBack) {
   ASSERT_NE(terminal_settings(pane), before);
   ::kill(read_pid(dir.path()), GetParam());
   EXPECT_TRUE(pane.wait_for_query("#{alternate_on}", "0")) << dump(pane);
-  EXPECT_TRUE(pane.wait_for(shows_prompt)) << dump(pane);
+  EXPECT_TRUE(pane.wait_for(shows_prompt_after_command)) << dump(pane);
   EXPECT_EQ(pane.query("#{cursor_flag} #{mouse_any_flag}"), "1 0");
   EXPECT_EQ(terminal_settings(pane), before);
 }

@@ -47,10 +47,13 @@ int start_on_pty(Hangup hangup, pid_t& child, int ignored = 0) {
   return master;
 }
 
+// How long a wait for the program may take at most, on a loaded machine too.
+constexpr auto kPatience = std::chrono::seconds(20);
+
 // Reads what the program writes until its title shows, or the time runs out.
 bool wait_for_title(int master) {
   std::string seen;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd ready{master, POLLIN, 0};
     if (::poll(&ready, 1, 100) <= 0) continue;
@@ -64,13 +67,20 @@ bool wait_for_title(int master) {
 }
 
 // The child's wait status once it has ended, or nothing when it is still running at the end of
-// the wait.
-std::optional<int> wait_for_end(pid_t child, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+// the wait. With a `master`, what the program still writes is read and dropped meanwhile, so
+// that its last screen never waits for room in the terminal.
+std::optional<int> wait_for_end(pid_t child, int master = -1) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (std::chrono::steady_clock::now() < deadline) {
     int status = 0;
     if (::waitpid(child, &status, WNOHANG) == child) return status;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (master < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
+    pollfd output{master, POLLIN, 0};
+    char buffer[4096];
+    if (::poll(&output, 1, 20) > 0 && ::read(master, buffer, sizeof buffer) <= 0) master = -1;
   }
   return std::nullopt;
 }
@@ -82,7 +92,7 @@ TEST(KibviewTerminalGone, ATerminalClosedUnderTheProgramEndsItWithStatus129) {
     ASSERT_GE(master, 0);
     ASSERT_TRUE(wait_for_title(master)) << static_cast<int>(hangup);
     ::close(master);
-    const std::optional<int> status = wait_for_end(child, std::chrono::seconds(5));
+    const std::optional<int> status = wait_for_end(child);
     ASSERT_TRUE(status.has_value())
         << "still running after its terminal closed, case " << static_cast<int>(hangup);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 129)
@@ -96,12 +106,13 @@ TEST(KibviewSignals, ASignalIgnoredAtTheStartStaysIgnored) {
   ASSERT_GE(master, 0);
   ASSERT_TRUE(wait_for_title(master));
   ::kill(child, SIGINT);
-  EXPECT_FALSE(wait_for_end(child, std::chrono::milliseconds(300)).has_value())
-      << "ended by an ignored SIGINT";
-  ::kill(child, SIGTERM);
-  const std::optional<int> status = wait_for_end(child, std::chrono::seconds(5));
-  ASSERT_TRUE(status.has_value());
-  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
+  // The signal is pending before the key is written, and a pending signal is dealt with before
+  // the program's read returns: an ESC read means the signal did not end it.
+  ASSERT_EQ(::write(master, "\x1b", 1), 1);
+  const std::optional<int> status = wait_for_end(child, master);
+  ASSERT_TRUE(status.has_value()) << "still running after ESC on the main menu";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+      << "ended by an ignored SIGINT? status " << *status;
   ::close(master);
 }
 

@@ -182,6 +182,62 @@ TEST(CellDeflate, CodesTheRepeatsOfAPicture) {
   EXPECT_LT(deflated(kEightPixels, noise, 321).size(), noise.size() + noise.size() / 50);
 }
 
+// The blocks of a zlib stream, counted by inflating it a block at a time.
+std::size_t block_count(const Bytes& stream, std::size_t data_size) {
+  Bytes out(data_size + 1);
+  z_stream z{};
+  EXPECT_EQ(inflateInit(&z), Z_OK);
+  z.next_in = const_cast<Bytef*>(stream.data());
+  z.avail_in = static_cast<uInt>(stream.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  std::size_t boundaries = 0;  // the end of the zlib header, then the end of each block
+  int result = Z_OK;
+  while (result == Z_OK) {
+    result = inflate(&z, Z_BLOCK);
+    if (result == Z_OK && (z.data_type & 128) != 0) ++boundaries;
+  }
+  EXPECT_EQ(result, Z_STREAM_END);
+  inflateEnd(&z);
+  return boundaries - 1;
+}
+
+// Bytes drawn at random from `alphabet`, which repeat too seldom to be matched much.
+Bytes bytes_among(const Bytes& alphabet, std::size_t n, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes bytes(n);
+  for (auto& b : bytes) b = alphabet[rng() % alphabet.size()];
+  return bytes;
+}
+
+// Parts of the data whose bytes differ get blocks of their own, each a code of its own; data
+// of one kind throughout stays in one block.
+TEST(CellDeflate, EndsABlockWhereTheDataChanges) {
+  Bytes dull;
+  Bytes bright;
+  for (std::uint8_t b = 0; b < 16; ++b) {
+    dull.push_back(b);
+    bright.push_back(static_cast<std::uint8_t>(0xF0 | b));
+  }
+  Bytes parts;
+  for (std::uint32_t part = 0; part < 4; ++part) {
+    const Bytes piece = bytes_among(part % 2 == 0 ? dull : bright, 6000, part);
+    parts.insert(parts.end(), piece.begin(), piece.end());
+  }
+  const Bytes split = deflated(kEightPixels, parts, 321);
+  EXPECT_EQ(inflated(split, parts.size()), parts);
+  // A block for each part, and one now and then for the tokens where two parts meet.
+  EXPECT_GE(block_count(split, parts.size()), 4u);
+  // Four bits a byte, as 16 symbols take in each part, and little more; one code for the 32
+  // symbols of the whole would take five.
+  EXPECT_LT(split.size() * 8, parts.size() * 43 / 10);
+
+  Bytes mixed = dull;
+  mixed.insert(mixed.end(), bright.begin(), bright.end());
+  const Bytes even = bytes_among(mixed, parts.size(), 9);
+  EXPECT_EQ(block_count(deflated(kEightPixels, even, 321), even.size()), 1u);
+}
+
 struct DistanceCase {
   std::string name;
   CellGeometry geometry;
@@ -197,15 +253,25 @@ TEST_P(RepeatDistances, FollowTheGeometry) {
 INSTANTIATE_TEST_SUITE_P(
     Geometries, RepeatDistances,
     testing::Values(
-        // 4 bits a pixel: a cell of 8 pixels is 4 bytes, two of 9 pixels are 9 bytes.
-        DistanceCase{"EightPixels", {321, 32, 1, 16}, {1, 2, 4, 321, 642, 5136}},
-        DistanceCase{"NinePixels", {361, 36, 1, 16}, {1, 2, 9, 361, 722, 5776}},
-        // Scaled: each scanline twice, a text row 32 scanlines; a text row above at scale 4
-        // lies beyond reach.
-        DistanceCase{"ScaleTwo", {641, 64, 2, 32}, {1, 2, 8, 641, 1282, 2564, 20512}},
-        DistanceCase{
-            "ScaleFourNinePixels", {1441, 144, 4, 64}, {1, 2, 18, 1441, 2882, 5764, 11528}},
-        DistanceCase{"ThreeBytesAPixel", {1921, 192, 1, 16}, {1, 2, 24, 1921, 3842, 30736}},
+        // 4 bits a pixel: a cell of 8 pixels is 4 bytes, two of 9 pixels are 9 bytes; the
+        // glyph rows above are tried a cell to either side too.
+        DistanceCase{"EightPixels",
+                     {321, 32, 1, 16},
+                     {1, 2, 4, 317, 321, 325, 638, 642, 646, 5132, 5136, 5140}},
+        DistanceCase{"NinePixels",
+                     {361, 36, 1, 16},
+                     {1, 2, 9, 352, 361, 370, 713, 722, 731, 5767, 5776, 5785}},
+        // Scaled: each scanline twice, a text row 32 scanlines; the shifts are around the
+        // glyph rows above, not the repeats; a text row above at scale 4 lies beyond reach.
+        DistanceCase{"ScaleTwo",
+                     {641, 64, 2, 32},
+                     {1, 2, 8, 641, 1274, 1282, 1290, 2556, 2564, 2572, 20504, 20512, 20520}},
+        DistanceCase{"ScaleFourNinePixels",
+                     {1441, 144, 4, 64},
+                     {1, 2, 18, 1441, 2882, 5746, 5764, 5782, 11510, 11528, 11546}},
+        DistanceCase{"ThreeBytesAPixel",
+                     {1921, 192, 1, 16},
+                     {1, 2, 24, 1897, 1921, 1945, 3818, 3842, 3866, 30712, 30736, 30760}},
         DistanceCase{"NoGeometry", {0, 0, 0, 0}, {1, 2}}),
     [](const testing::TestParamInfo<DistanceCase>& param) { return param.param.name; });
 

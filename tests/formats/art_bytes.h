@@ -38,6 +38,17 @@ inline Bytes idf_signature() {
   return {0x04, '1', '.', '4'};
 }
 
+// An XBin header: the signature, the size in cells, the font's height and the flags.
+inline Bytes xbin_header(unsigned width, unsigned height, std::uint8_t font_height,
+                         std::uint8_t flags) {
+  return cat({bytes("XBIN\x1A"), le16(width), le16(height), {font_height, flags}});
+}
+
+// 18h "TUNDRA24": the first bytes of a TundraDraw file.
+inline Bytes tundra_signature() {
+  return bytes("\x18TUNDRA24");
+}
+
 // `count` bytes counting up from `first`, wrapping at 256: a font or palette that shows
 // whether each byte landed where it belongs.
 inline Bytes counting(std::size_t count, std::uint8_t first = 0) {

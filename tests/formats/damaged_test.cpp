@@ -14,10 +14,7 @@ using test::Bytes;
 using test::bytes;
 using test::cat;
 using test::le16;
-
-Bytes xbin_header(unsigned width, unsigned height, std::uint8_t font_height, std::uint8_t flags) {
-  return cat({bytes("XBIN\x1A"), le16(width), le16(height), {font_height, flags}});
-}
+using test::xbin_header;
 
 struct Expected {
   std::size_t width;
@@ -122,7 +119,7 @@ TEST(DamagedBinAdfIdf, DrawWhatCanBeDrawn) {
 }
 
 TEST(DamagedTundraDraw, DrawsWhatCanBeDrawn) {
-  const Bytes header = bytes("\x18TUNDRA24");
+  const Bytes header = test::tundra_signature();
   const DamagedCase cases[] = {
       {"a colour command cut short",
        decode_tundra(cat({header,
@@ -144,8 +141,8 @@ TEST(DamagedTundraDraw, DrawsWhatCanBeDrawn) {
 }
 
 TEST(DamagedTundraDraw, ARowFarDownKeepsTheRowsBeforeItEmpty) {
-  const ArtPicture p =
-      decode_tundra(cat({bytes("\x18TUNDRA24\x01"), be32(60000), be32(1), bytes("z")}), 80);
+  const ArtPicture p = decode_tundra(
+      cat({test::tundra_signature(), bytes("\x01"), be32(60000), be32(1), bytes("z")}), 80);
   ASSERT_EQ(p.rows.size(), 60001u);
   EXPECT_TRUE(p.rows[59999].empty());
   EXPECT_EQ(p.cell(60000, 1).glyph, 'z');

@@ -12,7 +12,7 @@ using test::Bytes;
 using test::bytes;
 using test::cat;
 
-const Bytes kHeader = bytes("\x18TUNDRA24");
+const Bytes kHeader = test::tundra_signature();
 
 Bytes rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return {0, r, g, b};

@@ -10,15 +10,11 @@ namespace {
 using test::Bytes;
 using test::bytes;
 using test::cat;
-using test::le16;
+using test::xbin_header;
 
 namespace flag {
 constexpr std::uint8_t kPalette = 0x01, kFont = 0x02, kCompress = 0x04, kNonBlink = 0x08,
                        k512 = 0x10;
-}
-
-Bytes header(unsigned width, unsigned height, std::uint8_t font_height, std::uint8_t flags) {
-  return cat({bytes("XBIN\x1A"), le16(width), le16(height), {font_height, flags}});
 }
 
 // Three colours given, the rest 0: 6-bit components widened to 8 bits.
@@ -32,7 +28,7 @@ Bytes palette_bytes() {
 }
 
 TEST(XBin, RawCellsWithTheFilesOwnPalette) {
-  const Bytes file = cat({header(3, 2, 16, flag::kPalette), palette_bytes(),
+  const Bytes file = cat({xbin_header(3, 2, 16, flag::kPalette), palette_bytes(),
                           bytes("A\x01"
                                 "B\x02"
                                 "C\x03"
@@ -68,7 +64,7 @@ TEST(XBin, CompressedCellsOfTheFourRunTypes) {
       "\xC0"
       "G\x06");
   const ArtPicture p =
-      decode_xbin(cat({header(4, 2, 16, flag::kCompress | flag::kNonBlink), cells}));
+      decode_xbin(cat({xbin_header(4, 2, 16, flag::kCompress | flag::kNonBlink), cells}));
   EXPECT_EQ(test::glyphs(p, 0), "ABCC");
   EXPECT_EQ(test::attributes(p, 0), (std::vector<int>{0x01, 0x02, 0x03, 0x04}));
   EXPECT_EQ(test::glyphs(p, 1), "DEFG");
@@ -79,7 +75,8 @@ TEST(XBin, CompressedCellsOfTheFourRunTypes) {
 
 TEST(XBin, ACompressedRunOf64CellsCrossesNoPictureEnd) {
   // [11,63]: 64 cells of one kind, on a picture of 10 x 2: 20 are drawn, the rest has no place.
-  const ArtPicture p = decode_xbin(cat({header(10, 2, 16, flag::kCompress), bytes("\xFFZ\x1F")}));
+  const ArtPicture p =
+      decode_xbin(cat({xbin_header(10, 2, 16, flag::kCompress), bytes("\xFFZ\x1F")}));
   ASSERT_EQ(p.rows.size(), 2u);
   EXPECT_EQ(test::glyphs(p, 0), "ZZZZZZZZZZ");
   EXPECT_EQ(test::glyphs(p, 1), "ZZZZZZZZZZ");
@@ -88,7 +85,7 @@ TEST(XBin, ACompressedRunOf64CellsCrossesNoPictureEnd) {
 
 TEST(XBin, AFontOfHeight8) {
   const Bytes font = test::counting(8 * 256, 7);
-  const ArtPicture p = decode_xbin(cat({header(2, 1, 8, flag::kFont), font,
+  const ArtPicture p = decode_xbin(cat({xbin_header(2, 1, 8, flag::kFont), font,
                                         bytes("a\x07"
                                               "b\x70")}));
   ASSERT_TRUE(p.font);
@@ -102,7 +99,7 @@ TEST(XBin, AFontOfHeight8) {
 TEST(XBin, FiveHundredAndTwelveGlyphsSelectedByAttributeBit3) {
   const Bytes font = test::counting(16 * 512);
   const ArtPicture p = decode_xbin(
-      cat({header(3, 1, 16, flag::kFont | flag::k512 | flag::kPalette), palette_bytes(), font,
+      cat({xbin_header(3, 1, 16, flag::kFont | flag::k512 | flag::kPalette), palette_bytes(), font,
            bytes("A\x07"
                  "A\x0F"
                  "A\x88")}));
@@ -116,7 +113,7 @@ TEST(XBin, FiveHundredAndTwelveGlyphsSelectedByAttributeBit3) {
 }
 
 TEST(XBin, The512FlagWithoutAFontIsNoFont) {
-  const ArtPicture p = decode_xbin(cat({header(1, 1, 16, flag::k512), bytes("Q\x0F")}));
+  const ArtPicture p = decode_xbin(cat({xbin_header(1, 1, 16, flag::k512), bytes("Q\x0F")}));
   EXPECT_FALSE(p.font);
   EXPECT_EQ(p.cell(0, 0).glyph, 'Q');
   ArtFont font;
@@ -183,8 +180,8 @@ TEST(XBin, CompressedPicturesDecodeToTheCellsTheyWereMadeOf) {
         cell.attribute = static_cast<std::uint8_t>(next(3) * 0x41);
       }
     }
-    const ArtPicture p =
-        decode_xbin(cat({header(width, rows.size(), 16, flag::kCompress), compress_rows(rows)}));
+    const ArtPicture p = decode_xbin(
+        cat({xbin_header(width, rows.size(), 16, flag::kCompress), compress_rows(rows)}));
     EXPECT_EQ(p.rows, rows);
   }
 }
@@ -195,7 +192,7 @@ TEST(XBin, AWidthOver1000IsCutTo1000) {
     cells.push_back(i < 1000 ? 'a' : (i < 1200 ? 'x' : 'b'));
     cells.push_back(0x07);
   }
-  const ArtPicture p = decode_xbin(cat({header(1200, 2, 16, 0), cells}));
+  const ArtPicture p = decode_xbin(cat({xbin_header(1200, 2, 16, 0), cells}));
   EXPECT_EQ(p.width, 1000u);
   EXPECT_TRUE(p.width_cut);
   EXPECT_EQ(test::glyphs(p, 0), std::string(1000, 'a'));

@@ -39,6 +39,7 @@ class RecordingMemory final : public DosMemory {
 };
 
 struct RoundingCase {
+  const char* name;
   std::int32_t bytes;
   std::vector<std::string> calls;  // what DOS is asked after the set-up's resize
 };
@@ -58,13 +59,15 @@ TEST_P(AllocdosRounding, AsksDosForWholeParagraphsOrNothing) {
   EXPECT_EQ(bytes, GetParam().bytes) << "the byte count is the caller's and stays as it was";
 }
 
-INSTANTIATE_TEST_SUITE_P(ByteCounts, AllocdosRounding,
-                         testing::Values(RoundingCase{1, {"allocate 1"}},
-                                         RoundingCase{16, {"allocate 1"}},
-                                         RoundingCase{17, {"allocate 2"}},
-                                         RoundingCase{65535, {"allocate 4096"}},
-                                         RoundingCase{1048560, {"allocate 65535"}},
-                                         RoundingCase{1048561, {}}, RoundingCase{-1, {}}));
+INSTANTIATE_TEST_SUITE_P(
+    ByteCounts, AllocdosRounding,
+    testing::Values(RoundingCase{"OneByte", 1, {"allocate 1"}},
+                    RoundingCase{"OneParagraph", 16, {"allocate 1"}},
+                    RoundingCase{"AByteOverAParagraph", 17, {"allocate 2"}},
+                    RoundingCase{"SixtyFourKLessOne", 65535, {"allocate 4096"}},
+                    RoundingCase{"LargestBlock", 1048560, {"allocate 65535"}},
+                    RoundingCase{"AByteTooMany", 1048561, {}}, RoundingCase{"Negative", -1, {}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(MemorySetup, RunsOnceBeforeTheFirstRequestWhoeverAsks) {
   RecordingMemory memory;
@@ -154,12 +157,14 @@ TEST_P(ScrollbackAcquisition, TakesTheLargestSizeThatFits) {
   EXPECT_EQ(session.arena().free_paragraphs(), GetParam().free_paragraphs);
 }
 
-INSTANTIATE_TEST_SUITE_P(FreeMemory, ScrollbackAcquisition,
-                         testing::Values(ScrollbackCase{30000, 65535, true},
-                                         ScrollbackCase{2000, 31743, true},
-                                         ScrollbackCase{128, 2047, true},
-                                         ScrollbackCase{127, 1023, false},
-                                         ScrollbackCase{0, 1023, false}));
+INSTANTIATE_TEST_SUITE_P(
+    FreeMemory, ScrollbackAcquisition,
+    testing::Values(ScrollbackCase{30000, 65535, true}, ScrollbackCase{2000, 31743, true},
+                    ScrollbackCase{128, 2047, true}, ScrollbackCase{127, 1023, false},
+                    ScrollbackCase{0, 1023, false}),
+    [](const auto& param_info) {
+      return "FreeParagraphs" + std::to_string(param_info.param.free_paragraphs);
+    });
 
 }  // namespace
 }  // namespace kib

@@ -141,6 +141,7 @@ TEST(PickNavigation, PagingWithOneRowDoesNothing) {
 }
 
 struct StartCase {
+  const char* name;
   std::int16_t initial;
   std::uint16_t n;
   std::uint16_t current;
@@ -157,9 +158,12 @@ TEST_P(PickStart, ClampsTheInitialIndexAndShowsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InitialIndex, PickStart,
-                         testing::Values(StartCase{-5, 30, 0, 0}, StartCase{99, 3, 2, 0},
-                                         StartCase{25, 30, 25, 3}, StartCase{22, 30, 22, 0},
-                                         StartCase{-32768, 3, 0, 0}));
+                         testing::Values(StartCase{"NegativeIsTheFirst", -5, 30, 0, 0},
+                                         StartCase{"PastTheEndIsTheLast", 99, 3, 2, 0},
+                                         StartCase{"BelowTheRowsShownScrolls", 25, 30, 25, 3},
+                                         StartCase{"OnTheLastRowShown", 22, 30, 22, 0},
+                                         StartCase{"LowestIsTheFirst", -32768, 3, 0, 0}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(PickStart, RowsShownDependOnWhereTheFirstTextRowIs) {
   EXPECT_EQ(start_pick(kSettings, kStandardScreen, 40, 4, {1, 2}, 0).V, 23);
@@ -181,6 +185,7 @@ std::vector<std::uint8_t> item_table(const std::vector<std::string>& items, std:
 }
 
 struct HotLetterCase {
+  const char* name;
   std::string record;
   int letter;  // -1 for none
 };
@@ -195,12 +200,14 @@ TEST_P(HotLetter, IsTheFirstCapitalBeforeTheNul) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, HotLetter,
-                         testing::Values(HotLetterCase{"Alpha", 'A'}, HotLetterCase{"beta", -1},
-                                         HotLetterCase{"42DAYS.ANS", 'D'},
-                                         HotLetterCase{"[ ]     Page pause", 'P'},
-                                         HotLetterCase{"ABCDEFGH.ANS", 'A'},
-                                         HotLetterCase{std::string("ab\0Zq", 5), -1},
-                                         HotLetterCase{"", -1}));
+                         testing::Values(HotLetterCase{"CapitalFirst", "Alpha", 'A'},
+                                         HotLetterCase{"NoCapital", "beta", -1},
+                                         HotLetterCase{"AfterDigits", "42DAYS.ANS", 'D'},
+                                         HotLetterCase{"AfterBrackets", "[ ]     Page pause", 'P'},
+                                         HotLetterCase{"AllCapitals", "ABCDEFGH.ANS", 'A'},
+                                         HotLetterCase{"AfterTheNul", std::string("ab\0Zq", 5), -1},
+                                         HotLetterCase{"Empty", "", -1}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(LetterSearch, FindsTheNextItemWithTheLetterAndWrapsAround) {
   const std::vector<std::uint8_t> table = item_table({"Alpha", "beta", "Apple", "Beta"}, 5);

@@ -83,6 +83,7 @@ TEST(Pickstr, DrawsTheMainMenuBoxAndPutsTheScreenBack) {
 }
 
 struct ChoiceCase {
+  const char* name;
   std::int16_t choice_in;
   std::vector<KeyWord> keys;
   std::int16_t choice_out;
@@ -105,15 +106,21 @@ constexpr KeyWord letter(char ch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, PickstrChoice,
-    testing::Values(ChoiceCase{2, {keys::kEnter}, 2, 13}, ChoiceCase{7, {keys::kEnter}, 2, 13},
-                    ChoiceCase{-1, {keys::kEnter}, 0, 13},
-                    ChoiceCase{0, {keys::kDown, keys::kEscape}, 1, 27},
-                    ChoiceCase{0, {keys::kUp, keys::kCtrlC}, 2, 3},
-                    ChoiceCase{1, {keys::kCtrlBreak}, 1, 0},
-                    ChoiceCase{0, {letter('p'), keys::kEnter}, 1, 13},
-                    ChoiceCase{0, {letter('D'), keys::kEnter}, 2, 13},
-                    ChoiceCase{2, {letter('l'), keys::kEnter}, 0, 13},
-                    ChoiceCase{0, {letter('x'), letter('7'), keys::kLeft, keys::kEnter}, 0, 13}));
+    testing::Values(ChoiceCase{"EnterOnTheStartingItem", 2, {keys::kEnter}, 2, 13},
+                    ChoiceCase{"StartPastTheEndIsTheLast", 7, {keys::kEnter}, 2, 13},
+                    ChoiceCase{"NegativeStartIsTheFirst", -1, {keys::kEnter}, 0, 13},
+                    ChoiceCase{"DownThenEscape", 0, {keys::kDown, keys::kEscape}, 1, 27},
+                    ChoiceCase{"UpWrapsThenCtrlC", 0, {keys::kUp, keys::kCtrlC}, 2, 3},
+                    ChoiceCase{"CtrlBreak", 1, {keys::kCtrlBreak}, 1, 0},
+                    ChoiceCase{"SmallLetter", 0, {letter('p'), keys::kEnter}, 1, 13},
+                    ChoiceCase{"CapitalLetter", 0, {letter('D'), keys::kEnter}, 2, 13},
+                    ChoiceCase{"LetterWrapsAround", 2, {letter('l'), keys::kEnter}, 0, 13},
+                    ChoiceCase{"OtherKeysLeaveTheBar",
+                               0,
+                               {letter('x'), letter('7'), keys::kLeft, keys::kEnter},
+                               0,
+                               13}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(Pickstr, ListEndsAtTheFirstEmptyStringAndShowsALongestStringWhole) {
   test::Session session;
@@ -228,6 +235,7 @@ TEST(PickBoxClipping, AWideBoxShowsItsVisiblePart) {
 // --- Frame styles and the retrace wait ---
 
 struct FrameCase {
+  const char* name;
   std::uint8_t style;
   std::array<std::uint8_t, 4> corners_edge_side;  // top-left, top edge, side, bottom-right
 };
@@ -257,9 +265,10 @@ TEST_P(FrameStyles, DrawTheirCharacters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, FrameStyles,
-                         testing::Values(FrameCase{0xFF, {0xC9, 0xCD, 0xBA, 0xBC}},
-                                         FrameCase{0x00, {0xDA, 0xC4, 0xB3, 0xD9}},
-                                         FrameCase{0xB1, {0xB1, 0xB1, 0xB1, 0xB1}}));
+                         testing::Values(FrameCase{"Double", 0xFF, {0xC9, 0xCD, 0xBA, 0xBC}},
+                                         FrameCase{"Single", 0x00, {0xDA, 0xC4, 0xB3, 0xD9}},
+                                         FrameCase{"OneCharacter", 0xB1, {0xB1, 0xB1, 0xB1, 0xB1}}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The BIOS data of the machine, counting the reads of the colour status port.
 class CountingBios final : public BiosData {

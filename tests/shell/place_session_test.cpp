@@ -134,6 +134,37 @@ Viewed view_every_listed_file(PlannedSession& session, std::size_t expected_coun
   return viewed;
 }
 
+// What a place named on the command line shows: its file at once, the list the key that
+// ends it brings (with the bar on it), and the main menu ESC brings from there.
+struct ShownAtOnce {
+  TextPage drawn{};
+  std::vector<std::string> listed;
+  std::string under_bar;
+  std::string menu_item;  // the main menu's first item
+};
+
+// ESC on the file shown at once, on its list, and on the main menu, which ends the run.
+ShownAtOnce view_the_place_named(PlannedSession& session) {
+  ShownAtOnce shown;
+  MemoryConsole& machine = session.machine();
+  machine.when_idle([&] {
+    shown.drawn = machine.page();
+    machine.press(keys::kEscape);
+  });
+  machine.when_idle([&] {
+    shown.listed = listed_names(machine.page());
+    shown.under_bar = listed_name(machine.page(), bar_row(machine.page()));
+    machine.press(keys::kEscape);
+  });
+  machine.when_idle([&] {
+    shown.menu_item = test::row_text(machine.page(), 1, 27, 21);
+    machine.press(keys::kEscape);
+  });
+  EXPECT_EQ(session.run(), 0);
+  EXPECT_EQ(machine.idle_steps_left(), 0u);
+  return shown;
+}
+
 std::string picture(const std::string& words) {
   return "\x1b[1;3" + std::to_string(words.size() % 8) + "m" + words + "\x1b[0m\r\n" +
          std::string(30, '\xDB');
@@ -177,7 +208,8 @@ TEST_P(PackSession, ListsEveryEntryOnceAndDrawsEachAsFromDisk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PackSession,
-                         ::testing::Values(PackFormat::kZip, PackFormat::kTarGz));
+                         ::testing::Values(PackFormat::kZip, PackFormat::kTarGz),
+                         [](const auto& param_info) { return pack_format_name(param_info.param); });
 
 // Cut short inside its first entry, a pack lists that entry; its drawing ends where the pack
 // does, in the end-of-file wait, and the list comes back.
@@ -284,30 +316,11 @@ TEST(PlaceSession, APlainFileIsDrawnAtOnceThenListedWithTheBarOnIt) {
   PlacePlan plan = plan_places({"art/the long one.ans"});
   ASSERT_TRUE(plan.files);
   PlannedSession session(std::move(plan));
-  MemoryConsole& machine = session.machine();
-  TextPage drawn{};
-  std::vector<std::string> listed;
-  std::string under_bar;
-  std::string menu_item;
-  machine.when_idle([&] {
-    drawn = machine.page();
-    machine.press(keys::kEscape);
-  });
-  machine.when_idle([&] {
-    listed = listed_names(machine.page());
-    under_bar = listed_name(machine.page(), bar_row(machine.page()));
-    machine.press(keys::kEscape);
-  });
-  machine.when_idle([&] {
-    menu_item = test::row_text(machine.page(), 1, 27, 21);
-    machine.press(keys::kEscape);
-  });
-  EXPECT_EQ(session.run(), 0);
-  EXPECT_EQ(machine.idle_steps_left(), 0u);
-  EXPECT_EQ(drawn, page_drawn_from(picture("the long one")));
-  EXPECT_EQ(listed, (std::vector<std::string>{"A.ANS", "B.ANS", "C.ANS", "THELON~1.ANS"}));
-  EXPECT_EQ(under_bar, "THELON~1.ANS");
-  EXPECT_EQ(menu_item, "Look at some Kib! art");
+  const ShownAtOnce shown = view_the_place_named(session);
+  EXPECT_EQ(shown.drawn, page_drawn_from(picture("the long one")));
+  EXPECT_EQ(shown.listed, (std::vector<std::string>{"A.ANS", "B.ANS", "C.ANS", "THELON~1.ANS"}));
+  EXPECT_EQ(shown.under_bar, "THELON~1.ANS");
+  EXPECT_EQ(shown.menu_item, "Look at some Kib! art");
 }
 
 // How PACK/ENTRY names the entry: its path in the pack, or the DOS name it is listed by.
@@ -330,25 +343,11 @@ TEST_P(PackEntryPlace, IsDrawnAtOnceThenThePacksListWithTheBarOnIt) {
   ASSERT_TRUE(plan.files) << (plan.messages.empty() ? "" : plan.messages.front());
   EXPECT_TRUE(plan.messages.empty());
   PlannedSession session(std::move(plan));
-  MemoryConsole& machine = session.machine();
-  TextPage drawn{};
-  std::vector<std::string> listed;
-  std::string under_bar;
-  machine.when_idle([&] {
-    drawn = machine.page();
-    machine.press(keys::kEscape);
-  });
-  machine.when_idle([&] {
-    listed = listed_names(machine.page());
-    under_bar = listed_name(machine.page(), bar_row(machine.page()));
-    machine.press(keys::kEscape);
-  });
-  machine.when_idle_press(keys::kEscape);
-  EXPECT_EQ(session.run(), 0);
-  EXPECT_EQ(machine.idle_steps_left(), 0u);
-  EXPECT_EQ(drawn, page_drawn_from(picture("the long one")));
-  EXPECT_EQ(listed, (std::vector<std::string>{"A.ANS", "THELON~1.ANS", "Z.ANS"}));
-  EXPECT_EQ(under_bar, "THELON~1.ANS");
+  const ShownAtOnce shown = view_the_place_named(session);
+  EXPECT_EQ(shown.drawn, page_drawn_from(picture("the long one")));
+  EXPECT_EQ(shown.listed, (std::vector<std::string>{"A.ANS", "THELON~1.ANS", "Z.ANS"}));
+  EXPECT_EQ(shown.under_bar, "THELON~1.ANS");
+  EXPECT_EQ(shown.menu_item, "Look at some Kib! art");
 }
 
 INSTANTIATE_TEST_SUITE_P(Namings, PackEntryPlace,

@@ -50,6 +50,24 @@ void set_format(archive* a, PackFormat format) {
 
 }  // namespace
 
+std::string pack_format_name(PackFormat format) {
+  switch (format) {
+    case PackFormat::kZip:
+      return "Zip";
+    case PackFormat::kTarGz:
+      return "TarGz";
+    case PackFormat::kTarXz:
+      return "TarXz";
+    case PackFormat::kSevenZip:
+      return "SevenZip";
+    case PackFormat::kIso9660:
+      return "Iso9660";
+    case PackFormat::kTarBz2:
+      return "TarBz2";
+  }
+  return "Unknown";
+}
+
 void write_pack(const std::string& file, PackFormat format, const std::vector<PackMember>& members,
                 const char* compression) {
   std::unique_ptr<archive, WriterFree> writer(archive_write_new());

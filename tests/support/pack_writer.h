@@ -20,6 +20,9 @@ struct PackMember {
 
 enum class PackFormat { kZip, kTarGz, kTarXz, kSevenZip, kIso9660, kTarBz2 };
 
+// The format's name as a test case is named after it: "Zip", "TarGz", ...
+std::string pack_format_name(PackFormat format);
+
 // Writes `members` in order to `file`, with the writer's compression option when one is
 // given ("copy" for a 7z pack stored as it is); throws on failure.
 void write_pack(const std::string& file, PackFormat format, const std::vector<PackMember>& members,

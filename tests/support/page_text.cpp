@@ -3,6 +3,12 @@
 
 namespace kib::test {
 
+TextPage blank_page() {
+  TextPage page{};
+  blank_cells(page.data(), kClassicShape.cells(), kNormalAttr);
+  return page;
+}
+
 Cell cell_at(ConstPageView page, int row, int col) {
   const std::uint8_t* cell = page.cell(row, col);
   return {cell[0], cell[1]};

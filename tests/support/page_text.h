@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Reading the page back in tests: rows as text, cells as (character, attribute).
+// The page in tests: a blank one to start from; rows read back as text, cells as
+// (character, attribute).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,9 @@ struct Cell {
   std::uint8_t attr;
   bool operator==(const Cell&) const = default;
 };
+
+// Every cell a space in the normal attribute.
+TextPage blank_page();
 
 Cell cell_at(ConstPageView page, int row, int col);
 // The characters of `row` from `col`, `count` of them (to the row's end by default).

@@ -3,47 +3,19 @@
 // status 2 and nothing on standard output; help and version, and their failed writes; the
 // options --help lists are the ones the man page describes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
+
+#include "support/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-// Runs `program` with `arguments`, words for the shell, and `redirect` in place of the pipe
-// its standard output is read from.
-ProgramRun run(const std::string& program, const std::string& arguments,
-               const std::string& redirect = "") {
-  const fs::path err_path =
-      fs::temp_directory_path() / ("command-line-err-" + std::to_string(getpid()));
-  const std::string command =
-      program + " " + arguments + " " + redirect + " 2>" + err_path.string() + " </dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  ProgramRun result{-1, {}, {}};
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    result.out.append(buffer, n);
-  }
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(err_path, std::ios::binary);
-  result.err.assign(std::istreambuf_iterator<char>(err), {});
-  fs::remove(err_path);
-  return result;
-}
+using kib::test::ProgramRun;
 
 std::string first_line(const std::string& text) {
   return text.substr(0, text.find('\n'));
@@ -60,7 +32,7 @@ class CommandLineFault : public testing::TestWithParam<Fault> {};
 
 TEST_P(CommandLineFault, IsNamedWithItsWordAndWhyAndExitsTwo) {
   const Fault& fault = GetParam();
-  const ProgramRun r = run(fault.program, fault.arguments);
+  const ProgramRun r = kib::test::run_program(fault.program, fault.arguments);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(first_line(r.err), fault.said);
   EXPECT_TRUE(r.out.empty()) << r.out;
@@ -175,11 +147,11 @@ class HelpOrVersion : public testing::TestWithParam<Asked> {};
 
 TEST_P(HelpOrVersion, IsWrittenWithExitZeroAndAFailedWriteExitsOne) {
   const Asked& asked = GetParam();
-  const ProgramRun r = run(asked.program, asked.arguments);
+  const ProgramRun r = kib::test::run_program(asked.program, asked.arguments);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind(asked.begins, 0), 0u) << r.out;
   EXPECT_TRUE(r.err.empty()) << r.err;
-  const ProgramRun full = run(asked.program, asked.arguments, ">/dev/full");
+  const ProgramRun full = kib::test::run_program(asked.program, asked.arguments, ">/dev/full");
   EXPECT_EQ(full.status, 1);
   EXPECT_NE(full.err.find("cannot write to standard output: No space left on device"),
             std::string::npos)
@@ -205,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Asked, HelpOrVersion, testing::ValuesIn(kAsked),
 
 // A value repeated in a message is escaped as every name is: a font's path with controls in it.
 TEST(CommandLine, AFontsPathIsRepeatedEscaped) {
-  const ProgramRun r = run(
+  const ProgramRun r = kib::test::run_program(
       KIBRENDER_PATH, "--png --font \"$(printf 'x\\033]0;t\\007.psf')\" missing.ans", ">/dev/null");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("kibrender: x\\e]0;t\\x07.psf: ", 0), 0u) << r.err;
@@ -227,8 +199,7 @@ std::set<std::string> options_named(const std::string& text) {
 
 // A man page as text: roff's "\-" is a minus.
 std::string man_page_text(const std::string& name) {
-  std::ifstream in(fs::path(KIB_MAN_DIR) / name);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
+  std::string text = kib::test::file_bytes(fs::path(KIB_MAN_DIR) / name);
   for (std::size_t at; (at = text.find("\\-")) != std::string::npos;) text.replace(at, 2, "-");
   return text;
 }
@@ -239,7 +210,8 @@ TEST(CommandLine, HelpAndTheManPageNameTheSameOptions) {
     const char* page;
   } programs[] = {{KIBVIEW_PATH, "kibview.1"}, {KIBRENDER_PATH, "kibrender.1"}};
   for (const auto& p : programs) {
-    const std::set<std::string> in_help = options_named(run(p.program, "--help").out);
+    const std::set<std::string> in_help =
+        options_named(kib::test::run_program(p.program, "--help").out);
     EXPECT_TRUE(in_help.contains("--help") && in_help.contains("-V")) << p.page;
     EXPECT_EQ(in_help, options_named(man_page_text(p.page))) << p.page;
   }

@@ -14,12 +14,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "console/pc/cp437.h"
 #include "support/pack_writer.h"
+#include "support/sauce_bytes.h"
 
 namespace {
 
@@ -180,6 +183,54 @@ TEST_F(KibrenderBatch, OutdirConvertsEveryFileBelowAFolderPacksIncluded) {
   EXPECT_EQ(names_in(inside), expected);
 }
 
+// The entries of a pack come out the same whether one worker reads and draws them all or
+// the reader hands them on to others: their SAUCE records (iCE colours here), the input cap,
+// an entry too large to be handed on, and an empty one.
+TEST_F(KibrenderBatch, APacksEntriesComeOutTheSameOnOneWorkerOrOnMany) {
+  kib::test::SauceFields ice;
+  ice.flags = 0x01;
+  const std::string blinking = "\x1b[5;41;33mbright background\r\n";
+  std::vector<PackMember> members;
+  for (int n = 0; n < 60; ++n) {
+    const std::string name = "e" + std::to_string(100 + n) + ".ans";
+    switch (n % 5) {
+      case 0:
+        members.push_back({name, blinking + "\x1a" + kib::test::sauce_record(ice)});
+        break;
+      case 1:
+        members.push_back({name, tall_art(60)});  // over the cap: a failure
+        break;
+      case 2:
+        members.push_back({name, ""});
+        break;
+      default:
+        members.push_back({name, blinking + std::to_string(n)});
+    }
+  }
+  members.push_back({"huge.ans", tall_art(15000).substr(0, 1100 * 1000) + "\x1b[0m"});
+  const std::string tgz = pack("art.tar.gz", PackFormat::kTarGz, members);
+  const std::string common = "--png --font " + font() + " --max-bytes 3000 --outdir ";
+  const ToolRun one = run(common + (dir_ / "one").string() + " -j 1 " + tgz);
+  const ToolRun many = run(common + (dir_ / "many").string() + " -j 4 " + tgz);
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(many.status, 1);
+  const auto sorted_lines = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  EXPECT_EQ(sorted_lines(one.err).size(), 13u) << one.err;
+  EXPECT_EQ(sorted_lines(one.err), sorted_lines(many.err));
+  const std::vector<std::string> names = names_in(dir_ / "one");
+  ASSERT_EQ(names.size(), 48u);
+  ASSERT_EQ(names, names_in(dir_ / "many"));
+  for (const std::string& name : names) {
+    EXPECT_TRUE(read_all(dir_ / "one" / name) == read_all(dir_ / "many" / name)) << name;
+  }
+}
+
 TEST_F(KibrenderBatch, AFolderIsStillAnErrorWithoutOutdir) {
   file("art/x.ans", "x");
   const std::string folder = (dir_ / "art").string();
@@ -321,19 +372,23 @@ void PrintTo(const SignalCase& signal, std::ostream* out) {
 // seen.
 class KibrenderSignal : public KibrenderBatch, public testing::WithParamInterface<SignalCase> {};
 
-TEST_P(KibrenderSignal, ASignalRemovesEveryTemporaryFileAndExitsWith128PlusIt) {
-  const std::string art = tall_art(1200);
-  std::vector<std::string> arguments{KIBRENDER_PATH, "--png", "--font", font(), "--scale", "4"};
-  if (GetParam().outdir) {
-    arguments.insert(arguments.end(), {"--outdir", out_, "-j", "2"});
-    for (int k = 0; k < 12; ++k) arguments.push_back(file("t" + std::to_string(k) + ".ans", art));
+// Starts kibrender --png at scale 4 on tall pictures, --outdir over twelve files or -o of one,
+// with `ignored` (when not 0) ignored as nohup ignores SIGHUP; returns once a temporary file
+// is seen in out_, or after a minute.
+pid_t start_writing(const fs::path& out, const std::string& font,
+                    const std::function<std::string(int)>& file_of, bool outdir, int ignored,
+                    bool& seen) {
+  std::vector<std::string> arguments{KIBRENDER_PATH, "--png", "--font", font, "--scale", "4"};
+  if (outdir) {
+    arguments.insert(arguments.end(), {"--outdir", out, "-j", "2"});
+    for (int k = 0; k < 12; ++k) arguments.push_back(file_of(k));
   } else {
-    fs::create_directories(out_);
-    arguments.insert(arguments.end(), {"-o", out_ / "T.png", file("t.ans", art)});
+    fs::create_directories(out);
+    arguments.insert(arguments.end(), {"-o", out / "T.png", file_of(0)});
   }
   const pid_t child = fork();
-  ASSERT_GE(child, 0);
   if (child == 0) {
+    if (ignored != 0) signal(ignored, SIG_IGN);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -341,12 +396,22 @@ TEST_P(KibrenderSignal, ASignalRemovesEveryTemporaryFileAndExitsWith128PlusIt) {
     _exit(127);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  bool seen = false;
-  while (!seen && std::chrono::steady_clock::now() < deadline) {
-    std::error_code ignored;
-    seen = fs::exists(out_, ignored) && any_hidden(out_);
+  seen = false;
+  while (child > 0 && !seen && std::chrono::steady_clock::now() < deadline) {
+    std::error_code ignored_error;
+    seen = fs::exists(out, ignored_error) && any_hidden(out);
     if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  return child;
+}
+
+TEST_P(KibrenderSignal, ASignalRemovesEveryTemporaryFileAndExitsWith128PlusIt) {
+  const std::string art = tall_art(1200);
+  bool seen = false;
+  const pid_t child = start_writing(
+      out_, font(), [&](int k) { return file("t" + std::to_string(k) + ".ans", art); },
+      GetParam().outdir, 0, seen);
+  ASSERT_GT(child, 0);
   kill(child, GetParam().signal);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -363,10 +428,30 @@ INSTANTIATE_TEST_SUITE_P(Signals, KibrenderSignal,
                          testing::Values(SignalCase{"OutdirSigint", SIGINT, true},
                                          SignalCase{"OutdirSigterm", SIGTERM, true},
                                          SignalCase{"MinusOSigint", SIGINT, false},
-                                         SignalCase{"MinusOSigterm", SIGTERM, false}),
+                                         SignalCase{"OutdirSighup", SIGHUP, true},
+                                         SignalCase{"MinusOSigterm", SIGTERM, false},
+                                         SignalCase{"MinusOSighup", SIGHUP, false}),
                          [](const testing::TestParamInfo<SignalCase>& signal) {
                            return std::string(signal.param.name);
                          });
+
+// Under nohup, SIGHUP stays ignored: the run goes on to its end.
+TEST_F(KibrenderBatch, AnIgnoredHangupLeavesTheRunToFinish) {
+  const std::string art = tall_art(1200);
+  bool seen = false;
+  const pid_t child = start_writing(
+      out_, font(), [&](int k) { return file("t" + std::to_string(k) + ".ans", art); }, true,
+      SIGHUP, seen);
+  ASSERT_GT(child, 0);
+  kill(child, SIGHUP);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(seen) << "no temporary file was seen";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(names_in(out_).size(), 12u);
+  EXPECT_FALSE(any_hidden(out_));
+}
 
 // A 64 KiB tmpfs: pictures larger than it fill it.
 class KibrenderFullDisk : public KibrenderBatch {

@@ -2,12 +2,10 @@
 // kibrender --png and --utf8 from outside: the images decoded pixel by pixel against a font
 // the test writes, the text read back into cells, --outdir over good and broken files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,33 +15,18 @@
 #include "console/pc/cp437.h"
 #include "console/pc/sgr_colours.h"
 #include "support/pack_writer.h"
+#include "support/program_run.h"
 #include "support/sauce_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
+using kib::test::ProgramRun;
 
-ToolRun run(const std::string& arguments) {
-  const std::string err_path =
-      (fs::temp_directory_path() / ("kibrender-picture-err-" + std::to_string(getpid()))).string();
-  const std::string command = std::string(KIBRENDER_PATH) + " " + arguments + " 2>" + err_path;
-  FILE* pipe = popen(command.c_str(), "r");
-  ToolRun result{-1, {}, {}};
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    result.out.append(buffer, n);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(err_path, std::ios::binary);
-  result.err.assign(std::istreambuf_iterator<char>(err), {});
-  fs::remove(err_path);
-  return result;
+// Runs kibrender with `arguments` and `redirect`, a shell redirection of its standard output.
+ProgramRun run(const std::string& arguments, const std::string& redirect = "") {
+  return kib::test::run_program(KIBRENDER_PATH, arguments, redirect);
 }
 
 std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
@@ -203,22 +186,12 @@ void write_gzipped(const std::string& path, const std::string& content) {
   gzclose(out);
 }
 
-class KibrenderPicture : public testing::Test {
+class KibrenderPicture : public kib::test::TestFolder {
  protected:
-  KibrenderPicture()
-      : dir_(fs::temp_directory_path() / ("kibpicture-" + std::to_string(getpid()))) {
-    fs::create_directories(dir_);
-    font_ = file("test.psf", psf2_font(8, 16));
-  }
-  ~KibrenderPicture() override { fs::remove_all(dir_); }
+  KibrenderPicture() : TestFolder("kibpicture"), font_(file("test.psf", psf2_font(8, 16))) {}
 
-  std::string file(const std::string& name, const std::string& content) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
-  }
   Image png_of(const std::string& art, const std::string& options = "") {
-    const ToolRun r = run("--png --font " + font_ + " " + options + " " + file("art.ans", art));
+    const ProgramRun r = run("--png --font " + font_ + " " + options + " " + file("art.ans", art));
     EXPECT_EQ(r.status, 0);
     return decode_png(r.out);
   }
@@ -236,7 +209,6 @@ class KibrenderPicture : public testing::Test {
     }
   }
 
-  fs::path dir_;
   std::string font_;
 };
 
@@ -378,7 +350,7 @@ TEST_F(KibrenderPicture, ThePictureIsEveryRowThatLeftThePageThenThePageWithoutDa
     const Image image = png_of(c.art);
     EXPECT_EQ(image.height, c.rows * 16) << c.art.substr(0, 20);
   }
-  const ToolRun text = run("--utf8 " + file("tall.ans", tall));
+  const ProgramRun text = run("--utf8 " + file("tall.ans", tall));
   EXPECT_EQ(text.out.substr(0, text.out.find('\n')).find("row1\x1b[0m") != std::string::npos, true);
   EXPECT_NE(text.out.find("row700\x1b[0m"), std::string::npos);
   EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 700);
@@ -471,7 +443,7 @@ TEST_F(KibrenderPicture, Utf8ReadsBackIntoThePagesCellsAtEveryColourDepth) {
       "\r\n\x1b[47m" +
       std::string(80, 'x') + "\x1b[0mlast";
   const std::string path = file("colours.ans", art);
-  const ToolRun bin = run("--bin " + path);
+  const ProgramRun bin = run("--bin " + path);
   ASSERT_EQ(bin.out.size(), 4000u);
   struct Case {
     std::string options;
@@ -515,17 +487,16 @@ TEST_F(KibrenderPicture, OutdirConvertsEveryFileAndReportsTheBrokenOnes) {
   const std::string second = file("b/ART.ANS", "\x1b[32msecond\r\nrow");
   const std::string broken = (dir_ / "a" / "GONE.ANS").string();
   const fs::path out = dir_ / "out";
-  const ToolRun r = run("--png --font " + font_ + " --outdir " + out.string() + " -j 3 " + first +
-                        " " + broken + " " + second);
+  const ProgramRun r = run("--png --font " + font_ + " --outdir " + out.string() + " -j 3 " +
+                           first + " " + broken + " " + second);
   EXPECT_EQ(r.status, 1);
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"ART.ANS.png", "ART.ANS~1.png"}));
-  std::ifstream in(out / "ART.ANS~1.png", std::ios::binary);
-  const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string png = kib::test::file_bytes(out / "ART.ANS~1.png");
   EXPECT_EQ(decode_png(png).height, 32u);
-  const ToolRun text = run("--utf8 --outdir " + out.string() + " " + first);
+  const ProgramRun text = run("--utf8 --outdir " + out.string() + " " + first);
   EXPECT_EQ(text.status, 0);
   EXPECT_TRUE(fs::exists(out / "ART.ANS.txt"));
 }
@@ -549,26 +520,21 @@ TEST_F(KibrenderPicture, OutdirConvertsEveryEntryOfAPackAndReportsTheBrokenOne) 
                         {{"one.ans", "\x1b[31mone", false, false},
                          {"group/two.ans", broken, false, false},
                          {"group/sub/three.ans", "three\r\nrows", false, false}});
-  std::string bytes;
-  {
-    std::ifstream in(pack, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string bytes = kib::test::file_bytes(pack);
   const std::size_t data = bytes.find("group/two.ans") + 5000;
   ASSERT_LT(data, bytes.size());
   for (std::size_t k = 0; k < 64; ++k) bytes[data + k] = static_cast<char>(~bytes[data + k]);
   std::ofstream(pack, std::ios::binary) << bytes;
   const fs::path out = dir_ / "out";
-  const ToolRun r = run("--png --font " + font_ + " --outdir " + out.string() + " " + pack + " " +
-                        file("one.ans", "plain"));
+  const ProgramRun r = run("--png --font " + font_ + " --outdir " + out.string() + " " + pack +
+                           " " + file("one.ans", "plain"));
   EXPECT_EQ(r.status, 1);
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"ART_group_sub_three.ans.png", "ART_one.ans.png",
                                              "one.ans.png"}));
-  std::ifstream in(out / "ART_group_sub_three.ans.png", std::ios::binary);
-  const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string png = kib::test::file_bytes(out / "ART_group_sub_three.ans.png");
   EXPECT_EQ(decode_png(png).height, 32u);
 }
 
@@ -590,7 +556,7 @@ TEST_F(KibrenderPicture, FontsThatAreNotEightBySixteenAreRefused) {
   for (const std::string& font :
        {file("8x8.psf", psf2_font(8, 8)), file("9x16.psf", psf2_font(9, 16)),
         file("text.psf", "not a font"), (dir_ / "missing.psf").string()}) {
-    const ToolRun r = run("--png --font " + font + " " + art);
+    const ProgramRun r = run("--png --font " + font + " " + art);
     EXPECT_EQ(r.status, 1) << font;
     EXPECT_TRUE(r.out.empty());
   }
@@ -625,7 +591,7 @@ TEST_F(KibrenderPicture, AFontIsReadToItsDeclaredSizeOnly) {
   };
   for (const auto& c : cases) {
     const std::string path = c.font.empty() ? (dir_ / c.name).string() : file(c.name, c.font);
-    const ToolRun r = run("--png --font " + path + " " + art);
+    const ProgramRun r = run("--png --font " + path + " " + art);
     EXPECT_EQ(r.status, c.status) << c.name;
     EXPECT_EQ(r.err, c.err.empty() ? "" : "kibrender: " + path + ": " + c.err + "\n") << c.name;
   }
@@ -633,7 +599,7 @@ TEST_F(KibrenderPicture, AFontIsReadToItsDeclaredSizeOnly) {
 
 TEST_F(KibrenderPicture, TheConsoleDataFontDrawsGlyphNForCodeN) {
   if (!fs::exists("/usr/share/consolefonts/default8x16.psf.gz")) GTEST_SKIP() << "no console-data";
-  const ToolRun r = run("--png " + file("blocks.ans", "\x1b[1;32;41m\xdb\xdc\xdf "));
+  const ProgramRun r = run("--png " + file("blocks.ans", "\x1b[1;32;41m\xdb\xdc\xdf "));
   ASSERT_EQ(r.status, 0);
   const Image image = decode_png(r.out);
   for (std::uint32_t y = 0; y < 16; ++y) {

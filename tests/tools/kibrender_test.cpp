@@ -1,47 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "support/pack_writer.h"
+#include "support/program_run.h"
 #include "support/sauce_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
+using kib::test::ProgramRun;
 
-// Runs kibrender with `arguments` (and `redirect`, a shell redirection of its standard output,
-// in place of the pipe the output is read from).
-ToolRun run(const std::string& arguments, const std::string& redirect = "") {
-  const std::string err_path =
-      (std::filesystem::temp_directory_path() / ("kibrender-err-" + std::to_string(getpid())))
-          .string();
-  const std::string command =
-      std::string(KIBRENDER_PATH) + " " + arguments + " " + redirect + " 2>" + err_path;
-  FILE* pipe = popen(command.c_str(), "r");
-  ToolRun result{-1, {}, {}};
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    result.out.append(buffer, n);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(err_path, std::ios::binary);
-  result.err.assign(std::istreambuf_iterator<char>(err), {});
-  std::filesystem::remove(err_path);
-  return result;
+// Runs kibrender with `arguments` and `redirect`, a shell redirection of its standard output.
+ProgramRun run(const std::string& arguments, const std::string& redirect = "") {
+  return kib::test::run_program(KIBRENDER_PATH, arguments, redirect);
 }
 
 // The first `count` characters of row `row` of an 80-column BIN image.
@@ -51,27 +28,16 @@ std::string row_chars(const std::string& bin, std::size_t row, std::size_t count
   return text;
 }
 
-class Kibrender : public testing::Test {
+class Kibrender : public kib::test::TestFolder {
  protected:
-  Kibrender() : dir_(fs::temp_directory_path() / ("kibrender-" + std::to_string(getpid()))) {
-    fs::create_directories(dir_);
-  }
-  ~Kibrender() override { fs::remove_all(dir_); }
-
-  std::string file(const std::string& name, const std::string& content) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
-  }
-
-  fs::path dir_;
+  Kibrender() : TestFolder("kibrender") {}
 };
 
 TEST_F(Kibrender, UsageAndHelp) {
   EXPECT_EQ(run("").status, 2);
   EXPECT_EQ(run("--bin").status, 2);
   EXPECT_EQ(run("--gif x").status, 2);
-  const ToolRun help = run("--help");
+  const ProgramRun help = run("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--bin"), std::string::npos);
   EXPECT_NE(help.out.find("--sauce"), std::string::npos);
@@ -82,8 +48,8 @@ TEST_F(Kibrender, TheTrailerIsNotDrawnAndICEColoursLeaveThePageAsItIs) {
   kib::test::SauceFields ice;
   ice.flags = 0x01;
   const std::string art = "\x1b[0;5;47mX";
-  const ToolRun plain = run("--bin " + file("plain.ans", art));
-  const ToolRun trailed =
+  const ProgramRun plain = run("--bin " + file("plain.ans", art));
+  const ProgramRun trailed =
       run("--bin " + file("ice.ans", art + "\x1a" + kib::test::sauce_record(ice)));
   EXPECT_EQ(trailed.status, 0);
   EXPECT_EQ(trailed.out, plain.out);
@@ -93,18 +59,18 @@ TEST_F(Kibrender, TheTrailerIsNotDrawnAndICEColoursLeaveThePageAsItIs) {
 
 TEST_F(Kibrender, SauceLinesAndTheExitCode) {
   const std::string art = file("art.ans", "A\x1a" + kib::test::sauce_record({}));
-  const ToolRun found = run("--sauce " + art);
+  const ProgramRun found = run("--sauce " + art);
   EXPECT_EQ(found.status, 0);
   EXPECT_EQ(found.out.rfind("{\"file\": \"" + art + "\", \"title\": \"Title\", ", 0), 0u)
       << found.out;
-  const ToolRun missing = run("--sauce " + art + " " + (dir_ / "missing.ans").string());
+  const ProgramRun missing = run("--sauce " + art + " " + (dir_ / "missing.ans").string());
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(std::count(missing.out.begin(), missing.out.end(), '\n'), 2);
   EXPECT_NE(missing.out.find("\"error\": "), std::string::npos);
 }
 
 TEST_F(Kibrender, AFileThatCannotBeOpenedIsABlankPageAndAFailure) {
-  const ToolRun r = run("--bin " + (dir_ / "missing.ans").string());
+  const ProgramRun r = run("--bin " + (dir_ / "missing.ans").string());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "kibrender: " + (dir_ / "missing.ans").string() + ": No such file or directory\n");
@@ -114,7 +80,7 @@ TEST_F(Kibrender, AFileThatCannotBeOpenedIsABlankPageAndAFailure) {
     ASSERT_EQ(r.out[i + 1], '\x07');
   }
   for (const std::string mode : {"--state", "--utf8", "--png"}) {
-    const ToolRun other = run(mode + " " + (dir_ / "missing.ans").string());
+    const ProgramRun other = run(mode + " " + (dir_ / "missing.ans").string());
     EXPECT_EQ(other.status, 1) << mode;
     EXPECT_EQ(other.err, r.err) << mode;
   }
@@ -125,7 +91,7 @@ TEST_F(Kibrender, EachFileNotDrawnIsNamedOnceAndTheRestAreDrawn) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string hostile = (dir_ / "\x1b]0;owned\x07.ans").string();
   const std::string art = file("art.ans", "\x1b[1;31mok");
-  const ToolRun r = run("--state " + fifo + " " + dir_.string() + " '" + hostile + "' " + art);
+  const ProgramRun r = run("--state " + fifo + " " + dir_.string() + " '" + hostile + "' " + art);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "kibrender: " + fifo + ": not a regular file\nkibrender: " + dir_.string() +
                        ": not a regular file\nkibrender: " + dir_.string() +
@@ -135,7 +101,7 @@ TEST_F(Kibrender, EachFileNotDrawnIsNamedOnceAndTheRestAreDrawn) {
 
 TEST_F(Kibrender, APathIsOpenedAsItIsNeverByADosName) {
   file("Shown.ans", "shown");
-  const ToolRun r = run("--state " + (dir_ / "SHOWN.ANS").string());
+  const ProgramRun r = run("--state " + (dir_ / "SHOWN.ANS").string());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.substr(0, 11), "row=0 col=0");
 }
@@ -144,7 +110,7 @@ TEST_F(Kibrender, AFailedWriteIsAFailure) {
   const std::string art = file("art.ans", "ok");
   for (const std::string mode : {"--bin", "--state"}) {
     for (const std::string redirect : {">/dev/full", ">&-"}) {
-      const ToolRun r = run(mode + " " + art, redirect);
+      const ProgramRun r = run(mode + " " + art, redirect);
       EXPECT_EQ(r.status, 1) << mode << redirect;
       EXPECT_EQ(r.err.rfind("kibrender: cannot write the picture: ", 0), 0u) << r.err;
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -156,7 +122,7 @@ TEST_F(Kibrender, AFailedWriteIsAFailure) {
 TEST_F(Kibrender, BinHoldsTheStoredRowsOldestFirstThenThePage) {
   std::string art;
   for (int i = 1; i <= 27; ++i) art += "row" + std::to_string(i) + "\r\n";
-  const ToolRun r = run("--bin " + file("long.ans", art));
+  const ProgramRun r = run("--bin " + file("long.ans", art));
   ASSERT_EQ(r.out.size(), 3 * 160 + 4000u);
   EXPECT_EQ(row_chars(r.out, 0, 5), "row1 ");
   EXPECT_EQ(r.out[1], '\x07');
@@ -169,7 +135,7 @@ TEST_F(Kibrender, BinHoldsTheStoredRowsOldestFirstThenThePage) {
 TEST_F(Kibrender, BinHoldsAtMostTheRowsTheStoreKeeps) {
   std::string art;
   for (int i = 1; i <= 24 + 500; ++i) art += "row" + std::to_string(i) + "\r\n";
-  const ToolRun r = run("--bin " + file("longer.ans", art));
+  const ProgramRun r = run("--bin " + file("longer.ans", art));
   ASSERT_EQ(r.out.size(), 409 * 160 + 4000u);
   EXPECT_EQ(row_chars(r.out, 0, 5), "row1 ");
   EXPECT_EQ(row_chars(r.out, 408, 6), "row409");
@@ -193,7 +159,7 @@ TEST_F(Kibrender, BinOfAWidePageHasRowsOfItsWidth) {
   record[97] = 0;
   const std::string path = file("wide.ans", art + "\x1a" + record);
   for (const Case c : {Case{"", 160}, Case{"--columns 80", 80}, Case{"--columns 1000", 1000}}) {
-    const ToolRun r = run(std::string("--bin ") + c.arguments + " " + path);
+    const ProgramRun r = run(std::string("--bin ") + c.arguments + " " + path);
     ASSERT_EQ(r.out.size(), (3 + 25) * 2 * c.columns) << c.arguments;
     for (std::size_t row = 0; row < 4; ++row) {
       const std::string name = "row" + std::to_string(row + 1);
@@ -208,7 +174,7 @@ TEST_F(Kibrender, BinOfAWidePageHasRowsOfItsWidth) {
 TEST_F(Kibrender, StateDescribesTheLastFileWithTheSavedCursorCarriedOver) {
   const std::string first = file("first.ans", "\x1b[0;1;31;44m\x1b[3;4H\x1b[s");
   const std::string second = file("second.ans", "\x1b[5mab");
-  const ToolRun r = run("--state " + first + " " + (dir_ / "missing").string() + " " + second);
+  const ProgramRun r = run("--state " + first + " " + (dir_ / "missing").string() + " " + second);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "row=0 col=2 attr=135 pos=65535 used=0 fore=7 back=0 bright=0 blink=128 "
@@ -227,7 +193,7 @@ TEST_F(Kibrender, DrawsAPacksEntryNamedAfterThePack) {
       pack, kib::test::PackFormat::kZip,
       {{"group/1996/the logo.ans", art, false, false}, {"other.ans", "other", false, false}});
   for (const std::string entry : {"group/1996/the logo.ans", "THELOG~1.ANS", "thelog~1.ans"}) {
-    const ToolRun r = run("--bin '" + pack + "/" + entry + "'");
+    const ProgramRun r = run("--bin '" + pack + "/" + entry + "'");
     EXPECT_EQ(r.status, 0) << entry;
     EXPECT_TRUE(r.out == plain) << entry;
   }
@@ -252,11 +218,11 @@ TEST_F(Kibrender, AnEntryNotDrawnIsNamedWithWhatIsKnownOfItsPack) {
       {(dir_ / "nowhere" / "x.ans").string(), "No such file or directory"},
   };
   for (const auto& c : cases) {
-    const ToolRun r = run("--bin '" + c.argument + "'");
+    const ProgramRun r = run("--bin '" + c.argument + "'");
     EXPECT_EQ(r.status, 1) << c.argument;
     EXPECT_EQ(r.err, "kibrender: " + c.argument + ": " + c.why + "\n");
   }
-  const ToolRun broken = run("--bin '" + empty + "/x'");
+  const ProgramRun broken = run("--bin '" + empty + "/x'");
   EXPECT_EQ(broken.status, 1);
   EXPECT_EQ(broken.err.find("Not a directory"), std::string::npos) << broken.err;
 }
@@ -268,7 +234,7 @@ TEST_F(Kibrender, ADamagedPackIsNamedAndAFailure) {
   kib::test::write_pack(pack, kib::test::PackFormat::kTarXz, {{"one.ans", "one", false, false}});
   fs::resize_file(pack, fs::file_size(pack) - 4);
   for (const std::string& place : {pack, pack + "/one.ans"}) {
-    const ToolRun r = run("--state '" + place + "'");
+    const ProgramRun r = run("--state '" + place + "'");
     EXPECT_EQ(r.status, 1) << place;
     EXPECT_EQ(r.err, "kibrender: " + place + ": is a damaged pack: no entry in it can be read\n");
   }
@@ -284,12 +250,12 @@ TEST_F(Kibrender, SauceOnWhatCannotBeReadIsAnErrorWithTheDrawingModesReason) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   for (const std::string& place : {pack + "/locked.ans", fifo, dir_.string(),
                                    std::string("/dev/null"), (dir_ / "missing.ans").string()}) {
-    const ToolRun drawn = run("--state '" + place + "'");
+    const ProgramRun drawn = run("--state '" + place + "'");
     ASSERT_EQ(drawn.status, 1) << place;
     const std::string prefix = "kibrender: " + place + ": ";
     ASSERT_EQ(drawn.err.rfind(prefix, 0), 0u) << drawn.err;
     const std::string why = drawn.err.substr(prefix.size(), drawn.err.size() - prefix.size() - 1);
-    const ToolRun sauce = run("--sauce '" + place + "'");
+    const ProgramRun sauce = run("--sauce '" + place + "'");
     EXPECT_EQ(sauce.status, 1) << place;
     EXPECT_EQ(sauce.out, "{\"file\": \"" + place + "\", \"error\": \"" + why + "\"}\n");
   }

@@ -71,7 +71,7 @@ const PackShelf::Pack& PackShelf::at(const std::string& path) {
   return packs_.back();
 }
 
-void PackShelf::keep(std::string path, std::unique_ptr<kib::ArchiveFiles> files) {
+void PackShelf::keep(std::string path, std::unique_ptr<kib::DosFiles> files) {
   packs_.push_back({std::move(path), std::move(files), {}});
 }
 

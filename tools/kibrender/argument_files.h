@@ -36,7 +36,7 @@ class PackShelf {
  public:
   struct Pack {
     std::string path;
-    std::unique_ptr<kib::ArchiveFiles> files;  // null when it could not be read
+    std::unique_ptr<kib::DosFiles> files;  // null when it could not be read
     std::string why;
   };
   PackShelf();
@@ -45,8 +45,9 @@ class PackShelf {
   PackShelf& operator=(const PackShelf&) = delete;
 
   const Pack& at(const std::string& path);
-  // Shelves a pack listed elsewhere, to be served by `at` without listing it again.
-  void keep(std::string path, std::unique_ptr<kib::ArchiveFiles> files);
+  // Shelves a pack listed elsewhere (or an entry of it read whole), to be served by `at`
+  // without listing it again.
+  void keep(std::string path, std::unique_ptr<kib::DosFiles> files);
 
  private:
   std::vector<Pack> packs_;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // --outdir: every file on its own, on as many threads as -j says, each output written whole
-// or not at all; a pack's entries all go to the one thread that reads the pack.
+// or not at all; a pack is read by one thread, which hands its small entries on to the others.
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "console/archive/dictionary_size.h"
 #include "console/pc/printable_text.h"
 #include "tools/kibrender/argument_files.h"
 #include "tools/kibrender/batch_plan.h"
+#include "tools/kibrender/batch_queue.h"
+#include "tools/kibrender/dictionary_budget.h"
 #include "tools/kibrender/drawn_picture.h"
+#include "tools/kibrender/entry_snapshot.h"
 #include "tools/kibrender/picture_outputs.h"
 #include "tools/kibrender/whole_output.h"
 #include "tools/kibrender/workers.h"
@@ -120,6 +124,57 @@ std::vector<std::size_t> largest_first(const std::vector<BatchJob>& jobs) {
   return order;
 }
 
+// Entries of up to this size are read whole by the thread that reads their pack and drawn by
+// any worker; larger ones are drawn by that thread as they are read. A picture takes several
+// times the bytes it is drawn from: the entries handed on, waiting or being drawn, are held to
+// a few megabytes together.
+constexpr std::size_t kMostEntryHandedOn = 256 * 1024;
+constexpr std::size_t kMostBytesHandedOn = 4 * 1024 * 1024;
+
+// What the workers share.
+struct Batch {
+  const Destination& to;
+  Progress& progress;
+  BatchQueue& queue;
+  DictionaryBudget& budget;
+  bool hand_on;  // there are other workers to hand read entries on to
+};
+
+void convert_read_entry(const Batch& batch, ReadEntry& entry) {
+  PackShelf shelf;
+  const Conversion& conversion = *entry.conversion;
+  shelf.keep(*entry.pack, std::move(entry.snapshot));
+  convert(batch.to, conversion, &shelf, batch.progress);
+}
+
+// The entries of a pack in the order they are stored, its dictionary taken from the budget
+// while it is read: when there are other workers, each small one is read whole and handed on
+// to them while they keep up; the rest are drawn here.
+void convert_pack(const Batch& batch, BatchJob& job) {
+  const DictionaryBudget::Lease lease = batch.budget.take(job.dictionary);
+  kib::DosFiles* pack = job.packs->at(job.pack).files.get();
+  for (const Conversion& conversion : job.conversions) {
+    if (batch.hand_on && conversion.failure.empty() && conversion.size &&
+        *conversion.size <= kMostEntryHandedOn) {
+      ReadEntry entry{&conversion, &job.pack,
+                      EntrySnapshot::take(*pack, conversion.entry, kMostEntryHandedOn)};
+      if (entry.snapshot) {
+        if (!batch.queue.hand_on(entry)) convert_read_entry(batch, entry);
+        continue;
+      }
+    }
+    convert(batch.to, conversion, job.packs.get(), batch.progress);
+  }
+  job.packs.reset();  // the pack's reader and listing go before its dictionary's room is given back
+}
+
+void convert_job(const Batch& batch, BatchJob& job) {
+  if (job.packs) return convert_pack(batch, job);
+  for (const Conversion& conversion : job.conversions) {
+    convert(batch.to, conversion, nullptr, batch.progress);
+  }
+}
+
 }  // namespace
 
 int convert_each(const PictureOptions& options, const kib::Font* font) {
@@ -132,17 +187,25 @@ int convert_each(const PictureOptions& options, const kib::Font* font) {
                  error.message().c_str());
     return kExitFailed;
   }
-  BatchPlan plan = plan_batch(options);
+  DictionaryBudget budget(kib::kMostDictionaryBytes);
+  BatchPlan plan = plan_batch(options, budget);
   Progress progress(plan.conversions);
   const std::vector<std::size_t> order = largest_first(plan.jobs);
-  run_on_workers(plan.jobs.size(), worker_count(options.jobs, plan.jobs.size()),
-                 [&](std::size_t n) {
-                   BatchJob& job = plan.jobs[order[n]];
-                   for (const Conversion& conversion : job.conversions) {
-                     convert(to, conversion, job.packs.get(), progress);
-                   }
-                   job.packs.reset();  // the pack's listing goes with its last entry
-                 });
+  const std::size_t workers = worker_count(options.jobs, plan.conversions);
+  BatchQueue queue(plan.jobs.size(), kMostBytesHandedOn);
+  const Batch batch{to, progress, queue, budget, workers > 1};
+  run_on_workers(workers, workers, [&](std::size_t) {
+    for (BatchQueue::Task task = queue.next(); task.entry.snapshot || task.job;
+         task = queue.next()) {
+      if (task.entry.snapshot) {
+        convert_read_entry(batch, task.entry);
+        queue.drawn(task.entry);
+      } else {
+        convert_job(batch, plan.jobs[order[*task.job]]);
+        queue.job_done();
+      }
+    }
+  });
   progress.finish();
   return progress.any_failed() ? kExitFailed : kExitOk;
 }

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "console/archive/archive_files.h"
+#include "console/archive/dictionary_size.h"
 #include "console/archive/pack_path.h"
-#include "console/pc/entry_search.h"
 #include "tools/kibrender/output_names.h"
 #include "tools/kibrender/workers.h"
 
@@ -84,15 +84,6 @@ std::vector<Found> found_files(const PictureOptions& options) {
   return found;
 }
 
-// The entry of `pack` that `name` names: its path in the pack, or its DOS name.
-const kib::PackEntry* entry_named(const kib::ArchiveFiles& pack, const std::string& name) {
-  const std::vector<kib::PackEntry>& entries = pack.entries();
-  const auto by_path =
-      std::find_if(entries.begin(), entries.end(),
-                   [&](const kib::PackEntry& entry) { return entry.path == name; });
-  return by_path != entries.end() ? &*by_path : kib::entry_with_dos_name(entries, name);
-}
-
 // The outputs of a pack's entries are named after the pack's name without its extension.
 std::string pack_prefix(const std::string& display) {
   return flat_name(fs::path(display).replace_extension().string()) + "_";
@@ -100,7 +91,8 @@ std::string pack_prefix(const std::string& display) {
 
 class Planner {
  public:
-  explicit Planner(const PictureOptions& options) : names_(suffix_of(options.format)) {}
+  Planner(const PictureOptions& options, DictionaryBudget& budget)
+      : names_(suffix_of(options.format)), budget_(budget) {}
 
   // Lists every file that is a pack, once however often it is named, on `jobs` threads.
   void list_packs(const std::vector<Found>& found, unsigned jobs) {
@@ -110,8 +102,12 @@ class Planner {
       }
     }
     opened_.resize(paths_.size());
-    run_on_workers(paths_.size(), worker_count(jobs, paths_.size()),
-                   [this](std::size_t k) { opened_[k] = kib::ArchiveFiles::open_pack(paths_[k]); });
+    dictionaries_.resize(paths_.size());
+    run_on_workers(paths_.size(), worker_count(jobs, paths_.size()), [this](std::size_t k) {
+      dictionaries_[k] = kib::declared_dictionary_size(paths_[k]);
+      const DictionaryBudget::Lease lease = budget_.take(dictionaries_[k]);
+      opened_[k] = kib::ArchiveFiles::open_pack(paths_[k]);
+    });
   }
 
   void add(const Found& file) {
@@ -120,7 +116,7 @@ class Planner {
     const kib::ArchiveFiles::Opened& opened = opened_[pack];
     if (file.in_pack) return add_entry(file, pack);
     if (opened.verdict == kib::PackVerdict::kNotAPack) {
-      return add_job({{file.source, names_.take(flat_name(file.display)), {}, 0}});
+      return add_job({{file.source, names_.take(flat_name(file.display)), {}, 0, {}, {}}});
     }
     if (!opened.files) return fail(file.source, opened.why);
     const std::string prefix = pack_prefix(file.display);
@@ -128,7 +124,9 @@ class Planner {
       add_to_pack(pack, {file.path + "/" + entry.path,
                          names_.take(prefix + flat_name(entry.path)),
                          {},
-                         entry.header});
+                         entry.header,
+                         entry.path,
+                         entry.size});
     }
   }
 
@@ -141,6 +139,8 @@ class Planner {
           [](const Conversion& a, const Conversion& b) { return a.header < b.header; });
       plan_.jobs[job].packs = std::make_unique<PackShelf>();
       plan_.jobs[job].packs->keep(paths_[pack], std::move(opened_[pack].files));
+      plan_.jobs[job].pack = paths_[pack];
+      plan_.jobs[job].dictionary = dictionaries_[pack];
     }
     return std::move(plan_);
   }
@@ -152,17 +152,21 @@ class Planner {
       return fail(file.source, "not a pack, so it holds no entries");
     }
     if (!opened.files) return fail(file.source, opened.why);
-    const kib::PackEntry* entry = entry_named(*opened.files, file.entry);
+    const kib::PackEntry* entry = opened.files->entry_named(file.entry);
     if (entry == nullptr) return fail(file.source, "no such entry in the pack");
     add_to_pack(pack, {file.source,
                        names_.take(pack_prefix(file.display) + flat_name(entry->path)),
                        {},
-                       entry->header});
+                       entry->header,
+                       entry->path,
+                       entry->size});
   }
-  void fail(const std::string& source, const std::string& why) { add_job({{source, {}, why, 0}}); }
+  void fail(const std::string& source, const std::string& why) {
+    add_job({{source, {}, why, 0, {}, {}}});
+  }
   void add_job(std::vector<Conversion> conversions) {
     plan_.conversions += conversions.size();
-    plan_.jobs.push_back({std::move(conversions), nullptr});
+    plan_.jobs.push_back({std::move(conversions), nullptr, {}, 0});
   }
   void add_to_pack(std::size_t pack, Conversion conversion) {
     const auto [job, added] = pack_jobs_.emplace(pack, plan_.jobs.size());
@@ -172,18 +176,20 @@ class Planner {
   }
 
   OutputNames names_;
+  DictionaryBudget& budget_;
   std::vector<std::string> paths_;
   std::map<std::string, std::size_t> index_;  // a path's place in paths_ and opened_
   std::vector<kib::ArchiveFiles::Opened> opened_;
+  std::vector<std::uint64_t> dictionaries_;       // what each pack's headers declare
   std::map<std::size_t, std::size_t> pack_jobs_;  // a pack's place in paths_: its job
   BatchPlan plan_;
 };
 
 }  // namespace
 
-BatchPlan plan_batch(const PictureOptions& options) {
+BatchPlan plan_batch(const PictureOptions& options, DictionaryBudget& budget) {
   const std::vector<Found> found = found_files(options);
-  Planner planner(options);
+  Planner planner(options, budget);
   planner.list_packs(found, options.jobs);
   for (const Found& file : found) planner.add(file);
   return planner.finish();

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <shared_mutex>
 
 namespace kibrender {
@@ -28,12 +29,33 @@ std::string reason_of(int error) {
   return error != 0 ? std::strerror(error) : "write error";
 }
 
+// Writes the output to `out` through `write` and closes it: nothing when both went well,
+// else the error the write or the close left (0 when the writer failed without one).
+std::optional<int> write_and_close(std::FILE* out, const std::function<bool(std::FILE*)>& write) {
+  errno = 0;
+  const bool written = write(out);
+  int error = written ? 0 : errno;
+  if (std::fclose(out) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  if (written && error == 0) return std::nullopt;
+  return error;
+}
+
+// The signals that end a run, but for those the program was started ignoring (nohup, a
+// background job of a shell): they stay ignored.
+sigset_t ending_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    sigaddset(&signals, signal);
+  }
+  return signals;
+}
+
 }  // namespace
 
-TemporaryFiles::TemporaryFiles() {
-  sigemptyset(&signals_);
-  sigaddset(&signals_, SIGINT);
-  sigaddset(&signals_, SIGTERM);
+TemporaryFiles::TemporaryFiles() : signals_(ending_signals()) {
   pthread_sigmask(SIG_BLOCK, &signals_, &previous_mask_);
   signal_fd_ = signalfd(-1, &signals_, SFD_CLOEXEC);
   wake_fd_ = eventfd(0, EFD_CLOEXEC);
@@ -132,14 +154,13 @@ std::string TemporaryFiles::write_whole(const std::string& folder, const std::st
     return reason_of(error);
   }
   fchmod(created.fd, mode);
-  errno = 0;
-  const bool written = write(out);
-  int error = written ? 0 : errno;
-  if (std::fclose(out) != 0 && error == 0) error = errno != 0 ? errno : EIO;
-  if (written && error == 0) error = rename_to(created.path, final_path);
-  if (!written || error != 0) {
+  std::optional<int> error = write_and_close(out, write);
+  if (!error) {
+    if (const int renamed = rename_to(created.path, final_path); renamed != 0) error = renamed;
+  }
+  if (error) {
     discard(created.path);
-    return reason_of(error);
+    return reason_of(*error);
   }
   return {};
 }
@@ -156,11 +177,8 @@ namespace {
 std::string write_in_place(const std::string& path, const std::function<bool(std::FILE*)>& write) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) return reason_of(errno);
-  errno = 0;
-  const bool written = write(out);
-  int error = written ? 0 : errno;
-  if (std::fclose(out) != 0 && error == 0) error = errno != 0 ? errno : EIO;
-  return written && error == 0 ? std::string() : reason_of(error);
+  const std::optional<int> error = write_and_close(out, write);
+  return error ? reason_of(*error) : std::string();
 }
 
 }  // namespace

@@ -17,10 +17,11 @@
 
 namespace kibrender {
 
-// The temporary files being written. While it lives, SIGINT and SIGTERM are blocked in the
-// thread that made it and in every thread started after, and one thread of its own waits for
-// them: on either, every temporary file is removed, and the program exits with 128 + the
-// signal. Make it before starting any thread.
+// The temporary files being written. While it lives, SIGHUP, SIGINT and SIGTERM (each but
+// when it was ignored at the start) are blocked in the thread that made it and in every
+// thread started after, and one thread of its own waits for them: on any, every temporary
+// file is removed, and the program exits with 128 + the signal. Make it before starting any
+// thread.
 class TemporaryFiles {
  public:
   TemporaryFiles();

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "console/archive/dictionary_size.h"
 #include "support/pack_writer.h"
 #include "support/sauce_bytes.h"
 
@@ -240,23 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, ArchivePack,
                          ::testing::Values(PackFormat::kZip, PackFormat::kTarGz, PackFormat::kTarXz,
                                            PackFormat::kSevenZip, PackFormat::kIso9660,
                                            PackFormat::kTarBz2),
-                         [](const auto& param_info) {
-                           switch (param_info.param) {
-                             case PackFormat::kZip:
-                               return std::string("Zip");
-                             case PackFormat::kTarGz:
-                               return std::string("TarGz");
-                             case PackFormat::kTarXz:
-                               return std::string("TarXz");
-                             case PackFormat::kSevenZip:
-                               return std::string("SevenZip");
-                             case PackFormat::kIso9660:
-                               return std::string("Iso9660");
-                             case PackFormat::kTarBz2:
-                               return std::string("TarBz2");
-                           }
-                           return std::string();
-                         });
+                         [](const auto& param_info) { return pack_format_name(param_info.param); });
 
 // Whatever the process's locale, a name that is not ASCII is read as its bytes, and listed
 // under an alias.
@@ -392,7 +377,8 @@ std::string with_xz_dictionary(std::string xz, std::uint8_t code) {
 
 // A pack whose decompressor would hold more than 256 MB is refused, in one line saying how
 // much, before anything is decompressed: the dictionary of a tar.xz's block, of a 7z header's
-// packing, of a 7z folder's coder (here PPMd's model), or of a ZIP's LZMA or XZ entry.
+// packing, of a 7z folder's coder (here PPMd's model), of a ZIP's LZMA or XZ entry, or a zstd
+// frame's window.
 TEST(ArchiveFiles, APackAskingForALargeDictionaryIsRefused) {
   TempDir dir;
   const std::vector<PackMember> members = {{"one.ans", "one", false, false}};
@@ -446,6 +432,8 @@ TEST(ArchiveFiles, APackAskingForALargeDictionaryIsRefused) {
        "needs 4096 MB of memory to decompress, more than 256 MB"},
       {"7z header", packed_header, "needs 1024 MB of memory to decompress, more than 256 MB"},
       {"7z folder", ppmd, "needs 1280 MB of memory to decompress, more than 256 MB"},
+      {"zstd window", std::string("\x28\xb5\x2f\xfd\x04\x98\xcc\x02junk", 12),
+       "needs 512 MB of memory to decompress, more than 256 MB"},
   };
   for (const auto& c : cases) {
     put_bytes(dir.file("case"), c.bytes);
@@ -453,6 +441,37 @@ TEST(ArchiveFiles, APackAskingForALargeDictionaryIsRefused) {
     EXPECT_EQ(opened.why, c.why) << c.name;
     EXPECT_EQ(opened.verdict, c.why.empty() ? PackVerdict::kPack : PackVerdict::kUnopenable)
         << c.name;
+  }
+}
+
+// A zstd stream declares its first frame's window in its header: a window descriptor (an
+// exponent and eighths), or, for a frame in one segment, its content size in 1, 2, 4 or 8
+// bytes after a dictionary id of 0 to 4 bytes.
+TEST(ArchiveFiles, AZstdFrameDeclaresItsWindow) {
+  TempDir dir;
+  const std::string magic("\x28\xb5\x2f\xfd", 4);
+  const struct {
+    std::string name;
+    std::string header;
+    std::uint64_t declared;
+  } cases[] = {
+      {"descriptor 128 MiB", std::string("\x00\x88", 2), 128u << 20},
+      {"descriptor 8 MiB and two eighths", std::string("\x04\x6a", 2), 10u << 20},
+      {"descriptor after which a dictionary id", std::string("\x03\x50\x01\x02\x03\x04", 6),
+       1u << 20},
+      {"one segment, 1-byte size", std::string("\x20\x40", 2), 64},
+      {"one segment, 2-byte size", std::string("\x60\x00\x01", 3), 512},
+      {"one segment, 4-byte size after a 1-byte id", std::string("\xa1\x07\x00\x00\x00\x12", 6),
+       0x12000000},
+      {"one segment, 8-byte size", std::string("\xe0\x00\x00\x00\x40\x00\x00\x00\x00", 9),
+       1u << 30},
+      {"one segment, 8-byte size after a 4-byte id",
+       std::string("\xe3\x01\x02\x03\x04\x00\x00\x00\x00\x01\x00\x00\x00", 13), 1ull << 32},
+      {"cut short", std::string("\x20", 1), 0},
+  };
+  for (const auto& c : cases) {
+    put_bytes(dir.file("case"), magic + c.header);
+    EXPECT_EQ(kib::declared_dictionary_size(dir.file("case")), c.declared) << c.name;
   }
 }
 
@@ -538,6 +557,53 @@ TEST(ArchiveFiles, AZip64DirectoryIsFoundToo) {
   EXPECT_EQ(read_entry(*opened.files, "e69999.ans"), "69999");
   EXPECT_EQ(read_entry(*opened.files, "e0.ans"), "0");
   EXPECT_EQ(opened.files->passes_from_start(), 1u);
+}
+
+// Reached through the central directory, a ZIP entry's reader goes on to the entries after it:
+// reading 1,000 entries in order opens the pack a few times, not once per entry.
+TEST(ArchiveFiles, ZipEntriesReadInOrderShareTheirReaders) {
+  TempDir dir;
+  std::vector<PackMember> members;
+  for (int n = 0; n < 1000; ++n) {
+    members.push_back({"e" + std::to_string(1000 + n) + ".ans", std::to_string(n), n % 2 == 0});
+  }
+  write_pack(dir.file("many.zip"), PackFormat::kZip, members);
+  ArchiveFiles::Opened opened = ArchiveFiles::open_pack(dir.file("many.zip"));
+  ASSERT_EQ(opened.verdict, PackVerdict::kPack) << opened.why;
+  EXPECT_EQ(read_entry(*opened.files, "e1500.ans"), "500");
+  const std::size_t before = opened.files->readers_opened();
+  for (int n = 0; n < 1000; ++n) {
+    ASSERT_EQ(read_entry(*opened.files, "e" + std::to_string(1000 + n) + ".ans"),
+              std::to_string(n));
+  }
+  EXPECT_LE(opened.files->readers_opened() - before, 5u);
+  EXPECT_EQ(opened.files->passes_from_start(), 1u);
+}
+
+// How many of this process's descriptors are open on `path`.
+int descriptors_on(const std::string& path) {
+  int count = 0;
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(fd.path(), error) == fs::path(path)) ++count;
+  }
+  return count;
+}
+
+// An entry before the one last read is reached by a new reader: the kept one, with its
+// decompressor's memory (a whole dictionary in a solid pack), is let go first.
+TEST(ArchiveFiles, AnEntryBeforeTheLastOneReadLetsTheKeptReaderGo) {
+  TempDir dir;
+  const std::string pack = fs::weakly_canonical(dir.file("pack.tar.xz")).string();
+  write_pack(pack, PackFormat::kTarXz, {{"a.ans", "first"}, {"b.ans", "second"}});
+  ArchiveFiles::Opened opened = ArchiveFiles::open_pack(pack);
+  ASSERT_EQ(opened.verdict, PackVerdict::kPack) << opened.why;
+  EXPECT_EQ(read_entry(*opened.files, "b.ans"), "second");
+  EXPECT_EQ(descriptors_on(pack), 1);  // the kept reader's
+  std::uint16_t handle = 0;
+  ASSERT_EQ(opened.files->open("a.ans", kReadAccess, handle), dos_error::kNone);
+  EXPECT_EQ(descriptors_on(pack), 1);
+  opened.files->close(handle);
 }
 
 // A sparse entry reads as its whole size: its data, and zeros for its holes, the one that

@@ -384,11 +384,17 @@ TEST_F(HostFilesTest, AChosenAliasKeepsMeaningTheListedFile) {
 }
 
 TEST_F(HostFilesTest, AListingStaysCurrentOnlyWhileItsDirectoryIsUnchanged) {
+  const auto before_change = std::chrono::steady_clock::now();
   write_named("first.ans");
   const UniqueFd here(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   const auto just_changed = DirectoryListing::read(here.get());
-  EXPECT_FALSE(just_changed->still_current(here.get()))
-      << "read right after a change, which a later one could share a timestamp with";
+  // Only when the change and the reading came close together, as they do unless the machine
+  // held the test up for longer than a file system's time stamps can lag.
+  if (std::chrono::steady_clock::now() - before_change < std::chrono::milliseconds(25)) {
+    EXPECT_FALSE(just_changed->still_current(here.get()))
+        << "read right after a change, which a later one could share a timestamp with";
+  }
+  // Longer than time stamps can lag: a load on the machine only makes it longer.
   std::this_thread::sleep_for(std::chrono::milliseconds(120));
   const auto settled = DirectoryListing::read(here.get());
   EXPECT_TRUE(settled->still_current(here.get()));

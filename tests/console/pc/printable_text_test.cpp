@@ -7,12 +7,15 @@
 namespace kib {
 namespace {
 
+using namespace std::string_view_literals;
+
+// Outside text and what it comes out as.
+struct Case {
+  std::string_view in;
+  std::string_view out;
+};
+
 TEST(PrintableText, ControlsAndInvalidBytesAreEscaped) {
-  struct Case {
-    std::string_view in;
-    std::string_view out;
-  };
-  using namespace std::string_view_literals;
   const Case cases[] = {
       {"plain NAME.ANS", "plain NAME.ANS"},
       {"\x1b]0;owned\x07", "\\e]0;owned\\x07"},              // title change
@@ -49,11 +52,6 @@ TEST(PrintableText, EveryByteOnItsOwnComesOutAsPrintableAscii) {
 }
 
 TEST(ListableName, EachControlAndEachInvalidByteIsOneUnderscore) {
-  struct Case {
-    std::string_view in;
-    std::string_view out;
-  };
-  using namespace std::string_view_literals;
   const Case cases[] = {
       {"plain NAME.ANS", "plain NAME.ANS"},
       {"\x1b[2J\x07\n\x7f", "_[2J___"},

@@ -9,6 +9,7 @@
 #include "console/pc/cp437.h"
 #include "console/terminal/presenter.h"
 #include "shell/pictures/pictures.h"
+#include "support/page_text.h"
 #include "terminal_screen_model.h"
 
 namespace kib::terminal {
@@ -16,14 +17,7 @@ namespace {
 
 constexpr CursorPlace kHidden{};
 
-TextPage blank_page() {
-  TextPage page{};
-  for (int cell = 0; cell < kPageBytes; cell += 2) {
-    page[cell] = ' ';
-    page[cell + 1] = kNormalAttr;
-  }
-  return page;
-}
+using kib::test::blank_page;
 
 void set_cell(PageView page, int row, int col, std::uint8_t code, std::uint8_t attr) {
   page[row * kRowBytes + col * 2] = code;

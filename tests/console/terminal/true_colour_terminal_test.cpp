@@ -6,18 +6,12 @@
 #include <string>
 
 #include "console/terminal/presenter.h"
+#include "support/page_text.h"
 
 namespace kib::terminal {
 namespace {
 
-TextPage blank_page() {
-  TextPage page{};
-  for (int cell = 0; cell < kPageBytes; cell += 2) {
-    page[cell] = ' ';
-    page[cell + 1] = kNormalAttr;
-  }
-  return page;
-}
+using kib::test::blank_page;
 
 TEST(TrueColourTerminal, ACellWhoseColourAloneChangesIsRepainted) {
   Presenter presenter(ColourDepth::kTrueColour, {25, 80});
