@@ -52,22 +52,20 @@ void restore_cursor(EscapeContext& ctx) {
 
 void clear_screen(EscapeContext& ctx) {
   const auto attr = static_cast<std::uint8_t>(ctx.render.TextAttr);
-  TextPage& page = ctx.page();
-  for (int cell = 0; cell < kPageBytes; cell += 2) {
-    page[cell] = ' ';
-    page[cell + 1] = attr;
-  }
+  const PageView page = ctx.page();
+  blank_cells(page.data(), page.shape().cells(), attr);
   if (ctx.pen().empty()) {
     ctx.colours().clear_all();
   } else {
-    ctx.colours().set(0, kPageCells, ctx.pen());
+    ctx.colours().set(0, page.shape().cells(), ctx.pen());
   }
   ctx.render.CursorRow = 0;
   ctx.render.CursorCol = 0;
 }
 
 void blank_to_line_end(EscapeContext& ctx) {
-  const std::int16_t blanks = sub16(kScreenCols, ctx.render.CursorCol);
+  const auto columns = static_cast<std::int16_t>(ctx.page().columns());
+  const std::int16_t blanks = sub16(columns, ctx.render.CursorCol);
   ctx.render.CurChar = ' ';
   std::int16_t drawn = 0;
   do {

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """kibrender's CPU time beside iconv's on the same bytes, measured side by side in one run.
 
-    bench/against_iconv.py [BUILD_DIR] [--rounds N] [--callgrind]
+    bench/against_iconv.py [BUILD_DIR] [--rounds N] [--callgrind] [--peer KIBRENDER]
 
 Streams (generated here, from fixed seeds):
   colour  20 MB of colour-heavy art: short runs of shade and block glyphs, each in colours of
@@ -12,12 +12,15 @@ Streams (generated here, from fixed seeds):
   true    20 MB of art in today's editors' colours: the colour stream's runs and moves, each
           run in 24-bit foreground and background colours (38;2 and 48;2), with 38;5 and
           PabloDraw's t among them; its CPU time is also given against the colour stream's
+  wide    20 MB of the colour stream's art in rows of 160 columns, with the SAUCE record that
+          makes its page 160 columns wide; its CPU time is given against the colour stream's
   files   40 art files of 2-200 KB, one process each, summed
   start   an empty file, one process each, beside /bin/true
 
 Each round runs kibrender and then its peer on the same input; the CPU time (user + system)
 of every child comes from wait4. The figure is the ratio of the medians: kibrender / peer.
-With --callgrind, instructions per input byte under callgrind (valgrind) are printed too:
+With --peer, another build's kibrender is measured beside this one on every stream, and the
+ratio of the two is printed (this build / the peer). With --callgrind, instructions per input byte under callgrind (valgrind) are printed too:
 the instructions of drawing a 2 MB slice less those of drawing an empty file, per byte.
 """
 
@@ -37,12 +40,12 @@ WORDS = [b"the", b"art", b"of", b"shading", b"block", b"line", b"scene", b"colou
          b"group", b"release", b"greets", b"to", b"all", b"BBS", b"sysops", b"ANSI"]
 
 
-def colour_art(size, seed):
+def colour_art(size, seed, width=76):
     rnd = random.Random(seed)
     out = bytearray()
     while len(out) < size:
         column = 0
-        while column < 76:
+        while column < width:
             choice = rnd.random()
             if choice < 0.55:
                 out += b"\x1b[%d;%d;%dm" % (rnd.randint(0, 1), rnd.randint(30, 37),
@@ -97,6 +100,20 @@ def true_colour_art(size, seed):
         elif rnd.random() < 0.05:
             out += b"\x1b[%d;%dH" % (rnd.randint(1, 25), rnd.randint(1, 80))
     return bytes(out[:size])
+
+
+def sauce_of_width(columns):
+    """A SAUCE record of an ANSI file (data type 1, file type 1) `columns` wide."""
+    record = bytearray(b" " * 128)
+    record[0:7] = b"SAUCE00"
+    record[94], record[95] = 1, 1
+    record[96:98] = columns.to_bytes(2, "little")
+    record[98:100] = (25).to_bytes(2, "little")
+    return b"\x1a" + bytes(record)
+
+
+def wide_art(size, seed, columns=160):
+    return colour_art(size, seed, width=columns - 4) + sauce_of_width(columns)
 
 
 def plain_text(size, seed):
@@ -169,6 +186,7 @@ def main():
     parser.add_argument("build", nargs="?", default="build")
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--callgrind", action="store_true")
+    parser.add_argument("--peer", help="another build's kibrender, measured beside this one")
     options = parser.parse_args()
     build, rounds = options.build, options.rounds
     kibrender = next((p for p in (os.path.join(build, "kibrender"),
@@ -190,6 +208,7 @@ def main():
             "escapes": written("escapes.ans", escape_heavy(20 * MB, 3)),
             "true": written("true.ans", true_colour_art(20 * MB, 5)),
         }
+        wide = written("wide.ans", wide_art(20 * MB, 6))
         rnd = random.Random(4)
         files = [written(f"art{n:02}.ans", colour_art(rnd.randint(2, 200) * 1024, 10 + n))
                  for n in range(40)]
@@ -204,6 +223,10 @@ def main():
                                             [[kibrender, "--bin", streams["colour"]]])
         print(f"{'true':<10}{true_colour * 1e3:>14.1f}{classic * 1e3:>12.1f}"
               f"{true_colour / classic:>8.2f}   (peer: kibrender on the colour stream)")
+        wide_time, classic = side_by_side(rounds, [[kibrender, "--bin", wide]],
+                                          [[kibrender, "--bin", streams["colour"]]])
+        print(f"{'wide':<10}{wide_time * 1e3:>14.1f}{classic * 1e3:>12.1f}"
+              f"{wide_time / classic:>8.2f}   (peer: kibrender on the colour stream)")
         ours, peer = side_by_side(rounds, [[kibrender, "--bin", f] for f in files],
                                   [iconv + [f] for f in files])
         print(f"{'files':<10}{ours * 1e3:>14.1f}{peer * 1e3:>12.1f}{ours / peer:>8.2f}")
@@ -212,6 +235,13 @@ def main():
                                   [["/bin/true"]] * starts)
         print(f"{'start':<10}{ours * 1e3 / starts:>14.3f}{peer * 1e3 / starts:>12.3f}"
               f"{ours / peer:>8.2f}   (per process; peer /bin/true)")
+
+        if options.peer:
+            print(f"\n{'input':<10}{'this ms':>14}{'peer ms':>12}{'ratio':>8}")
+            for name, path in list(streams.items()) + [("wide", wide)]:
+                ours, peer = side_by_side(rounds, [[kibrender, "--bin", path]],
+                                          [[options.peer, "--bin", path]])
+                print(f"{name:<10}{ours * 1e3:>14.1f}{peer * 1e3:>12.1f}{ours / peer:>8.2f}")
 
         if options.callgrind:
             base = instructions([kibrender, "--bin", empty])

@@ -8,7 +8,7 @@ namespace kib {
 
 namespace bios_data {
 inline constexpr std::uint16_t kEquipment = 0x10;
-inline constexpr std::uint16_t kColumns = 0x4A;
+inline constexpr std::uint16_t kColumns = 0x4A;  // a word: its high byte at 4Bh
 inline constexpr std::uint16_t kLastRow = 0x84;
 inline constexpr std::uint16_t kAdapterInfo = 0x87;
 }  // namespace bios_data

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "console/colour_plane.h"
 
+#include <array>
+
 namespace kib {
 namespace {
 
-constexpr ColourRow kNoColours{};
+constexpr std::array<ColourPair, kMaxScreenCols> kNoColours{};
 
 struct Span {
   int first;
@@ -12,9 +14,9 @@ struct Span {
 };
 
 // The window's rows and columns that lie on the page, as scroll_window cuts them.
-bool on_page(Window window, Span& rows, Span& cols) {
+bool on_page(Window window, PageShape shape, Span& rows, Span& cols) {
   rows = {window.top, std::min<int>(window.bottom, kScreenRows - 1)};
-  cols = {window.left, std::min<int>(window.right, kScreenCols - 1)};
+  cols = {window.left, std::min<int>(window.right, shape.last_col())};
   return rows.first <= rows.last && cols.first <= cols.last;
 }
 
@@ -24,9 +26,10 @@ bool all_empty(std::span<const ColourPair> pairs) {
 
 }  // namespace
 
-std::span<const ColourPair, kScreenCols> ColourPlane::row(int r) const {
-  if (clear_) return kNoColours;
-  return std::span<const ColourPair, kScreenCols>(kept_row(r), kScreenCols);
+std::span<const ColourPair> ColourPlane::row(int r) const {
+  const auto columns = static_cast<std::size_t>(shape_.columns);
+  if (clear_) return std::span(kNoColours).first(columns);
+  return {kept_row(r), columns};
 }
 
 bool ColourPlane::row_clear(int r) const {
@@ -39,15 +42,15 @@ void ColourPlane::set_across_rows(int first, int count, ColourPair pair) {
     keep_cells();
   }
   while (count > 0) {
-    const int col = first % kScreenCols;
-    const int here = std::min(count, kScreenCols - col);
-    std::fill_n(kept_row(first / kScreenCols) + col, here, pair);
+    const int col = first % columns();
+    const int here = std::min(count, columns() - col);
+    std::fill_n(kept_row(first / columns()) + col, here, pair);
     first += here;
     count -= here;
   }
 }
 
-void ColourPlane::set_row(int r, std::span<const ColourPair, kScreenCols> pairs) {
+void ColourPlane::set_row(int r, std::span<const ColourPair> pairs) {
   if (clear_ && all_empty(pairs)) return;
   if (clear_) keep_cells();
   std::copy(pairs.begin(), pairs.end(), kept_row(r));
@@ -57,11 +60,11 @@ void ColourPlane::set_row(int r, std::span<const ColourPair, kScreenCols> pairs)
 void ColourPlane::scroll_kept(std::uint8_t lines, Window window, ScrollDirection direction) {
   Span rows{};
   Span cols{};
-  if (!on_page(window, rows, cols)) return;
+  if (!on_page(window, shape_, rows, cols)) return;
   const int height = rows.last - rows.first + 1;
   const int shift = (lines == 0 || lines >= height) ? height : lines;
   const int width = cols.last - cols.first + 1;
-  const bool whole_rows = width == kScreenCols && height == kScreenRows;
+  const bool whole_rows = width == columns() && height == kScreenRows;
   if (whole_rows && shift == kScreenRows) {  // the whole page blanked
     clear_all();
     return;
@@ -91,7 +94,7 @@ void ColourPlane::save_under(Window window) {
   Saved saved{window, {}};
   Span rows{};
   Span cols{};
-  if (!clear_ && on_page(window, rows, cols)) {
+  if (!clear_ && on_page(window, shape_, rows, cols)) {
     for (int r = rows.first; r <= rows.last; ++r) {
       const ColourPair* from = kept_row(r);
       saved.cells.insert(saved.cells.end(), from + cols.first, from + cols.last + 1);
@@ -106,12 +109,12 @@ void ColourPlane::restore_under(Window window) {
   saved_.pop_back();
   Span rows{};
   Span cols{};
-  if (!on_page(window, rows, cols)) return;
+  if (!on_page(window, shape_, rows, cols)) return;
   const int width = cols.last - cols.first + 1;
   std::size_t at = 0;
   for (int r = rows.first; r <= rows.last; ++r, at += static_cast<std::size_t>(width)) {
     if (saved.cells.empty()) {
-      set(r * kScreenCols + cols.first, width, ColourPair{});
+      set(r * columns() + cols.first, width, ColourPair{});
     } else {
       if (clear_) keep_cells();
       std::copy_n(saved.cells.begin() + static_cast<std::ptrdiff_t>(at), width,

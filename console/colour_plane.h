@@ -5,7 +5,6 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -39,31 +38,35 @@ struct ColourPair {
   bool operator==(const ColourPair&) const = default;
 };
 
-inline constexpr int kPageCells = kScreenRows * kScreenCols;
-using ColourRow = std::array<ColourPair, kScreenCols>;
+// The colours of one row, a pair a column.
+using ColourRow = std::vector<ColourPair>;
 
 class ColourPlane {
  public:
+  explicit ColourPlane(PageShape shape = kClassicShape) : shape_(shape) {}
+
+  PageShape shape() const { return shape_; }
+
   // True while no cell has a colour of its own: writers of plain cells then need do nothing.
   bool clear() const { return clear_; }
 
   ColourPair at(int cell) const {
-    return clear_ ? ColourPair{} : kept_row(cell / kScreenCols)[cell % kScreenCols];
+    return clear_ ? ColourPair{} : kept_row(cell / columns())[cell % columns()];
   }
   // The cells of row `r`, 0-24.
-  std::span<const ColourPair, kScreenCols> row(int r) const;
+  std::span<const ColourPair> row(int r) const;
   bool row_clear(int r) const;
 
   // `count` cells from `first` on take `pair`.
   void set(int first, int count, ColourPair pair) {
-    const int col = first % kScreenCols;
-    if (!clear_ && col + count <= kScreenCols) {  // within a row: the common case
-      std::fill_n(kept_row(first / kScreenCols) + col, count, pair);
+    const int col = first % columns();
+    if (!clear_ && col + count <= columns()) {  // within a row: the common case
+      std::fill_n(kept_row(first / columns()) + col, count, pair);
       return;
     }
     set_across_rows(first, count, pair);
   }
-  void set_row(int r, std::span<const ColourPair, kScreenCols> pairs);
+  void set_row(int r, std::span<const ColourPair> pairs);
   // No cell has colours of its own any more.
   void clear_all() { clear_ = true; }
 
@@ -82,18 +85,20 @@ class ColourPlane {
   void scroll_kept(std::uint8_t lines, Window window, ScrollDirection direction);
   // The cells start to be kept, all without colours.
   void keep_cells() {
-    cells_.fill(ColourPair{});
+    cells_.assign(static_cast<std::size_t>(shape_.cells()), ColourPair{});
     top_ = 0;
     clear_ = false;
   }
   // Row r of the page in the ring of kept rows, which a whole-page scroll turns.
-  ColourPair* kept_row(int r) { return cells_.data() + (top_ + r) % kScreenRows * kScreenCols; }
+  int columns() const { return shape_.columns; }
+  ColourPair* kept_row(int r) { return cells_.data() + (top_ + r) % kScreenRows * columns(); }
   const ColourPair* kept_row(int r) const {
-    return cells_.data() + (top_ + r) % kScreenRows * kScreenCols;
+    return cells_.data() + (top_ + r) % kScreenRows * columns();
   }
 
-  std::array<ColourPair, kPageCells> cells_{};  // meaningful only while not clear_
-  int top_ = 0;                                 // the kept row that is row 0 of the page
+  PageShape shape_;
+  std::vector<ColourPair> cells_;  // meaningful only while not clear_
+  int top_ = 0;                    // the kept row that is row 0 of the page
   bool clear_ = true;
   struct Saved {
     Window window;

@@ -3,8 +3,12 @@
 // 10h/03h).
 #pragma once
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <span>
+#include <type_traits>
+#include <vector>
 
 namespace kib {
 
@@ -12,25 +16,123 @@ inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCols = 80;
 inline constexpr int kRowBytes = kScreenCols * 2;
 inline constexpr int kPageBytes = kScreenRows * kRowBytes;  // 4,000 bytes at B800h
+inline constexpr int kMaxScreenCols = 1000;                 // 50,000 bytes: within 64 KB
 
 inline constexpr std::uint8_t kNormalAttr = 0x07;
 inline constexpr std::uint8_t kHiddenCursorRow = 255;
 
-// Cell (row, col) is the byte pair at row * 160 + col * 2: character code, then attribute.
-using TextPage = std::array<std::uint8_t, kPageBytes>;
-
-class ColourPlane;
-
-// A rectangle of cells, inclusive, as INT 10h takes it.
+// A rectangle of cells, inclusive, as INT 10h takes it; columns reach past 255 on a wide page.
 struct Window {
   std::uint8_t top;
-  std::uint8_t left;
+  std::uint16_t left;
   std::uint8_t bottom;
-  std::uint8_t right;
+  std::uint16_t right;
   bool operator==(const Window&) const = default;
 };
 
-inline constexpr Window kWholePage{0, 0, kScreenRows - 1, kScreenCols - 1};
+// The page's shape: `columns` cells a row (80, or up to 1000 for a wide picture), 25 rows.
+// Cell (row, col) is the byte pair at row * 2 * columns + col * 2: character code, then
+// attribute.
+struct PageShape {
+  int columns = kScreenCols;
+  static constexpr int rows = kScreenRows;
+
+  constexpr int row_bytes() const { return columns * 2; }
+  constexpr int bytes() const { return rows * row_bytes(); }
+  constexpr int cells() const { return rows * columns; }
+  constexpr int last_col() const { return columns - 1; }
+  constexpr int cell_offset(int row, int col) const { return row * row_bytes() + col * 2; }
+  constexpr Window whole_page() const {
+    return Window{0, 0, kScreenRows - 1, static_cast<std::uint16_t>(columns - 1)};
+  }
+  bool operator==(const PageShape&) const = default;
+};
+
+inline constexpr PageShape kClassicShape{};
+
+// The page's bytes where a screen keeps them, with their shape; like a span it does not own
+// them, and a copy sees the same bytes.
+template <class Byte>
+class BasicPageView {
+ public:
+  BasicPageView() = default;
+  BasicPageView(Byte* bytes, PageShape shape) : bytes_(bytes), shape_(shape) {}
+  template <class Other>
+  requires(!std::is_same_v<Other, Byte>)
+      BasicPageView(BasicPageView<Other> other)  // a writable page read only
+      : bytes_(other.data()), shape_(other.shape()) {}
+
+  PageShape shape() const { return shape_; }
+  int columns() const { return shape_.columns; }
+  Byte* data() const { return bytes_; }
+  std::size_t size() const { return static_cast<std::size_t>(shape_.bytes()); }
+  Byte* begin() const { return bytes_; }
+  Byte* end() const { return bytes_ + size(); }
+  Byte& operator[](std::size_t i) const { return bytes_[i]; }
+  // The cell's character code; its attribute follows it.
+  Byte* cell(int row, int col) const { return bytes_ + shape_.cell_offset(row, col); }
+  std::span<Byte> row(int r) const {
+    return {bytes_ + shape_.cell_offset(r, 0), static_cast<std::size_t>(shape_.row_bytes())};
+  }
+
+ private:
+  Byte* bytes_ = nullptr;
+  PageShape shape_{};
+};
+
+using PageView = BasicPageView<std::uint8_t>;
+using ConstPageView = BasicPageView<const std::uint8_t>;
+
+// A page of its own: a screen's storage, or a copy taken of a screen's page to compare later.
+// 80 x 25 and all zero unless told otherwise.
+class TextPage {
+ public:
+  TextPage() : TextPage(kClassicShape) {}
+  explicit TextPage(PageShape shape)
+      : shape_(shape), bytes_(static_cast<std::size_t>(shape.bytes())) {}
+  TextPage(ConstPageView page) : shape_(page.shape()), bytes_(page.begin(), page.end()) {}
+  TextPage(PageView page) : TextPage(ConstPageView(page)) {}
+
+  PageView view() { return {bytes_.data(), shape_}; }
+  ConstPageView view() const { return {bytes_.data(), shape_}; }
+  operator PageView() { return view(); }
+  operator ConstPageView() const { return view(); }
+
+  PageShape shape() const { return shape_; }
+  std::uint8_t* data() { return bytes_.data(); }
+  const std::uint8_t* data() const { return bytes_.data(); }
+  std::size_t size() const { return bytes_.size(); }
+  auto begin() { return bytes_.begin(); }
+  auto end() { return bytes_.end(); }
+  auto begin() const { return bytes_.begin(); }
+  auto end() const { return bytes_.end(); }
+  std::uint8_t& operator[](std::size_t i) { return bytes_[i]; }
+  std::uint8_t operator[](std::size_t i) const { return bytes_[i]; }
+  std::uint8_t* cell(int row, int col) { return view().cell(row, col); }
+  const std::uint8_t* cell(int row, int col) const { return view().cell(row, col); }
+
+ private:
+  PageShape shape_;
+  std::vector<std::uint8_t> bytes_;
+};
+
+// Two pages are equal when their shapes and every byte are.
+inline bool operator==(ConstPageView a, ConstPageView b) {
+  return a.shape() == b.shape() && std::equal(a.begin(), a.end(), b.begin());
+}
+inline bool operator==(PageView a, PageView b) {
+  return ConstPageView(a) == ConstPageView(b);
+}
+inline bool operator==(const TextPage& a, const TextPage& b) {
+  return a.view() == b.view();
+}
+inline bool operator==(const TextPage& a, ConstPageView b) {
+  return a.view() == b;
+}
+
+class ColourPlane;
+
+inline constexpr Window kWholePage = kClassicShape.whole_page();
 
 // What an attribute's bit 7 means, as INT 10h 10h/03h sets it (BL 1: blink, BL 0: intensity).
 // Blinking is the machine's state at start; with it off, bit 7 selects the bright backgrounds
@@ -44,7 +146,7 @@ class Screen {
   // The page itself: callers read and write its bytes directly; a change is visible at once.
   // Like a video card that scrolls by moving its display start, a screen may keep the page
   // somewhere else after a window scroll: callers that hold on to it take it afresh then.
-  virtual TextPage& page() = 0;
+  virtual PageView page() = 0;
 
   // INT 10h 06h: the window's rows move up by `lines`; freed rows become spaces in `fill`.
   // A count of 0, or one at least the window's height, blanks the whole window.
@@ -63,21 +165,48 @@ class Screen {
   // INT 10h 10h/03h: the meaning of bit 7 for the whole page from now on. The page's bytes do
   // not change.
   virtual void set_bit7(Bit7 meaning) = 0;
+
+  // The page becomes `columns` cells wide (80 to kMaxScreenCols), as a mode set makes it: when
+  // the width changes, every cell is a blank in the normal attribute, the colour plane is
+  // clear, and the BIOS column count says the new width. The same width leaves the page as it
+  // is. Either way a page wider than the display is shown from its left edge.
+  virtual void set_columns(int columns) = 0;
+
+  // Whether the display shows every column of the page. One that shows fewer shows a window
+  // of them, which pan() moves.
+  virtual bool shows_whole_page() = 0;
+  // The window of a page wider than the display moves `columns` to the right (to the left
+  // when negative), held at the page's edges.
+  virtual void pan(int columns) = 0;
 };
 
-// Rows first to last become spaces in `fill`, eight bytes at a time.
-void blank_full_rows(TextPage& page, int first, int last, std::uint8_t fill);
+// The one blank-glyph rule: `count` cells from `cell` become spaces in `fill`, eight at a time.
+inline void blank_cells(std::uint8_t* cell, int count, std::uint8_t fill) {
+  const std::uint64_t four = 0x0001000100010001ULL * (std::uint64_t{fill} << 8 | ' ');
+  const std::uint64_t eight[2] = {four, four};
+  const int bytes = count * 2;
+  int done = 0;
+  for (; done + 16 <= bytes; done += 16) std::memcpy(cell + done, eight, 16);
+  for (; done + 8 <= bytes; done += 8) std::memcpy(cell + done, &four, 8);
+  for (; done < bytes; done += 2) {
+    cell[done] = ' ';
+    cell[done + 1] = fill;
+  }
+}
+
+// Rows first to last become spaces in `fill`.
+void blank_full_rows(PageView page, int first, int last, std::uint8_t fill);
 
 // Every cell of the page a space in the normal attribute.
 inline void clear_page(Screen& screen) {
-  screen.scroll_up(0, kWholePage, kNormalAttr);
+  screen.scroll_up(0, screen.page().shape().whole_page(), kNormalAttr);
 }
 
 enum class ScrollDirection { kUp, kDown };
 
 // The window-scroll rule shared by every screen: cells outside the window are untouched, a
 // window reaching past the page is cut at its edge, an inverted window does nothing.
-void scroll_window(TextPage& page, std::uint8_t lines, Window window, std::uint8_t fill,
+void scroll_window(PageView page, std::uint8_t lines, Window window, std::uint8_t fill,
                    ScrollDirection direction);
 
 }  // namespace kib

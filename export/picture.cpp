@@ -13,7 +13,7 @@ std::vector<ColourPair> picture_colours(std::size_t departed_rows,
                                         std::span<const ColourPair> departed_colours,
                                         const ColourPlane& plane) {
   std::vector<ColourPair> colours(departed_colours.begin(), departed_colours.end());
-  colours.resize(departed_rows * kScreenCols);
+  colours.resize(departed_rows * static_cast<std::size_t>(plane.shape().columns));
   for (int r = 0; r < kScreenRows; ++r) {
     const auto pairs = plane.row(r);
     colours.insert(colours.end(), pairs.begin(), pairs.end());
@@ -40,29 +40,32 @@ bool is_dark_row(std::span<const std::uint8_t> row, std::span<const ColourPair> 
 
 Picture whole_picture(std::span<const std::uint8_t> departed,
                       std::span<const ColourPair> departed_colours, std::uint64_t dropped,
-                      const TextPage& page, const ColourPlane& plane, bool ice) {
+                      ConstPageView page, const ColourPlane& plane, bool ice) {
   Picture picture;
   picture.ice = ice;
+  picture.columns = page.columns();
   picture.cells.reserve(departed.size() + page.size());
   picture.cells.assign(departed.begin(), departed.end());
   picture.cells.insert(picture.cells.end(), page.begin(), page.end());
   if (!departed_colours.empty() || !plane.clear()) {
-    picture.colours = picture_colours(departed.size() / kRowBytes, departed_colours, plane);
+    picture.colours =
+        picture_colours(departed.size() / picture.row_bytes(), departed_colours, plane);
   }
   std::size_t rows = picture.rows();
   while (rows > 1 && is_dark_row(picture.row(rows - 1), picture.row_colours(rows - 1), ice)) {
     --rows;
   }
-  picture.cells.resize(rows * kRowBytes);
-  if (!picture.colours.empty()) picture.colours.resize(rows * kScreenCols);
+  const auto columns = static_cast<std::size_t>(picture.columns);
+  picture.cells.resize(rows * picture.row_bytes());
+  if (!picture.colours.empty()) picture.colours.resize(rows * columns);
   if (rows > kPictureMaxRows) {
     const std::size_t cut = rows - kPictureMaxRows;
-    picture.cells.erase(picture.cells.begin(),
-                        picture.cells.begin() + static_cast<std::ptrdiff_t>(cut * kRowBytes));
+    picture.cells.erase(
+        picture.cells.begin(),
+        picture.cells.begin() + static_cast<std::ptrdiff_t>(cut * picture.row_bytes()));
     if (!picture.colours.empty()) {
-      picture.colours.erase(
-          picture.colours.begin(),
-          picture.colours.begin() + static_cast<std::ptrdiff_t>(cut * kScreenCols));
+      picture.colours.erase(picture.colours.begin(),
+                            picture.colours.begin() + static_cast<std::ptrdiff_t>(cut * columns));
     }
     picture.rows_cut = cut;
   }

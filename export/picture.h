@@ -17,21 +17,24 @@ namespace kib {
 inline constexpr std::size_t kPictureMaxRows = 65535;
 
 struct Picture {
-  std::vector<std::uint8_t> cells;  // 160 bytes a row: code, attribute, code, attribute ...
-  // The colour plane beside the cells, 80 pairs a row; empty when no cell has colours of its
+  int columns = kScreenCols;
+  std::vector<std::uint8_t> cells;  // 2 x columns bytes a row: code, attribute, code, ...
+  // The colour plane beside the cells, a pair a cell; empty when no cell has colours of its
   // own.
   std::vector<ColourPair> colours;
   bool ice = false;          // bit 7 of an attribute brightens the background
   std::size_t rows_cut = 0;  // rows left out at the top beyond kPictureMaxRows
 
-  std::size_t rows() const { return cells.size() / kRowBytes; }
+  std::size_t row_bytes() const { return std::size_t(columns) * 2; }
+  std::size_t rows() const { return cells.size() / row_bytes(); }
   std::span<const std::uint8_t> row(std::size_t r) const {
-    return std::span(cells).subspan(r * kRowBytes, kRowBytes);
+    return std::span(cells).subspan(r * row_bytes(), row_bytes());
   }
   // The pairs of row `r`; empty when the picture has no colours of its own.
   std::span<const ColourPair> row_colours(std::size_t r) const {
     if (colours.empty()) return {};
-    return std::span(colours).subspan(r * kScreenCols, kScreenCols);
+    const auto width = static_cast<std::size_t>(columns);
+    return std::span(colours).subspan(r * width, width);
   }
 };
 
@@ -39,12 +42,12 @@ struct Picture {
 // own colour (from `pairs`, when given) or its attribute's colour 0.
 bool is_dark_row(std::span<const std::uint8_t> row, std::span<const ColourPair> pairs, bool ice);
 
-// The picture of rows that left the page (`departed`, 160 bytes each, of which `dropped` older
-// ones were not kept; their colours in `departed_colours`, 80 pairs a row, or none) followed
+// The picture of rows that left the page (`departed`, rows of the page's shape, of which
+// `dropped` older ones were not kept; their colours in `departed_colours`, or none) followed
 // by `page` and its plane: trailing dark rows left out, never fewer than one row, at most the
 // last kPictureMaxRows.
 Picture whole_picture(std::span<const std::uint8_t> departed,
                       std::span<const ColourPair> departed_colours, std::uint64_t dropped,
-                      const TextPage& page, const ColourPlane& plane, bool ice);
+                      ConstPageView page, const ColourPlane& plane, bool ice);
 
 }  // namespace kib

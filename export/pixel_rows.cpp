@@ -38,7 +38,8 @@ PixelRows::PixelRows(const Picture& picture, const Font& font, PixelLayout layou
     : picture_(picture),
       font_(font),
       layout_(layout),
-      width_(std::size_t{kScreenCols} * layout.cell_width * layout.scale),
+      width_(static_cast<std::size_t>(picture.columns) * layout.cell_width * layout.scale),
+      row_cells_(static_cast<std::size_t>(picture.columns)),
       indexes_(width_) {
   for (int bits = 0; bits < 256; ++bits) {
     std::uint32_t nibbles = 0;
@@ -70,7 +71,7 @@ void PixelRows::choose_format() {
   for (std::size_t r = 0; r < picture_.rows() && index_of_.size() <= kMostIndexed; ++r) {
     const auto row = picture_.row(r);
     const auto pairs = picture_.row_colours(r);
-    for (int col = 0; col < kScreenCols; ++col) {
+    for (int col = 0; col < picture_.columns; ++col) {
       const CellColours colours = colours_of(row[2 * col + 1], picture_.ice);
       add(shown(colours.foreground, pairs[col].fg));
       add(shown(colours.background, pairs[col].bg));
@@ -106,7 +107,7 @@ void PixelRows::scanline(std::size_t y, std::uint8_t* out) const {
 
 void PixelRows::decode_row(std::size_t text_row) const {
   const auto row = picture_.row(text_row);
-  for (int col = 0; col < kScreenCols; ++col) {
+  for (int col = 0; col < picture_.columns; ++col) {
     const CellColours colours = colours_of(row[2 * col + 1], picture_.ice);
     const std::uint32_t background = colours.background * kEveryNibble;
     const std::uint8_t code = row[2 * col];
@@ -153,7 +154,7 @@ void PixelRows::any_layout(std::span<const std::uint8_t> row, int glyph_y,
                            std::uint8_t* out) const {
   std::vector<std::uint8_t>& line = indexes_;
   std::size_t x = 0;
-  for (int col = 0; col < kScreenCols; ++col) {
+  for (int col = 0; col < picture_.columns; ++col) {
     const std::uint8_t code = row[2 * col];
     const CellColours colours = colours_of(row[2 * col + 1], picture_.ice);
     const std::uint8_t bits = font_.glyphs[code][glyph_y];
@@ -174,7 +175,7 @@ void PixelRows::own_colours(std::size_t r, int glyph_y, std::uint8_t* out) const
   const auto row = picture_.row(r);
   const auto pairs = picture_.row_colours(r);
   std::size_t x = 0;
-  for (int col = 0; col < kScreenCols; ++col) {
+  for (int col = 0; col < picture_.columns; ++col) {
     const std::uint8_t code = row[2 * col];
     const CellColours colours = colours_of(row[2 * col + 1], picture_.ice);
     const OwnColour foreground = shown(colours.foreground, pairs[col].fg);

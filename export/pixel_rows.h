@@ -73,7 +73,7 @@ class PixelRows {
   // a cell lie in memory, the leftmost pixel in the high nibble of the first.
   std::array<std::uint32_t, 256> set_nibbles_{};
   // The cells of the text row the last scanline was drawn from, which its other scanlines share.
-  mutable std::array<RowCell, kScreenCols> row_cells_{};
+  mutable std::vector<RowCell> row_cells_;
   mutable std::size_t decoded_row_ = static_cast<std::size_t>(-1);
   // One palette index a pixel, for the layouts drawn a pixel at a time.
   mutable std::vector<std::uint8_t> indexes_;

@@ -69,7 +69,7 @@ class ColourWords {
 
 // How many cells of a row are shown: blank cells on a black background at its end are not.
 int shown_cells(std::span<const std::uint8_t> row, std::span<const ColourPair> pairs, bool ice) {
-  int cells = kScreenCols;
+  auto cells = static_cast<int>(row.size() / 2);
   while (
       cells > 0 && is_blank(row[2 * (cells - 1)]) &&
       shows_black(look_of(row[2 * (cells - 1) + 1], ice, pair_at(pairs, cells - 1)).background)) {

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   keep_answering(machine);
   kib::view_file(*program);
   const kib::RenderState& rs = program->render;
-  if (rs.ScrollbackPos < 1 || rs.ScrollbackPos > rs.ScrollbackSize) std::abort();
+  if (rs.ScrollbackPos < 1 || rs.ScrollbackPos > program->scrollback_store().size) std::abort();
   if (disk->open_count() != 0) std::abort();
   return 0;
 }

@@ -42,8 +42,8 @@ PickBox visible_part(const PickBox& box) {
 }
 
 Window window_of(const PickBox& part) {
-  return Window{static_cast<std::uint8_t>(part.top), static_cast<std::uint8_t>(part.left),
-                static_cast<std::uint8_t>(part.bottom), static_cast<std::uint8_t>(part.right)};
+  return Window{static_cast<std::uint8_t>(part.top), static_cast<std::uint16_t>(part.left),
+                static_cast<std::uint8_t>(part.bottom), static_cast<std::uint16_t>(part.right)};
 }
 
 bool is_empty(const PickBox& part) {

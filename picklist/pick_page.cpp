@@ -10,10 +10,6 @@ constexpr std::uint8_t kMonochromeBits = 0x30;
 constexpr std::uint8_t kEgaInactiveBit = 0x08;
 constexpr std::uint8_t kFewestRows = 10;
 
-int cell_offset(int row, int col) {
-  return row * kRowBytes + col * 2;
-}
-
 }  // namespace
 
 ScreenGeometry read_geometry(BiosData& bios) {
@@ -50,23 +46,26 @@ void PickPage::wait_for_retrace() {
 void PickPage::write(int row, int col, std::uint8_t ch, std::uint8_t attr) {
   if (!on_page(row, col)) return;
   wait_for_retrace();
-  page_[cell_offset(row, col)] = ch;
-  page_[cell_offset(row, col) + 1] = attr;
-  colours_.set(row * kScreenCols + col, 1, ColourPair{});
+  std::uint8_t* const cell = page_.cell(row, col);
+  cell[0] = ch;
+  cell[1] = attr;
+  colours_.set(row * page_.columns() + col, 1, ColourPair{});
 }
 
 void PickPage::copy_out(int row, int col, std::uint8_t* cell) {
   if (!on_page(row, col)) return;
   wait_for_retrace();
-  cell[0] = page_[cell_offset(row, col)];
-  cell[1] = page_[cell_offset(row, col) + 1];
+  const std::uint8_t* const on_page = page_.cell(row, col);
+  cell[0] = on_page[0];
+  cell[1] = on_page[1];
 }
 
 void PickPage::copy_in(int row, int col, const std::uint8_t* cell) {
   if (!on_page(row, col)) return;
   wait_for_retrace();
-  page_[cell_offset(row, col)] = cell[0];
-  page_[cell_offset(row, col) + 1] = cell[1];
+  std::uint8_t* const on_page = page_.cell(row, col);
+  on_page[0] = cell[0];
+  on_page[1] = cell[1];
 }
 
 }  // namespace kib

@@ -23,7 +23,7 @@ class PickPage {
  private:
   void wait_for_retrace();
 
-  TextPage& page_;
+  PageView page_;
   ColourPlane& colours_;
   BiosData& bios_;
   bool retrace_wait_;

@@ -5,16 +5,17 @@
 namespace kib {
 namespace {
 
-constexpr std::int16_t kLastCol = kScreenCols - 1;
 constexpr std::int16_t kLastRow = kScreenRows - 1;
 
-// The scroll routines pass only the low byte of each argument to the video service.
+// The scroll routines pass only the low byte of a row or a line count to the video service; a
+// column keeps 16 bits, as a wide page's columns reach past 255.
 std::uint8_t low_byte(std::int16_t value) {
   return static_cast<std::uint8_t>(value);
 }
 
 Window window_of(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right) {
-  return Window{low_byte(top), low_byte(left), low_byte(bottom), low_byte(right)};
+  return Window{low_byte(top), static_cast<std::uint16_t>(left), low_byte(bottom),
+                static_cast<std::uint16_t>(right)};
 }
 
 }  // namespace
@@ -51,7 +52,8 @@ void new_line(RenderContext& ctx) {
   rs.CursorRow = add16(rs.CursorRow, 1);
   if (rs.CursorRow > kLastRow) {
     if (rs.ScrollbackBuffer != 0) store_top_line(ctx);
-    std::int16_t top = 0, left = 0, bottom = kLastRow, right = kLastCol, lines = 1;
+    std::int16_t top = 0, left = 0, bottom = kLastRow, lines = 1;
+    auto right = static_cast<std::int16_t>(ctx.page().shape().last_col());
     scrlup(ctx.console.screen, top, left, bottom, right, lines);
     ctx.page_moved();
     rs.CursorRow = kLastRow;

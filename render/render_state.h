@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "console/colour_plane.h"
@@ -43,20 +44,75 @@ struct ViewFileRef {
 };
 
 // A line record: row 0 of the page and the character of cell (1, 0).
-inline constexpr int kLineRecordBytes = kRowBytes + 1;
+constexpr int line_record_bytes(PageShape shape) {
+  return shape.row_bytes() + 1;
+}
 // Records lie this far apart in the scroll-back block: each overwrites the last byte of the one
 // stored before it.
-inline constexpr int kLineRecordStep = kRowBytes;
-using LineStage = std::array<std::uint16_t, kLineRecordBytes>;
+constexpr int line_record_step(PageShape shape) {
+  return shape.row_bytes();
+}
+inline constexpr int kLineRecordBytes = line_record_bytes(kClassicShape);
+inline constexpr int kLineRecordStep = line_record_step(kClassicShape);
+// The words a line record passes through on its way to and from the block, one a byte.
+using LineStage = std::vector<std::uint16_t>;
+
+// The scroll-back store of a page wider than 80 columns lies in the host's memory, outside the
+// DOS arena: as many records as the largest DOS block holds at 80 columns (409), each of the
+// page's width, laid out as in the DOS block, the highest offset S the same 95 bytes above the
+// records' last step.
+inline constexpr std::int32_t kLargestStoreSize = 65535;
+inline constexpr std::int32_t kWideStoreRecords =
+    (kLargestStoreSize - kLineRecordBytes) / kLineRecordStep + 1;
+constexpr std::int32_t wide_store_size(PageShape shape) {
+  return kWideStoreRecords * line_record_step(shape) +
+         (kLargestStoreSize - kWideStoreRecords * kLineRecordStep);
+}
+
+// Where the rows that scroll off go: the block and its highest offset S. Positions in the DOS
+// block are taken by their low 16 bits; in a wide page's store they are offsets as they are.
+struct ScrollbackStore {
+  std::span<std::uint8_t> block;
+  std::int32_t size;
+  bool sixteen_bit_offsets;
+};
 
 struct RenderContext {
   explicit RenderContext(Console& c)
-      : console(c), files(c.files), page_(&c.screen.page()), colours_(c.screen.colour_plane()) {}
+      : console(c),
+        files(c.files),
+        line_stage(static_cast<std::size_t>(line_record_bytes(c.screen.page().shape()))),
+        page_(c.screen.page()),
+        colours_(c.screen.colour_plane()) {
+    measure_page();
+  }
 
   // The text page. A screen may keep it elsewhere after a scroll (see Screen::page), so the
   // scroll routines' callers take it afresh with page_moved().
-  TextPage& page() { return *page_; }
-  void page_moved() { page_ = &console.screen.page(); }
+  PageView page() const { return page_; }
+  void page_moved() { page_ = console.screen.page(); }
+  // The page's measures, kept at hand for put_char: the bytes of a row, the offset of the last
+  // cell, the last column.
+  std::int32_t row_bytes() const { return row_bytes_; }
+  std::int32_t last_cell_offset() const { return last_cell_offset_; }
+  std::int16_t last_col() const { return last_col_; }
+  // The screen's page has a new width: the line records and the store follow it.
+  void page_reshaped() {
+    page_moved();
+    measure_page();
+    line_stage.assign(static_cast<std::size_t>(line_record_bytes(page_.shape())), 0);
+    if (page_.columns() > kScreenCols && render.ScrollbackBuffer != 0) {
+      wide_store.assign(static_cast<std::size_t>(wide_store_size(page_.shape())) + 1, 0);
+    } else {
+      wide_store.clear();
+    }
+  }
+  ScrollbackStore scrollback_store() {
+    if (wide_store.empty()) {
+      return {console.memory.block(render.ScrollbackBuffer), render.ScrollbackSize, true};
+    }
+    return {wide_store, wide_store_size(page_.shape()), false};
+  }
 
   // The colour plane beside the page.
   ColourPlane& colours() { return colours_; }
@@ -75,14 +131,25 @@ struct RenderContext {
   DosFiles& files;  // the viewed file's service, reached for every byte
   RenderState render;
   ViewFileRef ViewFile;
-  LineStage line_stage{};
+  LineStage line_stage;
   // The colour planes of the rows in the scroll-back store, the k-th stored row of the file
   // k-th; empty while none of them had colours of its own.
   std::vector<ColourRow> stored_colours;
+  // The scroll-back block of a page wider than 80 columns; empty for an 80-column page.
+  std::vector<std::uint8_t> wide_store;
 
  private:
   static constexpr ColourPair kPlainPen{};
-  TextPage* page_;
+  void measure_page() {
+    row_bytes_ = page_.shape().row_bytes();
+    last_cell_offset_ = page_.shape().bytes() - 2;
+    last_col_ = static_cast<std::int16_t>(page_.shape().last_col());
+  }
+
+  PageView page_;
+  std::int32_t row_bytes_ = 0;
+  std::int32_t last_cell_offset_ = 0;
+  std::int16_t last_col_ = 0;
   ColourPlane& colours_;
   const ColourPair* pen_ = &kPlainPen;
 };
@@ -129,8 +196,8 @@ inline void put_char(RenderContext& ctx) {
   }
   // A cursor that a cursor command left off the page draws nothing, but still advances.
   const std::int16_t col = rs.CursorCol;
-  const std::int32_t offset = std::int32_t{rs.CursorRow} * kRowBytes + std::int32_t{col} * 2;
-  if (offset >= 0 && offset <= kPageBytes - 2) {
+  const std::int32_t offset = std::int32_t{rs.CursorRow} * ctx.row_bytes() + std::int32_t{col} * 2;
+  if (offset >= 0 && offset <= ctx.last_cell_offset()) {
     std::uint8_t* cell = ctx.page().data() + offset;
     const auto attr = static_cast<std::uint8_t>(rs.TextAttr);
     cell[0] = static_cast<std::uint8_t>(ch);
@@ -138,7 +205,7 @@ inline void put_char(RenderContext& ctx) {
     ctx.colour_cells(offset / 2, 1);
   }
   rs.CursorCol = add16(col, 1);
-  if (rs.CursorCol > kScreenCols - 1) new_line(ctx);
+  if (rs.CursorCol > ctx.last_col()) new_line(ctx);
 }
 
 // The window-scroll routines: the low byte of each argument goes to INT 10h, fill 07h.

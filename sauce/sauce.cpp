@@ -52,6 +52,11 @@ bool sauce_wants_ice(const SauceRecord& record) {
   return (record.data_type == 1 || record.data_type == 5) && (record.flags & 0x01) != 0;
 }
 
+std::uint16_t sauce_text_columns(const SauceRecord& record) {
+  const bool text = record.data_type == 1 && record.file_type <= 2;
+  return text ? record.tinfo[0] : 0;
+}
+
 std::optional<SauceTrailer> find_sauce_trailer(SauceBytes tail, std::uint64_t file_size) {
   if (tail.size() < kSauceRecordSize || file_size < kSauceRecordSize) return std::nullopt;
   const std::size_t record_at = tail.size() - kSauceRecordSize;

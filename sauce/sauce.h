@@ -56,6 +56,11 @@ struct SauceTrailer {
 // bit 7 then selects a bright background instead of blinking.
 bool sauce_wants_ice(const SauceRecord& record);
 
+// The columns a character picture says it is drawn in: TInfo1 of an ASCII, ANSI or ANSiMation
+// file (data type 1, file type 0, 1 or 2); 0 for every other record, where TInfo1 counts
+// something else or nothing.
+std::uint16_t sauce_text_columns(const SauceRecord& record);
+
 // Finds the trailer of a file of `file_size` bytes whose last bytes are `tail` (the whole
 // file, or at least its last kSauceMaxTrailerSize bytes; a shorter tail of a longer file
 // finds only what it holds). nullopt when the file's last 128 bytes are not a record.

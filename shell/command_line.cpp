@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shell/command_line.h"
 
+#include "console/screen.h"
 #include "options/command_line.h"
 
 namespace kib {
@@ -9,7 +10,7 @@ namespace {
 constexpr const char* kHelp =
     "kibview shows ANSI art on an 80 x 25 colour text screen in this terminal.\n"
     "\n"
-    "usage: kibview [--] [PLACE...]\n"
+    "usage: kibview [--columns N] [--] [PLACE...]\n"
     "       kibview -h|--help | -V|--version\n"
     "\n"
     "It lists the files of a place and draws the one chosen, as a PC would. A PLACE is:\n"
@@ -24,6 +25,8 @@ constexpr const char* kHelp =
     "A pack is known by its content, whatever its name.\n"
     "\n"
     "Options:\n"
+    "  --columns N    draw every file on a page N columns wide, 80 to 1000, whatever its\n"
+    "                 SAUCE record says (a text file's record may ask for more than 80)\n"
     "  -h, --help     show this text\n"
     "  -V, --version  show the version\n"
     "  --             what follows is a PLACE, even when it starts with -\n"
@@ -35,6 +38,8 @@ constexpr const char* kHelp =
 
 // Every option kibview takes, besides help and version.
 void declare(CLI::App& app, ViewerRequest& request) {
+  app.add_option("--columns", request.columns)
+      ->transform(options::whole_number(kScreenCols, kMaxScreenCols));
   app.add_option("PLACE", request.places);
 }
 

@@ -3,6 +3,7 @@
 // help that describes it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@ struct ViewerRequest {
   options::Asked asked = options::Asked::kRun;
   std::string fault;  // for kFault: the word at fault and why
   std::vector<std::string> places;
+  std::int16_t columns = 0;  // --columns: 0 for each file's own width
 };
 
 ViewerRequest read_viewer_command_line(int argc, const char* const* argv);

@@ -22,7 +22,7 @@ void say(const std::string& line) {
   std::fprintf(stderr, "kibview: %s\n", line.c_str());
 }
 
-int run_viewer(kib::PlacePlan plan) {
+int run_viewer(kib::PlacePlan plan, std::int16_t columns) {
   for (const std::string& message : plan.messages) say(message);
   if (!plan.files) return 1;
   if (const auto reason = kib::terminal::terminal_unusable_reason()) {
@@ -41,6 +41,7 @@ int run_viewer(kib::PlacePlan plan) {
     kib::terminal::TerminalConsole machine(depth, *plan.files, memory);
     kib::Console console = machine.console();
     auto program = std::make_unique<kib::Program>(console);
+    program->shell.Columns = columns;
     const int code = kib::run_planned(*program, plan);
     machine.finish();
     return code;
@@ -68,5 +69,5 @@ int main(int argc, char** argv) {
     case kib::options::Asked::kRun:
       break;
   }
-  return run_viewer(kib::plan_places(request.places));
+  return run_viewer(kib::plan_places(request.places), request.columns);
 }

@@ -13,7 +13,6 @@ namespace kib {
 namespace {
 
 constexpr std::int16_t kEscape = 27;
-constexpr int kLastCol = kScreenCols - 1;
 constexpr int kLastRow = kScreenRows - 1;
 
 void reset_for_new_file(Viewer& viewer) {
@@ -25,7 +24,7 @@ void reset_for_new_file(Viewer& viewer) {
   rs.CursorCol = 0;
   rs.ScrollbackUsed = 0;
   rs.PageLineCount = 0;
-  rs.ScrollbackPos = rs.ScrollbackSize;
+  rs.ScrollbackPos = viewer.scrollback_store().size;
 }
 
 void open_view_file(Viewer& viewer) {
@@ -47,6 +46,21 @@ void choose_bit7_for_view_file(Viewer& viewer) {
       viewer.ViewFile.open ? viewer.console.files.sauce_of(viewer.ViewFile.handle) : nullptr;
   const bool ice = sauce != nullptr && sauce_wants_ice(sauce->record);
   viewer.console.screen.set_bit7(ice ? Bit7::kBrightBackground : Bit7::kBlink);
+}
+
+// A wide picture's own width: what its trailer says, when that is more than 80 columns, at
+// most kMaxScreenCols.
+int columns_of(const SauceInfo* sauce) {
+  const int columns = sauce != nullptr ? sauce_text_columns(sauce->record) : 0;
+  return std::clamp(columns, kScreenCols, kMaxScreenCols);
+}
+
+// The page takes the width asked for every file, else the view file's own.
+void choose_columns_for_view_file(Viewer& viewer) {
+  const SauceInfo* sauce =
+      viewer.ViewFile.open ? viewer.console.files.sauce_of(viewer.ViewFile.handle) : nullptr;
+  const int columns = viewer.viewing.Columns != 0 ? viewer.viewing.Columns : columns_of(sauce);
+  set_page_columns(viewer, columns);
 }
 
 // An ESC has been read: a sequence when "[" follows, a string when "]" does, else both bytes
@@ -194,8 +208,9 @@ class Burst {
         col_(rs_.CursorCol),
         attr_(rs_.TextAttr),
         cur_(rs_.CurChar),
-        page_end_(viewer.page().data() + kPageBytes),
-        cell_(viewer.page().data() + rs_.CursorRow * kRowBytes + col_ * 2),
+        last_col_(viewer.page().shape().last_col()),
+        page_end_(viewer.page().end()),
+        cell_(viewer.page().cell(rs_.CursorRow, col_)),
         sequences_end_(rs_.DisplaySpeed > 0 ? begin_ : last_sequence_end(begin_, end_)),
         colours_(colour_state(viewer.escape)),
         second_path_(second_path_bytes(!colours_.pair.empty())),
@@ -257,7 +272,7 @@ class Burst {
   // Glyphs up to the row's end, the polls left or the read-ahead's end.
   Step draw_glyph_run() {
     const std::ptrdiff_t room =
-        std::min<std::ptrdiff_t>({kScreenCols - col_, polls_, end_ - next_});
+        std::min<std::ptrdiff_t>({last_col_ + 1 - col_, polls_, end_ - next_});
     const std::ptrdiff_t drawn = 1 + glyph_run(next_ + 1, next_ + room, end_);
     const bool eight_reachable = end_ - next_ >= 8 && page_end_ - cell_ >= 16;
     draw_glyphs(cell_, next_, drawn, static_cast<std::uint8_t>(attr_), eight_reachable);
@@ -267,7 +282,7 @@ class Burst {
     cur_ = next_[-1];
     col_ = static_cast<std::int16_t>(col_ + drawn);
     polls_ -= static_cast<int>(drawn);
-    return col_ > kLastCol ? end_line() : Step::kTaken;
+    return col_ > last_col_ ? end_line() : Step::kTaken;
   }
 
   Step skip_ctrl_z() {
@@ -307,7 +322,7 @@ class Burst {
   // ESC and a byte that opens nothing: both drawn, within the row.
   Step draw_escape_and_byte() {
     const std::uint8_t second = next_[1];
-    if (col_ > kLastCol - 2 || second == kCarriageReturn || second == kLineFeed) {
+    if (col_ > last_col_ - 2 || second == kCarriageReturn || second == kLineFeed) {
       return Step::kLeft;
     }
     draw_cell(kEscape);
@@ -404,6 +419,7 @@ class Burst {
   std::int16_t col_;
   std::int16_t attr_;
   std::int16_t cur_;
+  const int last_col_;  // the page's last column: a row wraps after it
   std::uint8_t* const page_end_;
   std::uint8_t* cell_;
   const std::uint8_t* const sequences_end_;
@@ -422,10 +438,29 @@ bool draw_burst(Viewer& viewer) {
   const int quiet = viewer.console.keyboard.quiet_polls();
   const RenderState& rs = viewer.render;
   if (ahead.empty() || quiet <= 0 || rs.CursorRow < 0 || rs.CursorRow > kLastRow ||
-      rs.CursorCol < 0 || rs.CursorCol > kLastCol) {
+      rs.CursorCol < 0 || rs.CursorCol > viewer.page().shape().last_col()) {
     return false;
   }
   return Burst(viewer, ahead, quiet).run();
+}
+
+// How far Left and Right move the window of a wide page.
+constexpr int kPanStep = 8;
+
+// On a page wider than the display, Left and Right move the window shown by kPanStep columns,
+// Home and End to the page's edges: the key is taken and the wait goes on. On a page shown
+// whole, and for every other key, the key stays and ends the wait.
+void pan_step(Viewer& viewer, KeyText& wait_key) {
+  Screen& screen = viewer.console.screen;
+  if (viewer.page().columns() <= kScreenCols || screen.shows_whole_page()) return;
+  int by = 0;
+  if (wait_key.holds(scan::kLeft)) by = -kPanStep;
+  if (wait_key.holds(scan::kRight)) by = kPanStep;
+  if (wait_key.holds(scan::kHome)) by = -kMaxScreenCols;
+  if (wait_key.holds(scan::kEnd)) by = kMaxScreenCols;
+  if (by == 0) return;
+  screen.pan(by);
+  wait_key = KeyText{};
 }
 
 constexpr std::int32_t kFirstRequestPlusStep = 66559;
@@ -472,8 +507,9 @@ template <bool kShortcuts>
 DrawingEnd draw_file(Viewer& viewer) {
   clear_page(viewer.console.screen);
   viewer.console.screen.set_cursor(kHiddenCursorRow, 0);
-  reset_for_new_file(viewer);
   open_view_file(viewer);
+  choose_columns_for_view_file(viewer);
+  reset_for_new_file(viewer);
   choose_bit7_for_view_file(viewer);
   viewer.draw_with(viewer.escape.TruePair);
   const DrawingEnd end = draw_bytes<kShortcuts>(viewer);
@@ -490,15 +526,30 @@ void end_of_file_wait(Viewer& viewer) {
   viewing.WaitKey = KeyText{};
   while (viewing.WaitKey.empty) {
     poll_key(viewer.console.keyboard, viewing.WaitKey, viewing.ExtendedKey);
-    if (viewing.ExtendedKey && viewing.WaitKey.holds(scan::kUp))
+    if (!viewing.ExtendedKey) continue;
+    if (viewing.WaitKey.holds(scan::kUp)) {
       review_step(viewer, viewing.WaitKey);
+    } else {
+      pan_step(viewer, viewing.WaitKey);
+    }
   }
 }
 
 void view_file(Viewer& viewer) {
   if (draw_file(viewer) == DrawingEnd::kEndOfFile) end_of_file_wait(viewer);
-  // The file list and the menu blink as the machine does.
+  // The file list and the menu blink as the machine does, on a page of 80 columns.
   viewer.console.screen.set_bit7(Bit7::kBlink);
+  set_page_columns(viewer, kScreenCols);
+}
+
+void set_page_columns(Viewer& viewer, int columns) {
+  if (columns == viewer.page().columns()) return;
+  viewer.console.screen.set_columns(columns);
+  viewer.page_reshaped();
+  // The rows stored at the old width went with its store.
+  viewer.render.ScrollbackPos = viewer.scrollback_store().size;
+  viewer.render.ScrollbackUsed = 0;
+  viewer.stored_colours.clear();
 }
 
 void acquire_scrollback(RenderState& rs, const BlockRequest& request) {

@@ -20,6 +20,8 @@ struct ViewerState {
   KeyText ViewKey;
   KeyText WaitKey;
   bool ExtendedKey = false;
+  // The width of every file's page, 80 to 1000; 0: a file's own, as its trailer gives it.
+  std::int16_t Columns = 0;
 };
 
 struct Viewer : EscapeContext {
@@ -41,9 +43,14 @@ void view_file(Viewer& viewer);
 // two agree in every respect: page, scroll-back, every state field, reads and polls.
 template <bool kShortcuts = true>
 DrawingEnd draw_file(Viewer& viewer);
-// Closes the file, then waits for a key, reviewing on each Up-arrow.
+// Closes the file, then waits for a key, reviewing on each Up-arrow; on a page wider than the
+// display, Left, Right, Home and End move the window shown.
 void end_of_file_wait(Viewer& viewer);
 void close_view_file(Viewer& viewer);
+
+// The page becomes `columns` wide (a blank page when that is a change), and the line records
+// and the scroll-back store with it; nothing stored at the old width is kept.
+void set_page_columns(Viewer& viewer, int columns);
 
 // A DOS memory block of `bytes` bytes, or 0 when none can be had.
 using BlockRequest = std::function<std::uint16_t(std::int32_t bytes)>;

@@ -3,6 +3,7 @@
 
 #include <sanitizer/asan_interface.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "console/memory/memory_disk.h"
@@ -58,13 +59,13 @@ void MemoryConsole::scroll_up(std::uint8_t lines, Window window, std::uint8_t fi
 // only the rows it gains are blanked. At the end of video memory it is copied back to the start.
 bool MemoryConsole::slide_page_up(std::uint8_t lines, Window window, std::uint8_t fill) {
   const bool whole_page = window.top == 0 && window.left == 0 && window.bottom >= kScreenRows - 1 &&
-                          window.right >= kScreenCols - 1;
+                          window.right >= shape_.last_col();
   if (!whole_page || lines == 0 || lines >= kScreenRows) return false;
-  const std::size_t shift = std::size_t{lines} * kRowBytes;
+  const std::size_t shift = std::size_t{lines} * row_bytes();
   if (options_.departed_rows_kept != 0) keep_departing_rows(lines);
   ASAN_UNPOISON_MEMORY_REGION(video_.get(), kVideoBytes);
-  if (page_start_ + shift + kPageBytes > kVideoBytes) {
-    std::memmove(video_.get(), video_.get() + page_start_, kPageBytes);
+  if (page_start_ + shift + page_bytes() > kVideoBytes) {
+    std::memmove(video_.get(), video_.get() + page_start_, page_bytes());
     page_start_ = 0;
   }
   page_start_ += shift;
@@ -73,12 +74,12 @@ bool MemoryConsole::slide_page_up(std::uint8_t lines, Window window, std::uint8_
   return true;
 }
 
-// In builds with AddressSanitizer every byte of video memory but the page's 4,000 is poisoned,
+// In builds with AddressSanitizer every byte of video memory but the page's own is poisoned,
 // so a write outside the page is caught where it happens instead of landing in the room the
 // page slides into. Elsewhere this does nothing.
 void MemoryConsole::guard_page() {
   ASAN_POISON_MEMORY_REGION(video_.get(), kVideoBytes);
-  ASAN_UNPOISON_MEMORY_REGION(video_.get() + page_start_, kPageBytes);
+  ASAN_UNPOISON_MEMORY_REGION(video_.get() + page_start_, page_bytes());
 }
 
 MemoryConsole::~MemoryConsole() {
@@ -90,17 +91,16 @@ MemoryConsole::~MemoryConsole() {
 void MemoryConsole::keep_departing_rows(std::uint8_t lines) {
   if (!departed_colours_.empty() || !colours_.clear()) keep_departing_colours(lines);
   const std::uint8_t* top = video_.get() + page_start_;
-  departed_.insert(departed_.end(), top, top + std::size_t{lines} * kRowBytes);
+  departed_.insert(departed_.end(), top, top + std::size_t{lines} * row_bytes());
   const std::size_t limit = departed_limit_bytes();
   if (departed_.size() >= 2 * limit) {
     const std::size_t excess = departed_.size() - limit;
     departed_.erase(departed_.begin(), departed_.begin() + static_cast<std::ptrdiff_t>(excess));
     if (!departed_colours_.empty()) {
       departed_colours_.erase(departed_colours_.begin(),
-                              departed_colours_.begin() +
-                                  static_cast<std::ptrdiff_t>(excess / kRowBytes * kScreenCols));
+                              departed_colours_.begin() + static_cast<std::ptrdiff_t>(excess / 2));
     }
-    departed_dropped_ += excess / kRowBytes;
+    departed_dropped_ += excess / row_bytes();
   }
 }
 
@@ -109,7 +109,7 @@ void MemoryConsole::keep_departing_colours(std::uint8_t lines) {
   bool coloured = !departed_colours_.empty();
   for (int r = 0; r < lines && !coloured; ++r) coloured = !colours_.row_clear(r);
   if (!coloured) return;
-  departed_colours_.resize(departed_.size() / kRowBytes * kScreenCols);
+  departed_colours_.resize(departed_.size() / 2);
   for (int r = 0; r < lines; ++r) {
     const auto pairs = colours_.row(r);
     departed_colours_.insert(departed_colours_.end(), pairs.begin(), pairs.end());
@@ -119,6 +119,27 @@ void MemoryConsole::keep_departing_colours(std::uint8_t lines) {
 void MemoryConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) {
   scroll_window(page(), lines, window, fill, ScrollDirection::kDown);
   colours_.scroll(lines, window, ScrollDirection::kDown);
+}
+
+// A new width starts the page at the start of video memory; the rows kept so far were of the
+// old width and are let go.
+void MemoryConsole::set_columns(int columns) {
+  shown_from_ = 0;
+  if (columns == shape_.columns) return;
+  ASAN_UNPOISON_MEMORY_REGION(video_.get(), kVideoBytes);
+  shape_ = PageShape{columns};
+  page_start_ = 0;
+  guard_page();
+  pc::fill_blank_page(page());
+  colours_ = ColourPlane(shape_);
+  forget_departed_rows();
+  bios_[bios_data::kColumns] = pc::colour_vga_data_byte(bios_data::kColumns, columns);
+  bios_[bios_data::kColumns + 1] = pc::colour_vga_data_byte(bios_data::kColumns + 1, columns);
+}
+
+void MemoryConsole::pan(int columns) {
+  const int last_from = std::max(0, shape_.columns - options_.shown_columns);
+  shown_from_ = std::clamp(shown_from_ + columns, 0, last_from);
 }
 
 void MemoryConsole::set_cursor(std::uint8_t row, std::uint8_t col) {

@@ -15,7 +15,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <new>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -41,6 +40,8 @@ struct MemoryConsoleOptions {
   // Rows that leave the top of the page when the whole page scrolls up are kept, the most
   // recent this many of them (0 keeps none), for tools that want the whole picture.
   std::size_t departed_rows_kept = 0;
+  // The columns the machine's display shows: a page wider shows a window of them.
+  int shown_columns = kMaxScreenCols;
 };
 
 class MemoryConsole final : public Screen,
@@ -88,19 +89,19 @@ class MemoryConsole final : public Screen,
   std::int16_t mouse_x() const { return mouse_.x; }
   std::int16_t mouse_y() const { return mouse_.y; }
   int pointer_hides() const { return pointer_hides_; }
-  // The kept rows that left the page, oldest first, 160 bytes each, and how many older ones
-  // were let go beyond the limit.
+  // The kept rows that left the page, oldest first, a row of the page's shape each, and how
+  // many older ones were let go beyond the limit.
   std::span<const std::uint8_t> departed_rows() const {
     return std::span(departed_).last(std::min(departed_.size(), departed_limit_bytes()));
   }
   std::uint64_t departed_rows_dropped() const {
-    return departed_dropped_ + (departed_.size() - departed_rows().size()) / kRowBytes;
+    return departed_dropped_ + (departed_.size() - departed_rows().size()) / row_bytes();
   }
-  // The colour planes of the kept rows, 80 pairs a row, as departed_rows(); empty while none
+  // The colour planes of the kept rows, a pair a cell, as departed_rows(); empty while none
   // of them had colours of its own.
   std::span<const ColourPair> departed_colours() const {
     if (departed_colours_.empty()) return {};
-    return std::span(departed_colours_).last(departed_rows().size() / kRowBytes * kScreenCols);
+    return std::span(departed_colours_).last(departed_rows().size() / 2);
   }
   void forget_departed_rows() {
     departed_.clear();
@@ -109,13 +110,16 @@ class MemoryConsole final : public Screen,
   }
 
   // Screen
-  TextPage& page() override {
-    return *std::launder(reinterpret_cast<TextPage*>(video_.get() + page_start_));
-  }
+  PageView page() override { return {video_.get() + page_start_, shape_}; }
   void scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) override;
   void scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) override;
   void set_cursor(std::uint8_t row, std::uint8_t col) override;
   void set_bit7(Bit7 meaning) override { bit7_ = meaning; }
+  void set_columns(int columns) override;
+  bool shows_whole_page() override { return shape_.columns <= options_.shown_columns; }
+  void pan(int columns) override;
+  // The page's first column the display shows.
+  int shown_from() const { return shown_from_; }
   ColourPlane& colour_plane() override { return colours_; }
 
   // Keyboard
@@ -150,7 +154,9 @@ class MemoryConsole final : public Screen,
   void guard_page();
   void keep_departing_rows(std::uint8_t lines);
   void keep_departing_colours(std::uint8_t lines);
-  std::size_t departed_limit_bytes() const { return options_.departed_rows_kept * kRowBytes; }
+  std::size_t row_bytes() const { return static_cast<std::size_t>(shape_.row_bytes()); }
+  std::size_t page_bytes() const { return static_cast<std::size_t>(shape_.bytes()); }
+  std::size_t departed_limit_bytes() const { return options_.departed_rows_kept * row_bytes(); }
   void run_idle_step();
   bool input_waiting();
   void deliver_keys_due();
@@ -160,8 +166,10 @@ class MemoryConsole final : public Screen,
   std::unique_ptr<DosFiles> files_;
   MemoryArena arena_;
   // Video memory with room below the page: scrolling the whole page up moves where the page
-  // starts, as a video card's display start does, instead of moving its 3,840 bytes each time.
+  // starts, as a video card's display start does, instead of moving its 24 rows each time.
   static constexpr std::size_t kVideoBytes = 64 * 1024;
+  PageShape shape_{};
+  int shown_from_ = 0;
   std::unique_ptr<std::uint8_t[]> video_;
   std::size_t page_start_ = 0;
   std::uint8_t cursor_row_ = 0;

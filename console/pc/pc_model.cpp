@@ -3,12 +3,14 @@
 
 namespace kib::pc {
 
-std::uint8_t colour_vga_data_byte(std::uint16_t offset) {
+std::uint8_t colour_vga_data_byte(std::uint16_t offset, int columns) {
   switch (offset) {
     case bios_data::kEquipment:
       return 0x20;  // 80 x 25 colour
     case bios_data::kColumns:
-      return kScreenCols;
+      return static_cast<std::uint8_t>(columns);
+    case bios_data::kColumns + 1:
+      return static_cast<std::uint8_t>(columns >> 8);
     case bios_data::kLastRow:
       return kScreenRows - 1;
     case bios_data::kAdapterInfo:
@@ -18,11 +20,8 @@ std::uint8_t colour_vga_data_byte(std::uint16_t offset) {
   }
 }
 
-void fill_blank_page(TextPage& page) {
-  for (int cell = 0; cell < kPageBytes; cell += 2) {
-    page[cell] = ' ';
-    page[cell + 1] = kNormalAttr;
-  }
+void fill_blank_page(PageView page) {
+  blank_cells(page.data(), page.shape().cells(), kNormalAttr);
 }
 
 }  // namespace kib::pc

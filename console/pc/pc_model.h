@@ -32,9 +32,9 @@ class StatusPort {
   std::uint8_t bits_ = 0;
 };
 
-// The byte at 0040:offset on a colour VGA in 80 x 25 text mode; 0 where the program reads
-// nothing else.
-std::uint8_t colour_vga_data_byte(std::uint16_t offset);
+// The byte at 0040:offset on a colour VGA in text mode with `columns` columns (80 x 25 unless
+// a wide page is shown); 0 where the program reads nothing else.
+std::uint8_t colour_vga_data_byte(std::uint16_t offset, int columns = kScreenCols);
 
 // INT 33h 0 puts the pointer at the centre of the driver's 640 x 200 screen, on a cell's corner.
 inline constexpr std::int16_t kPointerResetX = 320;
@@ -42,6 +42,6 @@ inline constexpr std::int16_t kPointerResetY = 96;
 inline constexpr MouseStatus kMouseAfterReset{0, kPointerResetX, kPointerResetY};
 
 // The page at power-on: every cell a space in the normal attribute.
-void fill_blank_page(TextPage& page);
+void fill_blank_page(PageView page);
 
 }  // namespace kib::pc

@@ -18,12 +18,12 @@ void append_cursor_move(std::string& out, int row, int col) {
   out += 'H';
 }
 
-std::uint8_t code_at(const TextPage& page, int row, int col) {
-  return page[row * kRowBytes + col * 2];
+std::uint8_t code_at(ConstPageView page, int row, int col) {
+  return page.cell(row, col)[0];
 }
 
-std::uint8_t attr_at(const TextPage& page, int row, int col) {
-  return page[row * kRowBytes + col * 2 + 1];
+std::uint8_t attr_at(ConstPageView page, int row, int col) {
+  return page.cell(row, col)[1];
 }
 
 bool blank_code(std::uint8_t code) {
@@ -46,9 +46,23 @@ Presenter::Presenter(ColourDepth depth, TerminalSize size) : painter_(depth) {
 void Presenter::resize(TerminalSize size) {
   size_ = size;
   origin_row_ = std::max(0, (size.rows - kScreenRows) / 2);
-  origin_col_ = std::max(0, (size.cols - kScreenCols) / 2);
-  clean_ = false;
+  lay_out(page_cols_);
   notice_shown_ = false;
+}
+
+// A page that fits is centred; a wider one fills the terminal's width from its left edge.
+void Presenter::lay_out(int columns) {
+  page_cols_ = columns;
+  shown_cols_ = std::clamp(size_.cols, 1, columns);
+  origin_col_ = std::max(0, (size_.cols - shown_cols_) / 2);
+  shown_from_ = std::clamp(shown_from_, 0, page_cols_ - shown_cols_);
+  shown_.assign(static_cast<std::size_t>(kScreenRows * shown_cols_), kUnknown);
+  clean_ = false;
+}
+
+void Presenter::pan(int by, int columns) {
+  if (columns != page_cols_) lay_out(columns);
+  shown_from_ = std::clamp(shown_from_ + by, 0, page_cols_ - shown_cols_);
 }
 
 bool Presenter::page_fits() const {
@@ -57,9 +71,13 @@ bool Presenter::page_fits() const {
 
 const ColourPlane Presenter::kNoColourPlane;
 
-void Presenter::present(const TextPage& page, CursorPlace cursor, bool blink_visible,
+void Presenter::present(ConstPageView page, CursorPlace cursor, bool blink_visible,
                         std::string& out, const ColourPlane& colours) {
   if (!page_fits()) return present_notice(out);
+  if (page.columns() != page_cols_) {
+    shown_from_ = 0;
+    lay_out(page.columns());
+  }
   std::string frame;
   if (!clean_) clear(frame);
   draw_changes(page, colours, blink_visible, frame);
@@ -88,22 +106,24 @@ void Presenter::present_notice(std::string& out) {
 void Presenter::clear(std::string& out) {
   out += "\x1b[0m\x1b[2J";
   painter_.forget();
-  shown_.fill(kUnknown);
+  forget_cells();
   at_row_.reset();
   at_col_.reset();
   cursor_shown_.reset();
   clean_ = true;
 }
 
-void Presenter::draw_changes(const TextPage& page, const ColourPlane& colours, bool blink_visible,
+void Presenter::draw_changes(ConstPageView page, const ColourPlane& colours, bool blink_visible,
                              std::string& out) {
   for (int row = 0; row < kScreenRows; ++row) {
-    for (int col = 0; col < kScreenCols; ++col) {
-      const std::uint8_t attr = attr_at(page, row, col);
+    for (int col = 0; col < shown_cols_; ++col) {
+      const int page_col = shown_from_ + col;
+      const std::uint8_t attr = attr_at(page, row, page_col);
       const bool hidden = bit7_ == Bit7::kBlink && blinks(attr) && !blink_visible;
-      const std::uint8_t code = hidden ? std::uint8_t{' '} : code_at(page, row, col);
-      const Look look{code, painted_attr(attr, bit7_, hidden), colours.at(row * kScreenCols + col)};
-      Look& shown = shown_[row * kScreenCols + col];
+      const std::uint8_t code = hidden ? std::uint8_t{' '} : code_at(page, row, page_col);
+      const Look look{code, painted_attr(attr, bit7_, hidden),
+                      colours.at(row * page_cols_ + page_col)};
+      Look& shown = shown_[static_cast<std::size_t>(row * shown_cols_ + col)];
       if (shown == look) continue;
       move_to(row, col, out);
       painter_.paint(out, code, look.attr, look.pair);
@@ -126,14 +146,15 @@ void Presenter::move_to(int row, int col, std::string& out) {
 }
 
 void Presenter::place_cursor(CursorPlace cursor, std::string& out) {
-  const bool visible = cursor.visible();
-  if (visible) move_to(cursor.row, cursor.col, out);
+  const int col = cursor.col - shown_from_;
+  const bool visible = cursor.visible() && col >= 0 && col < shown_cols_;
+  if (visible) move_to(cursor.row, col, out);
   if (cursor_shown_ == visible) return;
   out += visible ? "\x1b[?25h" : "\x1b[?25l";
   cursor_shown_ = visible;
 }
 
-std::string exit_picture(const TextPage& page, int rows, Bit7 bit7, ColourDepth depth,
+std::string exit_picture(ConstPageView page, int rows, Bit7 bit7, ColourDepth depth,
                          TerminalSize terminal) {
   std::string out = "\x1b[0m";
   if (terminal.cols < kExitPictureMinColumns) return out;
@@ -145,7 +166,7 @@ std::string exit_picture(const TextPage& page, int rows, Bit7 bit7, ColourDepth 
     return painted_attr(attr_at(page, row, col), bit7, false);
   };
   for (int row = first; row < last; ++row) {
-    int end = std::min(kScreenCols, terminal.cols);
+    int end = std::min(page.columns(), terminal.cols);
     while (end > 0 && blank_code(code_at(page, row, end - 1)) &&
            painted_background_of(painted(row, end - 1)) == 0) {
       --end;

@@ -3,13 +3,16 @@
 // from what the terminal shows, draws attribute bit 7 as the screen's mode says (blinking cells
 // in the phase it is given, or bright backgrounds), and places or hides the cursor. The page sits
 // centred in a larger terminal; in a smaller one a notice of the size needed takes its place until
-// the terminal is large enough again.
+// the terminal is large enough again. A page wider than a terminal of 80 columns or more is shown
+// through a window as wide as the terminal, from the page column that pan() moves.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/colour_plane.h"
 #include "console/screen.h"
@@ -41,7 +44,14 @@ class Presenter {
   // The cells shown are not to be trusted: the next frame paints every one of them, without
   // clearing first. Some fonts draw line and block glyphs a pixel beyond their cell; painting
   // only the cells that changed leaves such traces of the previous picture between them.
-  void forget_cells() { shown_.fill(kUnknown); }
+  void forget_cells() { std::fill(shown_.begin(), shown_.end(), kUnknown); }
+
+  // Whether the terminal shows all `columns` of a page.
+  bool shows_whole_page(int columns) const { return size_.cols >= columns; }
+  // The window of a wide page goes back to the page's left edge, or moves `by` columns, held
+  // at the page's edges (of a page `columns` wide).
+  void pan_to_left_edge() { shown_from_ = 0; }
+  void pan(int by, int columns);
 
   // What bit 7 means in the frames from now on (blinking at first).
   void set_bit7(Bit7 meaning) { bit7_ = meaning; }
@@ -49,7 +59,7 @@ class Presenter {
 
   // Appends the frame that makes the terminal show `page` and its colour plane with `cursor`,
   // blinking cells visible or not; nothing when it shows that already.
-  void present(const TextPage& page, CursorPlace cursor, bool blink_visible, std::string& out,
+  void present(ConstPageView page, CursorPlace cursor, bool blink_visible, std::string& out,
                const ColourPlane& colours = kNoColourPlane);
 
  private:
@@ -68,7 +78,7 @@ class Presenter {
 
   void present_notice(std::string& out);
   void clear(std::string& out);
-  void draw_changes(const TextPage& page, const ColourPlane& colours, bool blink_visible,
+  void draw_changes(ConstPageView page, const ColourPlane& colours, bool blink_visible,
                     std::string& out);
   void move_to(int row, int col, std::string& out);
   void place_cursor(CursorPlace cursor, std::string& out);
@@ -80,7 +90,13 @@ class Presenter {
   bool notice_shown_ = false;
   CellPainter painter_;
   Bit7 bit7_ = Bit7::kBlink;
-  std::array<Look, kScreenRows * kScreenCols> shown_{};
+  // The page's width the layout was made for, the terminal columns it shows, the first page
+  // column shown, and what each shown cell looks like (kScreenRows rows of shown_cols_).
+  void lay_out(int columns);
+  int page_cols_ = kScreenCols;
+  int shown_cols_ = kScreenCols;
+  int shown_from_ = 0;
+  std::vector<Look> shown_ = std::vector<Look>(kScreenRows * kScreenCols, kUnknown);
   // Where the terminal's cursor is (page coordinates) and whether it shows; unknown when unset.
   std::optional<int> at_row_;
   std::optional<int> at_col_;
@@ -94,7 +110,7 @@ class Presenter {
 // a terminal narrower than kExitPictureMinColumns, where too little of it would be left to
 // read, nothing at all.
 inline constexpr int kExitPictureMinColumns = 57;
-std::string exit_picture(const TextPage& page, int rows, Bit7 bit7, ColourDepth depth,
+std::string exit_picture(ConstPageView page, int rows, Bit7 bit7, ColourDepth depth,
                          TerminalSize terminal);
 
 }  // namespace kib::terminal

@@ -26,13 +26,22 @@ void TerminalConsole::finish() {
 void TerminalConsole::scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) {
   scroll_window(page_, lines, window, fill, ScrollDirection::kUp);
   colours_.scroll(lines, window, ScrollDirection::kUp);
-  if (window == kWholePage) presenter_.forget_cells();
+  if (window == page_.shape().whole_page()) presenter_.forget_cells();
 }
 
 void TerminalConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) {
   scroll_window(page_, lines, window, fill, ScrollDirection::kDown);
   colours_.scroll(lines, window, ScrollDirection::kDown);
-  if (window == kWholePage) presenter_.forget_cells();
+  if (window == page_.shape().whole_page()) presenter_.forget_cells();
+}
+
+void TerminalConsole::set_columns(int columns) {
+  presenter_.pan_to_left_edge();
+  if (columns == page_.shape().columns) return;
+  page_ = TextPage(PageShape{columns});
+  pc::fill_blank_page(page_);
+  colours_ = ColourPlane(page_.shape());
+  presenter_.forget_cells();
 }
 
 // --- Keyboard ---

@@ -41,12 +41,15 @@ class TerminalConsole final : public Screen,
   void finish();
 
   // Screen
-  TextPage& page() override { return page_; }
+  PageView page() override { return page_.view(); }
   ColourPlane& colour_plane() override { return colours_; }
   void scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) override;
   void scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) override;
   void set_cursor(std::uint8_t row, std::uint8_t col) override { cursor_ = {row, col}; }
   void set_bit7(Bit7 meaning) override { presenter_.set_bit7(meaning); }
+  void set_columns(int columns) override;
+  bool shows_whole_page() override { return presenter_.shows_whole_page(page_.shape().columns); }
+  void pan(int columns) override { presenter_.pan(columns, page_.shape().columns); }
 
   // Keyboard
   KeyWord read_key() override;
@@ -64,7 +67,9 @@ class TerminalConsole final : public Screen,
   void set_pointer(std::int16_t x, std::int16_t y) override { pointer_.place(x, y); }
 
   // BiosData
-  std::uint8_t data_byte(std::uint16_t offset) override { return pc::colour_vga_data_byte(offset); }
+  std::uint8_t data_byte(std::uint16_t offset) override {
+    return pc::colour_vga_data_byte(offset, page_.shape().columns);
+  }
   std::uint8_t read_port(std::uint16_t port) override { return status_port_.read(port); }
 
  protected:

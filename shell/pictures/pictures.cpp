@@ -19,19 +19,19 @@ constexpr std::uint8_t kExitRun[] = {
 static_assert(sizeof kTitleRun == kTitleCells * 2);
 static_assert(sizeof kExitRun == kExitCells * 2);
 
-void show(const Picture& picture, TextPage& page) {
+void show(const Picture& picture, PageView page) {
   std::copy(picture.cells.begin(), picture.cells.end(), page.begin() + picture.first_cell);
 }
 
 }  // namespace
 
-const Picture TitlePicture{5 * kRowBytes + 23 * 2, kTitleRun};
-const Picture ExitPicture{0 * kRowBytes + 7 * 2, kExitRun};
+const Picture TitlePicture{kClassicShape.cell_offset(5, 23), kTitleRun};
+const Picture ExitPicture{kClassicShape.cell_offset(0, 7), kExitRun};
 
-void open_scn(TextPage& page) {
+void open_scn(PageView page) {
   show(TitlePicture, page);
 }
-void close_sc(TextPage& page) {
+void close_sc(PageView page) {
   show(ExitPicture, page);
 }
 

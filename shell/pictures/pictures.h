@@ -22,7 +22,7 @@ extern const Picture TitlePicture;
 extern const Picture ExitPicture;
 
 // Copy the picture into the page; the cursor and every state record are left alone.
-void open_scn(TextPage& page);
-void close_sc(TextPage& page);
+void open_scn(PageView page);
+void close_sc(PageView page);
 
 }  // namespace kib

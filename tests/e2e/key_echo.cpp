@@ -13,7 +13,7 @@
 
 namespace {
 
-void write_text(kib::TextPage& page, int row, int col, const std::string& text, std::uint8_t attr) {
+void write_text(kib::PageView page, int row, int col, const std::string& text, std::uint8_t attr) {
   for (std::size_t i = 0; i < text.size() && col + static_cast<int>(i) < kib::kScreenCols; ++i) {
     page[row * kib::kRowBytes + (col + static_cast<int>(i)) * 2] =
         static_cast<std::uint8_t>(text[i]);
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   kib::MemoryArena memory;
   kib::terminal::TerminalConsole machine(
       kib::terminal::colour_depth_for(term ? term : "", colorterm ? colorterm : ""), files, memory);
-  kib::TextPage& page = machine.page();
+  kib::PageView page = machine.page();
   write_text(page, 0, 0, "keys:", 0x1E);
   machine.reset();
   machine.set_pointer(48, 48);

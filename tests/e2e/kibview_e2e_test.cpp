@@ -292,6 +292,104 @@ TEST_F(KibviewE2e, ATrueColourFileShowsItsExactColours) {
   EXPECT_TRUE(pane.wait_for(shows)) << dump(pane);
 }
 
+// A 160-column picture of 24 rows, every cell in a true colour of its own, with the SAUCE record
+// that makes it wide; cell (row, col) shows wide_glyph and wide_colours.
+char wide_glyph(int row, int col) {
+  return static_cast<char>('A' + (row * 7 + col) % 26);
+}
+std::pair<int, int> wide_colours(int row, int col) {
+  return {(col * 3 % 256) << 16 | (row * 10) << 8 | (255 - col % 256),
+          (row * 9) << 16 | (col % 128) << 8 | 40};
+}
+std::string wide_true_colour_art() {
+  std::string art;
+  for (int row = 0; row < 24; ++row) {
+    for (int col = 0; col < 160; ++col) {
+      const auto [fg, bg] = wide_colours(row, col);
+      art += "\x1b[38;2;" + std::to_string(fg >> 16) + ";" + std::to_string(fg >> 8 & 255) + ";" +
+             std::to_string(fg & 255) + ";48;2;" + std::to_string(bg >> 16) + ";" +
+             std::to_string(bg >> 8 & 255) + ";" + std::to_string(bg & 255) + "m" +
+             wide_glyph(row, col);
+    }
+  }
+  test::SauceFields f;
+  f.tinfo = {160, 24, 0, 0};
+  return art + "\x1b[0m\x1a" + test::sauce_record(f);
+}
+
+// Whether the pane shows page columns `first` on of the wide picture from pane column `left`,
+// `count` of them, every cell in its glyph and exact colours.
+bool shows_wide_columns(const Screen& s, int first, int left, int count) {
+  if (s.rows.size() < 24) return false;
+  for (int row = 0; row < 24; ++row) {
+    for (int i = 0; i < count; ++i) {
+      const int col = first + i;
+      const auto [fg, bg] = wide_colours(row, col);
+      const ScreenCell& cell = s.at(row, left + i);
+      if (cell.glyph != std::string(1, wide_glyph(row, col)) ||
+          cell.foreground != Colour{Colour::Kind::kRgb, fg} ||
+          cell.background != Colour{Colour::Kind::kRgb, bg}) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The column of the pane at which `text` first shows, or -1.
+int column_of(const Screen& s, const std::string& text) {
+  for (std::size_t row = 0; row < s.rows.size(); ++row) {
+    const std::size_t at = s.text(static_cast<int>(row)).find(text);
+    if (at != std::string::npos) return static_cast<int>(at);
+  }
+  return -1;
+}
+
+// In a terminal of 170 columns the 160-column page shows whole, centred, every cell exact;
+// the file list then comes back as 80 columns, where it was before.
+TEST_F(KibviewE2e, AWideTrueColourFileShowsWholeWhereItFits) {
+  std::ofstream(dir_.path() + "/WIDE.ANS", std::ios::binary) << wide_true_colour_art();
+  TmuxSession pane(viewer(), 170, 25, dir_.path());
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("Look at some Kib! art"); }))
+      << dump(pane);
+  pane.send_keys("Enter");
+  const auto listed = pane.wait_for([](const Screen& s) { return s.contains("WIDE.ANS"); });
+  ASSERT_TRUE(listed) << dump(pane);
+  const int list_column = column_of(*listed, "WIDE.ANS");
+  pane.send_keys("w Enter");
+  EXPECT_TRUE(pane.wait_for([](const Screen& s) { return shows_wide_columns(s, 0, 5, 160); }))
+      << dump(pane);
+  pane.send_keys("Right");  // the page is shown whole: the key ends the wait
+  EXPECT_TRUE(pane.wait_for([&](const Screen& s) {
+    return s.contains("WIDE.ANS") && column_of(s, "WIDE.ANS") == list_column;
+  })) << dump(pane);
+}
+
+// In an 80-column terminal the page shows from its left edge; after the drawing Right pans it
+// by 8 columns and End to its right edge, and the wait goes on until another key.
+TEST_F(KibviewE2e, AWideFilePansInANarrowTerminal) {
+  std::ofstream(dir_.path() + "/WIDE.ANS", std::ios::binary) << wide_true_colour_art();
+  TmuxSession pane(viewer(), 80, 25, dir_.path());
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("Look at some Kib! art"); }))
+      << dump(pane);
+  pane.send_keys("Enter");
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("WIDE.ANS"); })) << dump(pane);
+  pane.send_keys("w Enter");
+  EXPECT_TRUE(pane.wait_for([](const Screen& s) { return shows_wide_columns(s, 0, 0, 80); }))
+      << dump(pane);
+  pane.send_keys("Right");
+  EXPECT_TRUE(pane.wait_for([](const Screen& s) { return shows_wide_columns(s, 8, 0, 80); }))
+      << dump(pane);
+  pane.send_keys("End");
+  EXPECT_TRUE(pane.wait_for([](const Screen& s) { return shows_wide_columns(s, 80, 0, 80); }))
+      << dump(pane);
+  pane.send_keys("Home");
+  EXPECT_TRUE(pane.wait_for([](const Screen& s) { return shows_wide_columns(s, 0, 0, 80); }))
+      << dump(pane);
+  pane.send_keys("q");
+  EXPECT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("WIDE.ANS"); })) << dump(pane);
+}
+
 // Starts kibview from the shell in `pane` and leaves it with ESC; the pane once `done` holds.
 std::optional<Screen> leave_from_pane(TmuxSession& pane, const std::string& before,
                                       const std::function<bool(const Screen&)>& done) {

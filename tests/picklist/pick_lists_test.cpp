@@ -55,7 +55,7 @@ TEST(Pickstr, DrawsTheMainMenuBoxAndPutsTheScreenBack) {
   const TextPage before = session.page();
   const StringPick pick = pick_strings(session, kMenu, 0, {keys::kEscape});
   ASSERT_TRUE(pick.shown);
-  const TextPage& p = pick.during;
+  ConstPageView p = pick.during;
   EXPECT_EQ(cell_at(p, 0, 25), (Cell{0xC9, 0x0F}));
   EXPECT_EQ(cell_at(p, 0, 37), (Cell{0xCD, 0x0F}));
   EXPECT_EQ(cell_at(p, 0, 49), (Cell{0xBB, 0x0F}));
@@ -359,7 +359,7 @@ TEST(Pickf, ListsNamesInDirectoryOrderInColumns33To44) {
   session.disk().add_file("ABCDEFGH.ANS", "a");
   session.disk().add_file("MOON.TXT", "m");
   const FilePick pick = pick_file(session, {keys::kDown, keys::kEnter});
-  const TextPage& p = pick.during;
+  ConstPageView p = pick.during;
   EXPECT_EQ(cell_at(p, 0, 31), (Cell{0xC9, 0x0F}));
   EXPECT_EQ(cell_at(p, 0, 46), (Cell{0xBB, 0x0F}));
   EXPECT_EQ(cell_at(p, 4, 31), (Cell{0xC8, 0x0F}));

@@ -331,9 +331,9 @@ def compare_png(expected_rows, data, cell_width=CELL_WIDTH, scale=1):
 # ----- cases and running ------------------------------------------------------------
 
 def ice_record(data_type, flags):
-    """A SAUCE record of a data type, with its flags byte."""
-    record = bytearray(differential.sauce(0))
-    record[94], record[95], record[105] = data_type, 1, flags
+    """A SAUCE record of a data type, 80 columns wide, with its flags byte."""
+    record = bytearray(differential.wide_sauce(80, data_type))
+    record[105] = flags
     return bytes(record)
 
 

@@ -53,6 +53,14 @@ def sauce(comment_lines, title=b"Title"):
     return bytes(record)
 
 
+def wide_sauce(columns, data_type=1, file_type=1):
+    """A SAUCE record of the given data and file type whose TInfo1 is `columns`."""
+    record = bytearray(sauce(0))
+    record[94], record[95] = data_type, file_type
+    record[96:98] = (columns & 0xFFFF).to_bytes(2, "little")
+    return bytes(record)
+
+
 def comments(lines):
     return b"COMNT" + b"".join(bytes([ord("a") + n]) * 64 for n in range(lines))
 
@@ -363,6 +371,24 @@ def art_stream(rng, size, weights=ART_WEIGHTS):
     return b"".join(parts)
 
 
+def wide_art(rng, size):
+    """Art on a page wider than 80 columns, as its SAUCE record asks (or does not, for RIP and
+    binary text), rows of its width among shorter ones."""
+    columns = rng.choice([81, 100, 132, 160, 255, 256, 300, 999, 1000, 1001, 4000])
+    kind = rng.choice([(1, 0), (1, 1), (1, 1), (1, 2), (1, 3), (5, 80)])
+    parts = []
+    length = 0
+    while length < size:
+        if rng.random() < 0.1:
+            token = bytes(rng.choice(ART_GLYPHS) for _ in range(min(columns, 1000)))
+        else:
+            token = art_token(rng, ART_WEIGHTS)
+        parts.append(token)
+        length += len(token)
+    parts.append(b"\x1a" + wide_sauce(columns, *kind))
+    return b"".join(parts)
+
+
 def random_bytes(rng, size, with_ctrl_z=True):
     """Random bytes; without Ctrl-Z they run to their end instead of a few hundred bytes."""
     data = bytes(rng.randrange(256) for _ in range(size))
@@ -397,6 +423,11 @@ def random_cases(rng):
         if index % 5 == 1:
             files[rng.randrange(len(files))] = random_bytes(rng, rng.randint(1, 2000))
         cases.append((f"several files #{index}", files))
+    for index in range(60):
+        files = [wide_art(rng, rng.randint(200, 20000))]
+        if index % 4 == 0:
+            files.insert(rng.randrange(2), art_stream(rng, rng.randint(100, 3000)))
+        cases.append((f"wide #{index}", files))
     cases.append(("long scrolling art", [scrolling_art(rng, 1200)]))
     cases.append(("long art-like", [art_stream(rng, 100_000)]))
     cases.append(("long random bytes", [random_bytes(rng, 100_000)]))
@@ -439,31 +470,33 @@ def run_kibrender(kibrender, mode, paths):
     return result.stdout, None
 
 
-def describe_bin_offset(offset, stored_rows):
-    store_bytes = stored_rows * ROW_BYTES
+def describe_bin_offset(offset, stored_rows, row_bytes):
+    store_bytes = stored_rows * row_bytes
     if offset < store_bytes:
-        row, within = divmod(offset, ROW_BYTES)
+        row, within = divmod(offset, row_bytes)
         where = f"stored row {row} (oldest first)"
     else:
-        row, within = divmod(offset - store_bytes, ROW_BYTES)
+        row, within = divmod(offset - store_bytes, row_bytes)
         where = f"page row {row}"
     part = "character" if within % 2 == 0 else "attribute"
     return f"{where}, column {within // 2}, {part}"
 
 
-def compare_bin(expected, actual):
-    """None when equal, else a description of the first difference."""
+def compare_bin(expected, actual, row_bytes=ROW_BYTES):
+    """None when equal, else a description of the first difference (rows of `row_bytes`)."""
     if expected == actual:
         return None
-    if (len(actual) - PAGE_BYTES) % ROW_BYTES != 0 or len(actual) < PAGE_BYTES:
-        return f"--bin output has {len(actual)} bytes, not 4,000 plus whole rows"
-    expected_rows = (len(expected) - PAGE_BYTES) // ROW_BYTES
-    actual_rows = (len(actual) - PAGE_BYTES) // ROW_BYTES
+    page_bytes = 25 * row_bytes
+    if (len(actual) - page_bytes) % row_bytes != 0 or len(actual) < page_bytes:
+        return f"--bin output has {len(actual)} bytes, not {page_bytes} plus whole rows"
+    expected_rows = (len(expected) - page_bytes) // row_bytes
+    actual_rows = (len(actual) - page_bytes) // row_bytes
     if expected_rows != actual_rows:
         return f"stored rows: model {expected_rows}, kibrender {actual_rows}"
     offset = next(i for i in range(len(expected)) if expected[i] != actual[i])
     count = sum(1 for a, b in zip(expected, actual) if a != b)
-    return (f"--bin differs first at byte {offset}: {describe_bin_offset(offset, expected_rows)}: "
+    return (f"--bin differs first at byte {offset}: "
+            f"{describe_bin_offset(offset, expected_rows, row_bytes)}: "
             f"model {expected[offset]:#04x}, kibrender {actual[offset]:#04x} "
             f"({count} bytes differ)")
 
@@ -483,18 +516,18 @@ def compare_state(expected, actual):
 
 def model_outputs(paths):
     viewer = kibref.render(paths)
-    return viewer.bin_image(), viewer.state_line()
+    return viewer.bin_image(), viewer.state_line(), viewer.row_bytes
 
 
 def mismatches(kibrender, paths):
     """Differences between the two sides for one set of files, as text lines."""
-    model_bin, model_state = model_outputs(paths)
+    model_bin, model_state, row_bytes = model_outputs(paths)
     problems = []
     actual_bin, error = run_kibrender(kibrender, "--bin", paths)
     if error:
         problems.append(error)
     else:
-        problem = compare_bin(model_bin, actual_bin)
+        problem = compare_bin(model_bin, actual_bin, row_bytes)
         if problem:
             problems.append(problem)
     actual_state, error = run_kibrender(kibrender, "--state", paths)

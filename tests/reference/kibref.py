@@ -9,14 +9,23 @@ after another in one run, as a user views them in turn: the escape
 interpreter's record carries over, while each file starts on a cleared page
 with the render fields reset.
 
-    kibref.py --bin FILE...    the stored rows (oldest first, 160 bytes
-                               each) and the 4,000 bytes of the page
+    kibref.py --bin FILE...    the stored rows (oldest first, 2W bytes
+                               each) and the 50W bytes of the page
     kibref.py --state FILE...  one line with the cursor, attribute,
                                scroll-back and escape fields
     kibref.py --cells FILE...  the stored rows then the page, a line a row,
                                each cell as GG:AA:FFFFFF:BBBBBB in hexadecimal
                                (glyph, attribute, its own foreground and
                                background, "-" for a half without one)
+    --columns N before the mode draws every file N columns wide.
+
+The page is W columns by 25 rows: W is 80, or the TInfo1 of a file's SAUCE
+record of data type 1 and file type 0, 1 or 2 when that is above 80 (at most
+1000), or the --columns given.  A row wraps after column W - 1, an erase-line
+writes W - col blanks, and a cell is written where row * 2W + col * 2 lies in
+0 .. 50W - 2.  A page wider than 80 columns keeps its scroll-back rows in a
+store of its own: 409 records of 2W + 1 bytes laid out as the DOS block's,
+the highest offset S = 409 * 2W + 95.
 
 Every 16-bit field wraps on each add, subtract and multiply-accumulate and
 is compared signed; cell offsets are formed in full width and a cell whose
@@ -39,12 +48,10 @@ nothing.
 import sys
 
 SCROLLBACK_SIZE = 65535  # S: the block holds offsets 0..S
+MAX_COLUMNS = 1000
+WIDE_RECORDS = 409  # the records of a wide page's store
 PAGE_BYTES = 4000
 ROW_BYTES = 160
-RECORD_BYTES = 161  # row 0 and the character of cell (1, 0)
-LAST_CELL_OFFSET = PAGE_BYTES - 2
-BLANK_ROW = b" \x07" * 80
-BLANK_PAGE = BLANK_ROW * 25
 
 ESC = 27
 CR = 13
@@ -89,6 +96,18 @@ def trailer_start(data):
     if start > 0 and data[start - 1] == CTRL_Z:
         start -= 1
     return start
+
+
+def sauce_columns(data):
+    """The page width a file's SAUCE record asks for: 80 unless it is text wider than that."""
+    record_at = len(data) - SAUCE_RECORD_BYTES
+    if record_at < 0 or data[record_at:record_at + 7] != b"SAUCE00":
+        return 80
+    data_type, file_type = data[record_at + 94], data[record_at + 95]
+    tinfo1 = data[record_at + 96] | data[record_at + 97] << 8
+    if data_type != 1 or file_type > 2 or tinfo1 <= 80:
+        return 80
+    return min(tinfo1, MAX_COLUMNS)
 
 
 def wrap16(value):
@@ -162,12 +181,14 @@ BACKGROUND_OF = {40: 0, 41: 64, 42: 32, 43: 96, 44: 16, 45: 80, 46: 48, 47: 112}
 class Viewer:
     """The records, the text page and the scroll-back block of one run."""
 
-    def __init__(self):
+    def __init__(self, columns=None):
         self.rs = RenderState()
         self.es = EscapeState()
         self.rs.ScrollbackSize = SCROLLBACK_SIZE
-        self.page = bytearray(BLANK_PAGE)
-        self.block = bytearray(SCROLLBACK_SIZE + 1)
+        self.asked_columns = columns  # every file's width, or None for each file's own
+        self.set_width(80)
+        self.dos_block = bytearray(SCROLLBACK_SIZE + 1)
+        self.block = self.dos_block
         self.file_bytes = None  # contents of the open file, None when closed
         self.read_at = 0
         self.commands = {
@@ -187,9 +208,28 @@ class Viewer:
 
     # ----- viewing one file -------------------------------------------------
 
+    def set_width(self, columns):
+        self.columns = columns
+        self.row_bytes = 2 * columns
+        self.page_bytes = 25 * self.row_bytes
+        self.blank_row = b" \x07" * columns
+        self.page = bytearray(self.blank_row * 25)
+
+    def store_size(self):
+        if self.columns == 80:
+            return self.rs.ScrollbackSize
+        return WIDE_RECORDS * self.row_bytes + (SCROLLBACK_SIZE - WIDE_RECORDS * ROW_BYTES)
+
     def view_file(self, path):
         rs = self.rs
-        self.page[:] = BLANK_PAGE
+        try:
+            with open(path, "rb") as f:
+                data = f.read()
+        except OSError:
+            data = None
+        columns = self.asked_columns or (sauce_columns(data) if data is not None else 80)
+        self.set_width(columns)
+        self.block = self.dos_block if columns == 80 else bytearray(self.store_size() + 1)
         rs.TextAttr = 7
         es = self.es
         es.AttrFore, es.AttrBack, es.AttrBright, es.AttrBlink = 7, 0, 0, 0
@@ -198,14 +238,12 @@ class Viewer:
         rs.CursorCol = 0
         rs.ScrollbackUsed = 0
         rs.PageLineCount = 0
-        rs.ScrollbackPos = rs.ScrollbackSize
-        try:
-            with open(path, "rb") as f:
-                data = f.read()
+        rs.ScrollbackPos = self.store_size()
+        if data is not None:
             self.file_bytes = data[:picture_end(data)]
             self.read_at = 0
             rs.FileStatus = 0
-        except OSError:
+        else:
             self.file_bytes = None
             rs.FileStatus = FILE_NOT_FOUND
         self.byte_loop()
@@ -268,12 +306,12 @@ class Viewer:
         if ch == LINE_FEED:
             self.new_line()
             return
-        offset = rs.CursorRow * ROW_BYTES + rs.CursorCol * 2
-        if 0 <= offset <= LAST_CELL_OFFSET:
+        offset = rs.CursorRow * self.row_bytes + rs.CursorCol * 2
+        if 0 <= offset <= self.page_bytes - 2:
             self.page[offset] = ch & 0xFF
             self.page[offset + 1] = rs.TextAttr & 0xFF
         rs.CursorCol = wrap16(rs.CursorCol + 1)
-        if rs.CursorCol > 79:
+        if rs.CursorCol > self.columns - 1:
             self.new_line()
 
     def new_line(self):
@@ -287,31 +325,33 @@ class Viewer:
             rs.CursorRow = 24
 
     def scroll_page_up(self):
-        page = self.page
-        page[0:PAGE_BYTES - ROW_BYTES] = page[ROW_BYTES:PAGE_BYTES]
-        page[PAGE_BYTES - ROW_BYTES:PAGE_BYTES] = BLANK_ROW
+        page, row, size = self.page, self.row_bytes, self.page_bytes
+        page[0:size - row] = page[row:size]
+        page[size - row:size] = self.blank_row
 
     # ----- scroll-back store ------------------------------------------------
 
     def store_top_line(self):
         rs = self.rs
-        if rs.ScrollbackPos < RECORD_BYTES:
+        record = self.row_bytes + 1
+        if rs.ScrollbackPos < record:
             return  # the block is full; later rows are dropped
         rs.ScrollbackUsed = 1
-        stage = self.page[0:RECORD_BYTES]
+        stage = self.page[0:record]
         pos = rs.ScrollbackPos
         # Byte j of the record goes to offset pos - j: the record lies reversed.
-        self.block[pos - (RECORD_BYTES - 1):pos + 1] = stage[::-1]
-        rs.ScrollbackPos = pos - (RECORD_BYTES - 1)
+        self.block[pos - (record - 1):pos + 1] = stage[::-1]
+        rs.ScrollbackPos = pos - (record - 1)
 
     def stored_rows(self):
-        """The rows held in the store, oldest first, 160 bytes each."""
+        """The rows held in the store, oldest first, 2W bytes each."""
         rs = self.rs
         rows = []
-        top = rs.ScrollbackSize
-        while top - ROW_BYTES >= rs.ScrollbackPos:
-            rows.append(bytes(self.block[top - (ROW_BYTES - 1):top + 1][::-1]))
-            top -= ROW_BYTES
+        row = self.row_bytes
+        top = self.store_size()
+        while top - row >= rs.ScrollbackPos:
+            rows.append(bytes(self.block[top - (row - 1):top + 1][::-1]))
+            top -= row
         return rows
 
     # ----- escape sequences -------------------------------------------------
@@ -413,13 +453,13 @@ class Viewer:
 
     def clear_screen(self):
         # Written straight into the page: no scroll, nothing stored.
-        self.page[:] = bytes((SPACE, self.rs.TextAttr & 0xFF)) * (PAGE_BYTES // 2)
+        self.page[:] = bytes((SPACE, self.rs.TextAttr & 0xFF)) * (self.page_bytes // 2)
         self.rs.CursorRow = 0
         self.rs.CursorCol = 0
 
     def blank_to_line_end(self):
         rs = self.rs
-        count = wrap16(80 - rs.CursorCol)  # fixed before the first blank
+        count = wrap16(self.columns - rs.CursorCol)  # fixed before the first blank
         rs.CurChar = SPACE
         for _ in range(max(count, 1)):
             self.put_char()
@@ -525,17 +565,19 @@ class ColourViewer(Viewer):
     blank with no colours; a stored row keeps the colours it had on the page.
     """
 
-    def __init__(self):
-        super().__init__()
-        self.plane = [NO_PAIR] * (PAGE_BYTES // 2)
-        self.stored_colours = []  # a list of 80 pairs per stored row, oldest first
+    def __init__(self, columns=None):
+        self.stored_colours = []  # a list of W pairs per stored row, oldest first
         self.departed = []  # every row that scrolled off the page: (cells, pairs)
+        super().__init__(columns)
+
+    def set_width(self, columns):
+        super().set_width(columns)
+        self.plane = [NO_PAIR] * (25 * columns)
 
     def current_pair(self):
         return (self.es.FgRgb, self.es.BgRgb)
 
     def view_file(self, path):
-        self.plane = [NO_PAIR] * (PAGE_BYTES // 2)
         self.stored_colours = []
         self.departed = []
         super().view_file(path)
@@ -543,25 +585,26 @@ class ColourViewer(Viewer):
     def put_char(self):
         rs = self.rs
         if rs.CurChar not in (CTRL_Z, CR, LINE_FEED):
-            offset = rs.CursorRow * ROW_BYTES + rs.CursorCol * 2
-            if 0 <= offset <= LAST_CELL_OFFSET:
+            offset = rs.CursorRow * self.row_bytes + rs.CursorCol * 2
+            if 0 <= offset <= self.page_bytes - 2:
                 self.plane[offset // 2] = self.current_pair()
         super().put_char()
 
     def scroll_page_up(self):
-        self.departed.append((bytes(self.page[0:ROW_BYTES]), self.plane[0:80]))
+        cols = self.columns
+        self.departed.append((bytes(self.page[0:self.row_bytes]), self.plane[0:cols]))
         super().scroll_page_up()
-        self.plane = self.plane[80:] + [NO_PAIR] * 80
+        self.plane = self.plane[cols:] + [NO_PAIR] * cols
 
     def store_top_line(self):
-        kept = self.rs.ScrollbackPos >= RECORD_BYTES
+        kept = self.rs.ScrollbackPos >= self.row_bytes + 1
         super().store_top_line()
         if kept:
-            self.stored_colours.append(self.plane[0:80])
+            self.stored_colours.append(self.plane[0:self.columns])
 
     def clear_screen(self):
         super().clear_screen()
-        self.plane = [self.current_pair()] * (PAGE_BYTES // 2)
+        self.plane = [self.current_pair()] * (self.page_bytes // 2)
 
     def picture_cells(self, every_departed_row=False):
         """Every cell of the stored rows (or of every row that scrolled off) then the page.
@@ -573,33 +616,39 @@ class ColourViewer(Viewer):
         rows = self.departed if every_departed_row else zip(self.stored_rows(),
                                                             self.stored_colours)
         for row, pairs in rows:
-            cells += [(row[2 * c], row[2 * c + 1]) + pairs[c] for c in range(80)]
+            cells += [(row[2 * c], row[2 * c + 1]) + pairs[c] for c in range(self.columns)]
         page = self.page
-        cells += [(page[2 * c], page[2 * c + 1]) + self.plane[c] for c in range(PAGE_BYTES // 2)]
+        cells += [(page[2 * c], page[2 * c + 1]) + self.plane[c]
+                  for c in range(self.page_bytes // 2)]
         return cells
 
     def cells_text(self):
         cells = self.picture_cells()
         lines = []
-        for start in range(0, len(cells), 80):
+        for start in range(0, len(cells), self.columns):
             lines.append(" ".join(f"{g:02X}:{a:02X}:{rgb_text(f)}:{rgb_text(b)}"
-                                  for g, a, f, b in cells[start:start + 80]))
+                                  for g, a, f, b in cells[start:start + self.columns]))
         return "".join(line + "\n" for line in lines)
 
 
-def render(paths):
+def render(paths, columns=None):
     """Draw the files in turn and return the viewer as the last one left it."""
-    viewer = ColourViewer()
+    viewer = ColourViewer(columns)
     for path in paths:
         viewer.view_file(path)
     return viewer
 
 
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("--bin", "--state", "--cells"):
-        print("usage: kibref.py --bin|--state|--cells FILE...", file=sys.stderr)
+    columns = None
+    if len(argv) > 2 and argv[1] == "--columns":
+        columns = int(argv[2])
+        argv = argv[:1] + argv[3:]
+    modes = ("--bin", "--state", "--cells")
+    if len(argv) < 3 or argv[1] not in modes or not 80 <= (columns or 80) <= 1000:
+        print("usage: kibref.py [--columns N] --bin|--state|--cells FILE...", file=sys.stderr)
         return 2
-    viewer = render(argv[2:])
+    viewer = render(argv[2:], columns)
     if argv[1] == "--bin":
         sys.stdout.buffer.write(viewer.bin_image())
     elif argv[1] == "--cells":

@@ -188,7 +188,7 @@ class Run {
   std::vector<OwnColour> colours() {
     std::vector<OwnColour> all;
     const ColourPlane& plane = machine_.colour_plane();
-    for (int cell = 0; cell < kPageCells; ++cell) {
+    for (int cell = 0; cell < kClassicShape.cells(); ++cell) {
       all.push_back(plane.at(cell).fg);
       all.push_back(plane.at(cell).bg);
     }

@@ -16,7 +16,7 @@
 namespace kib {
 namespace {
 
-std::string screen_text(const TextPage& page) {
+std::string screen_text(ConstPageView page) {
   std::string text;
   for (int row = 0; row < kScreenRows; ++row) {
     for (int col = 0; col < kScreenCols; ++col) {
@@ -36,7 +36,7 @@ std::string screen_text(const TextPage& page) {
   return text;
 }
 
-void expect_golden(const TextPage& page, const std::string& name) {
+void expect_golden(ConstPageView page, const std::string& name) {
   const std::string path = std::string(KIB_GOLDEN_DIR) + "/" + name + ".txt";
   const std::string actual = screen_text(page);
   if (std::getenv("KIB_UPDATE_GOLDEN") != nullptr) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -90,7 +91,7 @@ TEST(ExitPicture, IsAFramedLogoAndABanner) {
 TEST(Pictures, CopyTheirRunAndNothingElse) {
   for (const bool title : {true, false}) {
     TextPage page{};
-    page.fill(0xAB);
+    std::fill(page.begin(), page.end(), 0xAB);
     const Picture& picture = title ? TitlePicture : ExitPicture;
     title ? open_scn(page) : close_sc(page);
     for (int offset = 0; offset < kPageBytes; ++offset) {

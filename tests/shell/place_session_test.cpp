@@ -52,14 +52,14 @@ void write_file(const std::string& name, const std::string& content) {
   std::ofstream(name, std::ios::binary) << content;
 }
 
-std::string listed_name(const TextPage& page, int row) {
+std::string listed_name(ConstPageView page, int row) {
   std::string name = test::row_text(page, row, kNameCol, 12);
   while (!name.empty() && name.back() == ' ') name.pop_back();
   return name;
 }
 
 // The file list's names from row 1 down to the box's bottom edge.
-std::vector<std::string> listed_names(const TextPage& page) {
+std::vector<std::string> listed_names(ConstPageView page) {
   std::vector<std::string> names;
   for (int row = 1; row < kScreenRows && test::row_text(page, row, kNameCol - 2, 1) == "\xBA";
        ++row) {
@@ -68,7 +68,7 @@ std::vector<std::string> listed_names(const TextPage& page) {
   return names;
 }
 
-int bar_row(const TextPage& page) {
+int bar_row(ConstPageView page) {
   for (int row = 1; row < kScreenRows; ++row) {
     if (page[(row * kScreenCols + kNameCol) * 2 + 1] == kBarAttr) return row;
   }

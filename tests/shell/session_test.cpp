@@ -21,12 +21,12 @@ constexpr KeyWord letter(char ch) {
   return key_word(0, static_cast<std::uint8_t>(ch));
 }
 
-bool shows_picture(const TextPage& page, const Picture& picture) {
+bool shows_picture(ConstPageView page, const Picture& picture) {
   return std::equal(picture.cells.begin(), picture.cells.end(), page.begin() + picture.first_cell);
 }
 
 // The main menu's box with the bar on `item`.
-void expect_main_menu(const TextPage& p, int item) {
+void expect_main_menu(ConstPageView p, int item) {
   EXPECT_EQ(cell_at(p, 0, 25), (Cell{0xC9, 0x0F}));
   EXPECT_EQ(cell_at(p, 4, 49), (Cell{0xBC, 0x0F}));
   EXPECT_EQ(row_text(p, 1, 27, 21), "Look at some Kib! art");
@@ -35,14 +35,14 @@ void expect_main_menu(const TextPage& p, int item) {
   }
 }
 
-void expect_key_hints(const TextPage& p) {
+void expect_key_hints(ConstPageView p) {
   EXPECT_EQ(row_text(p, 0, 0, 10), "ESC = exit");
   EXPECT_EQ(row_text(p, 0, 65, 14), "ENTER = select");
   EXPECT_EQ(cell_at(p, 0, 0).attr, 0x70);
   EXPECT_EQ(cell_at(p, 0, 78).attr, 0x70);
 }
 
-void expect_file_list(const TextPage& p, int names) {
+void expect_file_list(ConstPageView p, int names) {
   EXPECT_EQ(cell_at(p, 0, 31), (Cell{0xC9, 0x0F}));
   EXPECT_EQ(cell_at(p, 0, 46), (Cell{0xBB, 0x0F}));
   EXPECT_EQ(cell_at(p, names + 1, 31), (Cell{0xC8, 0x0F}));
@@ -71,7 +71,7 @@ TEST(Session, FromTheTitleThroughMenuFileListViewingAndReviewToTheExit) {
 
   s.when_idle_check_then_press(
       [&] {
-        const TextPage& p = s.page();
+        ConstPageView p = s.page();
         EXPECT_TRUE(shows_picture(p, TitlePicture));
         EXPECT_EQ(m.cursor_row(), 255) << "the cursor is hidden";
         expect_key_hints(p);
@@ -167,7 +167,7 @@ TEST(Session, TitlePictureLeavesTheRowsAboveAndBelowIt) {
   test::Session s;
   s.when_idle_check_then_press(
       [&] {
-        const TextPage& p = s.page();
+        ConstPageView p = s.page();
         EXPECT_EQ(row_text(p, 5, 0, 23), std::string(23, ' '));
         EXPECT_EQ(cell_at(p, 5, 22), (Cell{' ', 0x07}));
         EXPECT_EQ(cell_at(p, 23, 68), (Cell{' ', 0x07}));

@@ -19,12 +19,12 @@ struct Cell {
 // Every cell a space in the normal attribute.
 TextPage blank_page();
 
-Cell cell_at(const TextPage& page, int row, int col);
+Cell cell_at(ConstPageView page, int row, int col);
 // The characters of `row` from `col`, `count` of them (to the row's end by default).
-std::string row_text(const TextPage& page, int row, int col = 0, int count = -1);
+std::string row_text(ConstPageView page, int row, int col = 0, int count = -1);
 // The row's characters with trailing spaces cut.
-std::string trimmed_row(const TextPage& page, int row);
+std::string trimmed_row(ConstPageView page, int row);
 // True when every cell of the row is a space in `attr`.
-bool row_blank(const TextPage& page, int row, std::uint8_t attr = kNormalAttr);
+bool row_blank(ConstPageView page, int row, std::uint8_t attr = kNormalAttr);
 
 }  // namespace kib::test

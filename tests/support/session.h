@@ -37,7 +37,7 @@ class Session {
   Program& program() { return *program_; }
   RenderState& rs() { return program_->render; }
   ShellState& shell() { return program_->shell; }
-  TextPage& page() { return machine_.page(); }
+  PageView page() { return machine_.page(); }
   PickContext picks() { return program_->pick_context(); }
 
   int run() { return run_program(*program_); }
@@ -60,7 +60,7 @@ class Session {
 };
 
 // Fills the page with a pattern of characters and attributes that no list draws.
-inline void fill_page_with_pattern(TextPage& page) {
+inline void fill_page_with_pattern(PageView page) {
   for (int cell = 0; cell < kPageBytes / 2; ++cell) {
     page[cell * 2] = static_cast<std::uint8_t>('a' + cell % 26);
     page[cell * 2 + 1] = static_cast<std::uint8_t>(0x10 + cell % 7);

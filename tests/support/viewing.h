@@ -28,7 +28,7 @@ class Viewing {
   Program& program() { return *program_; }
   RenderState& rs() { return program_->render; }
   EscapeState& es() { return program_->escape; }
-  TextPage& page() { return machine_.page(); }
+  PageView page() { return machine_.page(); }
 
   // Draws `content` as the file ART.ANS, as the viewer does, without the end-of-file wait.
   DrawingEnd draw(const std::string& content, const std::string& name = "ART.ANS") {

@@ -110,6 +110,12 @@ const Fault kFaults[] = {
     {"MaxBytesPastSixtyFourBits", KIBRENDER_PATH, "--bin --max-bytes 18446744073709551616 f",
      "kibrender: '--max-bytes': '18446744073709551616' is out of range, 0 to "
      "18446744073709551615"},
+    {"ColumnsBelowEighty", KIBRENDER_PATH, "--png --columns 79 f",
+     "kibrender: '--columns': '79' is out of range, 80 to 1000"},
+    {"ColumnsAboveAThousand", KIBVIEW_PATH, "--columns 1001",
+     "kibview: '--columns': '1001' is out of range, 80 to 1000 (see kibview --help)"},
+    {"SauceWithColumns", KIBRENDER_PATH, "--sauce --columns 160 f",
+     "kibrender: '--columns': conflicts with '--sauce'"},
     // Leading zeros are decimal: 010 is ten.
     {"ScaleTenWithALeadingZero", KIBRENDER_PATH, "--png --scale 010 f",
      "kibrender: '--scale': '010' is out of range, 1 to 4"},

@@ -142,6 +142,34 @@ TEST_F(Kibrender, BinHoldsAtMostTheRowsTheStoreKeeps) {
   EXPECT_EQ(row_chars(r.out, 409, 6), "row501");  // the page's row 0
 }
 
+// A wide file's BIN is as wide as its page: its stored rows, then the page, 2W bytes a row;
+// --columns sets every file's width.
+TEST_F(Kibrender, BinOfAWidePageHasRowsOfItsWidth) {
+  struct Case {
+    const char* arguments;
+    std::size_t columns;
+  };
+  std::string art;
+  for (int i = 1; i <= 27; ++i) art += "row" + std::to_string(i) + "\r\n";
+  std::string record(128, ' ');
+  record.replace(0, 7, "SAUCE00");
+  record[94] = 1;  // character data
+  record[95] = 1;  // ANSI
+  record[96] = static_cast<char>(160);
+  record[97] = 0;
+  const std::string path = file("wide.ans", art + "\x1a" + record);
+  for (const Case c : {Case{"", 160}, Case{"--columns 80", 80}, Case{"--columns 1000", 1000}}) {
+    const ProgramRun r = run(std::string("--bin ") + c.arguments + " " + path);
+    ASSERT_EQ(r.out.size(), (3 + 25) * 2 * c.columns) << c.arguments;
+    for (std::size_t row = 0; row < 4; ++row) {
+      const std::string name = "row" + std::to_string(row + 1);
+      const std::string cells = {name[0], 7, name[1], 7, name[2], 7, name[3], 7};
+      EXPECT_EQ(r.out.substr(row * 2 * c.columns, cells.size()), cells)
+          << c.arguments << " row " << row;
+    }
+  }
+}
+
 // Each file starts in the normal colours; the saved cursor carries over.
 TEST_F(Kibrender, StateDescribesTheLastFileWithTheSavedCursorCarriedOver) {
   const std::string first = file("first.ans", "\x1b[0;1;31;44m\x1b[3;4H\x1b[s");

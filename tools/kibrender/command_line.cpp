@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 
+#include "console/screen.h"
 #include "options/command_line.h"
 
 namespace kibrender {
@@ -12,32 +13,35 @@ namespace {
 namespace options = kib::options;
 
 constexpr const char* kUsage =
-    "usage: kibrender --bin|--state [--max-bytes N] FILE...\n"
+    "usage: kibrender --bin|--state [--max-bytes N] [--columns N] FILE...\n"
     "       kibrender --sauce FILE...\n"
     "       kibrender --png [-o OUT.png | --outdir DIR [-j N]] [--font FILE] [--cell-width 8|9]\n"
-    "                 [--scale N] [--ice] [--max-bytes N] FILE...\n"
+    "                 [--scale N] [--ice] [--max-bytes N] [--columns N] FILE...\n"
     "       kibrender --utf8 [-o OUT | --outdir DIR [-j N]] [--colors 16|256] [--ice]\n"
-    "                 [--max-bytes N] FILE...\n"
+    "                 [--max-bytes N] [--columns N] FILE...\n"
     "       kibrender -h|--help | -V|--version\n";
 
 constexpr const char* kHelp =
     "kibrender draws ANSI art files the way kibview does, without a screen.\n"
     "\n"
-    "usage: kibrender --bin [--max-bytes N] FILE...\n"
-    "       kibrender --state [--max-bytes N] FILE...\n"
+    "usage: kibrender --bin [--max-bytes N] [--columns N] FILE...\n"
+    "       kibrender --state [--max-bytes N] [--columns N] FILE...\n"
     "       kibrender --sauce FILE...\n"
     "       kibrender --png [OPTIONS] FILE...\n"
     "       kibrender --utf8 [OPTIONS] FILE...\n"
     "       kibrender -h|--help | -V|--version\n"
     "\n"
-    "The files are drawn one after another on an 80 x 25 page kept in memory, as a user\n"
+    "The files are drawn one after another on a page of 25 rows kept in memory, as a user\n"
     "would view them in turn (a saved cursor carries over from one to the next; each starts\n"
     "in the normal colours), with a 65,535-byte scroll-back store, page pause off and display\n"
-    "speed 0. A file ends where its SAUCE trailer begins, or at a Ctrl-Z before it.\n"
+    "speed 0. A file ends where its SAUCE trailer begins, or at a Ctrl-Z before it. The\n"
+    "page is 80 columns wide, or as wide as a text file's SAUCE record says (TInfo1 of an\n"
+    "ASCII, ANSI or ANSiMation file, when above 80; at most 1000).\n"
     "\n"
     "One of these modes, and only one:\n"
-    "  --bin    write the last file's whole picture as an 80-column BIN image (character and\n"
-    "           attribute bytes): the rows kept in the scroll-back store, oldest first, then\n"
+    "  --bin    write the last file's whole picture as a BIN image as wide as its page\n"
+    "           (character and attribute bytes): the rows kept in the scroll-back store,\n"
+    "           oldest first, then\n"
     "           the 25 rows of the page\n"
     "  --state  print the drawing state after the last file on one line:\n"
     "           row col attr pos used fore back bright blink saved_row saved_col fg_rgb bg_rgb\n"
@@ -55,6 +59,8 @@ constexpr const char* kHelp =
     "Options of every mode that draws:\n"
     "  --max-bytes N   stop drawing a file after N bytes of it (default 268435456, 256 MiB;\n"
     "                  0 for no limit); a file stopped so is named and counts as a failure\n"
+    "  --columns N     draw every file on a page N columns wide, 80 to 1000, whatever its\n"
+    "                  SAUCE record says (--columns 80: every file at 80 columns)\n"
     "\n"
     "Options of --png and --utf8:\n"
     "  -o OUT          write to OUT instead of standard output\n"
@@ -131,6 +137,9 @@ void declare(CLI::App& app, Words& words, PictureOptions& picture) {
       ->excludes(png);
   app.add_option("--max-bytes", picture.max_bytes)
       ->transform(options::whole_number(0, std::numeric_limits<std::uint64_t>::max()))
+      ->excludes(sauce);
+  app.add_option("--columns", picture.columns)
+      ->transform(options::whole_number(kib::kScreenCols, kib::kMaxScreenCols))
       ->excludes(sauce);
   app.add_option("FILE", picture.files);
 }

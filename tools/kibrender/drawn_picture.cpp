@@ -34,13 +34,14 @@ kib::BlockRequest scrollback_request(kib::MemoryArena& arena) {
 }
 
 DrawnPicture draw_picture(std::unique_ptr<ArgumentFiles> files, std::size_t file_count,
-                          bool ice_without_sauce) {
+                          bool ice_without_sauce, std::int16_t columns) {
   const ArgumentFiles& served = *files;
   kib::MemoryConsoleOptions options;
   options.departed_rows_kept = kDepartedRowsKept;
   kib::MemoryConsole machine(options, std::move(files));
   kib::Console console = machine.console();
   kib::ViewerState fields;
+  fields.Columns = columns;
   auto viewer = std::make_unique<kib::Viewer>(console, fields);
   kib::acquire_scrollback(viewer->render, scrollback_request(machine.arena()));
   bool ice = ice_without_sauce;

@@ -28,8 +28,9 @@ struct DrawnPicture {
 
 // Draws `file_count` files in turn, as a user would view them, the n-th under the name "n" of
 // `files`; the picture is the last one's. iCE colours come from its SAUCE record, or are
-// `ice_without_sauce` when it has none.
+// `ice_without_sauce` when it has none. Every page is `columns` wide, or each file's own width
+// when that is 0.
 DrawnPicture draw_picture(std::unique_ptr<ArgumentFiles> files, std::size_t file_count,
-                          bool ice_without_sauce);
+                          bool ice_without_sauce, std::int16_t columns);
 
 }  // namespace kibrender

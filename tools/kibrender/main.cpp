@@ -48,6 +48,7 @@ int draw_and_write(Mode mode, const PictureOptions& options) {
   kib::MemoryConsole machine({}, std::move(owned_files));
   kib::Console console = machine.console();
   kib::ViewerState fields;
+  fields.Columns = options.columns;
   auto viewer = std::make_unique<kib::Viewer>(console, fields);
   kib::acquire_scrollback(viewer->render, kibrender::scrollback_request(machine.arena()));
   for (std::size_t index = 0; index < options.files.size(); ++index) {

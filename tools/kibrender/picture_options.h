@@ -27,6 +27,7 @@ struct PictureOptions {
   kib::ColourDepth depth = kib::ColourDepth::kTrueColour;
   unsigned jobs = 0;                           // -j: 0 for one per core
   std::uint64_t max_bytes = kDefaultMaxBytes;  // --max-bytes: 0 for no limit
+  std::int16_t columns = 0;                    // --columns: 0 for each file's own width
   std::vector<std::string> files;
 };
 

@@ -47,7 +47,7 @@ void write_file(const std::string& name, const std::string& content) {
 }
 
 // The names shown in the file list's field, rows 1 to `count`, columns 33 to 44.
-std::vector<std::string> listed_names(const TextPage& page, int count) {
+std::vector<std::string> listed_names(ConstPageView page, int count) {
   std::vector<std::string> names;
   for (int row = 1; row <= count; ++row) {
     std::string name = test::row_text(page, row, 33, 12);

@@ -94,7 +94,7 @@ TEST(MemoryScreenScroll, WholePageScrollsReadLikeMovedRows) {
   MemoryConsole machine;
   int next_mark = 0;
   const auto mark_row = [&](int row) {
-    TextPage& page = machine.page();
+    PageView page = machine.page();
     for (int c = 0; c < kScreenCols; ++c) {
       page[row * kRowBytes + c * 2] = static_cast<std::uint8_t>(next_mark % 251);
       page[row * kRowBytes + c * 2 + 1] = static_cast<std::uint8_t>(c);
@@ -157,7 +157,7 @@ TEST(MemoryScreenScroll, OnlyThePageCanBeTouchedWhereverItHasSlid) {
     ASSERT_TRUE(__asan_address_is_poisoned(page - 1)) << slide;
     ASSERT_TRUE(__asan_address_is_poisoned(page + kPageBytes)) << slide;
   }
-  TextPage& page = machine.page();
+  PageView page = machine.page();
   EXPECT_DEATH(page.data()[kPageBytes + 10] = 1, "use-after-poison");
 }
 #endif

@@ -19,15 +19,14 @@ constexpr CursorPlace kHidden{};
 
 using kib::test::blank_page;
 
-void set_cell(TextPage& page, int row, int col, std::uint8_t code, std::uint8_t attr) {
+void set_cell(PageView page, int row, int col, std::uint8_t code, std::uint8_t attr) {
   page[row * kRowBytes + col * 2] = code;
   page[row * kRowBytes + col * 2 + 1] = attr;
 }
 
 // Every cell of the page as the model terminal shows it, the page's cell (0, 0) at
 // (top, left); blinking cells visible.
-void expect_shows(const test::ScreenModel& screen, const TextPage& page, int top = 0,
-                  int left = 0) {
+void expect_shows(const test::ScreenModel& screen, ConstPageView page, int top = 0, int left = 0) {
   EXPECT_EQ(screen.faults, 0);
   for (int row = 0; row < kScreenRows; ++row) {
     for (int col = 0; col < kScreenCols; ++col) {
@@ -41,7 +40,7 @@ void expect_shows(const test::ScreenModel& screen, const TextPage& page, int top
   }
 }
 
-std::string frame_of(Presenter& presenter, const TextPage& page, CursorPlace cursor = kHidden,
+std::string frame_of(Presenter& presenter, ConstPageView page, CursorPlace cursor = kHidden,
                      bool blink_visible = true) {
   std::string out;
   presenter.present(page, cursor, blink_visible, out);
@@ -283,6 +282,57 @@ TEST(TerminalPresenter, ExitPictureFitsANarrowOrShortTerminal) {
     EXPECT_EQ(exit_picture(page, 23, Bit7::kBlink, ColourDepth::kTrueColour, narrower), "\x1b[0m")
         << "only the prompt follows";
   }
+}
+
+// A wide page: its columns from `first` on, `count` of them, as the model shows them from
+// pane column `left`.
+bool shows_columns(const test::ScreenModel& screen, const TextPage& page, int first, int left,
+                   int count) {
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int col = 0; col < count; ++col) {
+      const std::uint8_t* cell = page.cell(row, first + col);
+      const test::ModelCell& shown = screen.at(row, left + col);
+      if (shown.glyph != cp437_utf8(cell[0]) || shown.foreground != foreground_of(cell[1]) ||
+          shown.background != background_of(cell[1])) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+TEST(TerminalPresenter, AWidePageIsCentredWhereItFitsAndPannedThroughAWindowElsewhere) {
+  TextPage page(PageShape{160});
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int col = 0; col < 160; ++col) {
+      std::uint8_t* cell = page.cell(row, col);
+      cell[0] = static_cast<std::uint8_t>('A' + (row + col) % 26);
+      cell[1] = static_cast<std::uint8_t>(1 + col % 15);
+    }
+  }
+  {
+    Presenter presenter(ColourDepth::kTrueColour, {25, 170});
+    test::ScreenModel screen(25, 170);
+    EXPECT_TRUE(presenter.shows_whole_page(160));
+    screen.feed(frame_of(presenter, page));
+    EXPECT_EQ(screen.faults, 0);
+    EXPECT_TRUE(shows_columns(screen, page, 0, 5, 160));
+  }
+  Presenter presenter(ColourDepth::kTrueColour, {25, 100});
+  test::ScreenModel screen(25, 100);
+  EXPECT_FALSE(presenter.shows_whole_page(160));
+  screen.feed(frame_of(presenter, page));
+  EXPECT_TRUE(shows_columns(screen, page, 0, 0, 100));
+  presenter.pan(8, 160);
+  screen.feed(frame_of(presenter, page));
+  EXPECT_TRUE(shows_columns(screen, page, 8, 0, 100));
+  presenter.pan(1000, 160);  // held at the right edge
+  screen.feed(frame_of(presenter, page));
+  EXPECT_TRUE(shows_columns(screen, page, 60, 0, 100));
+  presenter.pan_to_left_edge();
+  screen.feed(frame_of(presenter, page));
+  EXPECT_TRUE(shows_columns(screen, page, 0, 0, 100));
+  EXPECT_EQ(screen.faults, 0);
 }
 
 }  // namespace
