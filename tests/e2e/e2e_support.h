@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "tmux_session.h"
@@ -55,16 +56,37 @@ inline bool shows_prompt_after_command(const Screen& s) {
   return false;
 }
 
-// A row that begins with `label` and a digit: what `echo label$?` printed. The typed command
-// line shows `label$?`, which is not the answer.
-inline bool shows_status(const Screen& s, const std::string& label) {
+// The first row that begins with `label` and a digit: what `echo label$?` printed. The typed
+// command line shows `label$?`, which is not the answer.
+inline std::optional<int> row_of_status(const Screen& s, const std::string& label) {
   for (std::size_t row = 0; row < s.rows.size(); ++row) {
     const std::string line = s.text(static_cast<int>(row));
     if (line.starts_with(label) && line.size() > label.size() && line[label.size()] >= '0' &&
         line[label.size()] <= '9')
-      return true;
+      return static_cast<int>(row);
   }
-  return false;
+  return std::nullopt;
+}
+
+inline bool shows_status(const Screen& s, const std::string& label) {
+  return row_of_status(s, label).has_value();
+}
+
+// Clears the pane from its shell and waits until the clear has shown: the top row holds only
+// what the shell printed after `clear`, and the prompt is back on the row below. The shell works
+// the mark out ("cleared-42"), so the typed command line, which holds only its sum, never
+// matches, nor does a screen from before the clear.
+inline bool clear_from_shell(const TmuxSession& pane) {
+  pane.send_keys(shell_quote("clear; echo cleared-$((40 + 2))") + " Enter");
+  return pane
+      .wait_for([](const Screen& s) {
+        const std::string mark = "cleared-42";
+        return s.rows.size() > 1 && s.text(0).starts_with(mark) &&
+               s.text(0, static_cast<int>(mark.size())).find_first_not_of(' ') ==
+                   std::string::npos &&
+               s.text(1, 0, 2) == "$ ";
+      })
+      .has_value();
 }
 
 // A command line that runs `program` after writing its process id to `directory`/pid.

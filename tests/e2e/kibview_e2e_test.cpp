@@ -560,18 +560,21 @@ TEST_F(KibviewE2e, AMissingPlaceOrAFifoIsOneLineAndExitOneBeforeTheTerminalIsTak
   ASSERT_EQ(::mkfifo((dir_.path() + "/pipe").c_str(), 0644), 0);
   TmuxSession pane(interactive_shell(), 80, 25, dir_.path());
   ASSERT_TRUE(pane.wait_for(shows_prompt)) << dump(pane);
+  ASSERT_TRUE(clear_from_shell(pane)) << dump(pane);
   const std::string before = terminal_settings(pane);
   const std::string k = shell_quote(kKibview);
-  pane.send_keys(
-      shell_quote("clear; " + k + " no-such.zip; echo missing=$?; " + k + " pipe; echo fifo=$?") +
-      " Enter");
+  pane.send_keys(shell_quote(k + " no-such.zip; echo missing=$?; " + k + " pipe; echo fifo=$?") +
+                 " Enter");
   const auto screen = pane.wait_for([](const Screen& s) { return shows_status(s, "fifo="); });
   ASSERT_TRUE(screen) << dump(pane);
-  EXPECT_EQ(screen->text(0, 0, 47), "kibview: no-such.zip: No such file or directory")
+  // Each refusal is one line right above its status: the four rows in a row, the last "fifo=".
+  const int fifo = *row_of_status(*screen, "fifo=");
+  ASSERT_GE(fifo, 3) << dump(pane);
+  EXPECT_EQ(screen->text(fifo - 3, 0, 47), "kibview: no-such.zip: No such file or directory")
       << dump(pane);
-  EXPECT_EQ(screen->text(1, 0, 9), "missing=1") << dump(pane);
-  EXPECT_EQ(screen->text(2, 0, 24), "kibview: pipe: is a FIFO") << dump(pane);
-  EXPECT_EQ(screen->text(3, 0, 6), "fifo=1") << dump(pane);
+  EXPECT_EQ(screen->text(fifo - 2, 0, 9), "missing=1") << dump(pane);
+  EXPECT_EQ(screen->text(fifo - 1, 0, 24), "kibview: pipe: is a FIFO") << dump(pane);
+  EXPECT_EQ(screen->text(fifo, 0, 6), "fifo=1") << dump(pane);
   EXPECT_EQ(pane.query("#{alternate_on}"), "0");
   EXPECT_EQ(terminal_settings(pane), before);
 }
