@@ -205,6 +205,7 @@ class Burst {
         granted_(quiet),
         quiet_(quiet),
         polls_(quiet),
+        row_(rs_.CursorRow),
         col_(rs_.CursorCol),
         attr_(rs_.TextAttr),
         cur_(rs_.CurChar),
@@ -245,11 +246,10 @@ class Burst {
   // second write.
   bool pen_and_plane_plain() { return colours_.pair.empty() && viewer_.colours().clear(); }
 
-  // The pair's colours for the `count` cells before cell_.
-  void colour_drawn_cells(std::ptrdiff_t count) {
+  // The pair's colours for the `count` cells from column `col` of the burst's row on.
+  void colour_drawn_cells(std::int16_t col, std::ptrdiff_t count) {
     if (plain_) return;
-    const auto first = (cell_ - viewer_.page().data()) / 2 - count;
-    viewer_.colours().set(static_cast<int>(first), static_cast<int>(count), colours_.pair);
+    viewer_.colours().set_in_row(row_, col, static_cast<int>(count), colours_.pair);
   }
 
   // The bytes that are no glyph, most often met first: ESC, CR, LF, Ctrl-Z.
@@ -277,7 +277,7 @@ class Burst {
     const bool eight_reachable = end_ - next_ >= 8 && page_end_ - cell_ >= 16;
     draw_glyphs(cell_, next_, drawn, static_cast<std::uint8_t>(attr_), eight_reachable);
     cell_ += 2 * drawn;
-    colour_drawn_cells(drawn);
+    colour_drawn_cells(col_, drawn);
     next_ += drawn;
     cur_ = next_[-1];
     col_ = static_cast<std::int16_t>(col_ + drawn);
@@ -337,8 +337,8 @@ class Burst {
     cell_[0] = glyph;
     cell_[1] = static_cast<std::uint8_t>(attr_);
     cell_ += 2;
+    colour_drawn_cells(col_, 1);
     ++col_;
-    colour_drawn_cells(1);
   }
 
   // ESC "[" and a whole ordinary sequence. Only one that starts before the last byte that
@@ -416,6 +416,7 @@ class Burst {
   const int granted_;  // the quiet polls the keyboard promised
   int quiet_;          // of those, the ones not yet handed back as used
   int polls_;
+  const int row_;  // a burst ends with every change of row
   std::int16_t col_;
   std::int16_t attr_;
   std::int16_t cur_;
