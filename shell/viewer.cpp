@@ -358,10 +358,14 @@ class Burst {
     cur_ = sequence.command();
     --polls_;
     viewer_.escape.EscParamCount = count;
-    // The colour command looks at nothing the burst holds and keeps it on its row; every
+    // The colour commands look at nothing the burst holds and keep it on its row; every
     // other command may look at the cursor or move it.
     if (cur_ == kColourCommand) {
       set_colours(params, count, classic);
+      return Step::kTaken;
+    }
+    if (cur_ == kTrueColourCommand) {
+      set_true_colour(params, count);
       return Step::kTaken;
     }
     write_back();
@@ -384,6 +388,15 @@ class Burst {
       plain_ = !pair_set && (plain_ || viewer_.colours().clear());
     }
     attr_ = colours_.packed;
+    colours_set_ = true;
+  }
+
+  // "t" can only give the pair a colour, never take one away.
+  void set_true_colour(const EscParamSlots& params, std::int16_t count) {
+    apply_true_colour(colours_.pair, params, count);
+    const bool pair_set = !colours_.pair.empty();
+    second_path_ = second_path_bytes(pair_set);
+    plain_ = plain_ && !pair_set;
     colours_set_ = true;
   }
 
