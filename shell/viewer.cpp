@@ -205,7 +205,6 @@ class Burst {
         granted_(quiet),
         quiet_(quiet),
         polls_(quiet),
-        row_(rs_.CursorRow),
         col_(rs_.CursorCol),
         attr_(rs_.TextAttr),
         cur_(rs_.CurChar),
@@ -249,7 +248,7 @@ class Burst {
   // The pair's colours for the `count` cells from column `col` of the burst's row on.
   void colour_drawn_cells(std::int16_t col, std::ptrdiff_t count) {
     if (plain_) return;
-    viewer_.colours().set_in_row(row_, col, static_cast<int>(count), colours_.pair);
+    viewer_.colours().set_in_row(rs_.CursorRow, col, static_cast<int>(count), colours_.pair);
   }
 
   // The bytes that are no glyph, most often met first: ESC, CR, LF, Ctrl-Z.
@@ -429,7 +428,6 @@ class Burst {
   const int granted_;  // the quiet polls the keyboard promised
   int quiet_;          // of those, the ones not yet handed back as used
   int polls_;
-  const int row_;  // a burst ends with every change of row
   std::int16_t col_;
   std::int16_t attr_;
   std::int16_t cur_;
