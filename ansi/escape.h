@@ -94,6 +94,15 @@ inline std::uint8_t colour_component(std::int16_t value) {
   return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
 }
 
+// What "t" does to `pair`, with `count` parameters in `params`.
+inline void apply_true_colour(ColourPair& pair, const EscParamSlots& params, std::int16_t count) {
+  if (count < 4) return;
+  const OwnColour colour = own_colour(colour_component(params[2]), colour_component(params[3]),
+                                      colour_component(params[4]));
+  if (params[1] == 1) pair.fg = colour;
+  if (params[1] == 0) pair.bg = colour;
+}
+
 // The colour that ";2;R;G;B" or ";5;N" after a 38 or 48 in slot `at` names, and how many slots
 // it takes; none (0 slots) when neither form is complete within slot `last`.
 struct NamedColour {

@@ -59,12 +59,23 @@ class ColourPlane {
 
   // `count` cells from `first` on take `pair`.
   void set(int first, int count, ColourPair pair) {
-    const int col = first % columns();
-    if (!clear_ && col + count <= columns()) {  // within a row: the common case
-      std::fill_n(kept_row(first / columns()) + col, count, pair);
+    const int r = first / columns();
+    set_in_row(r, first - r * columns(), count, pair);
+  }
+  // `count` cells from column `col` of row `r` on take `pair`. Within a row, a run of up to
+  // eight cells is written as eight, those past it written back as they were: the common short
+  // run then costs no branch on its length.
+  void set_in_row(int r, int col, int count, ColourPair pair) {
+    if (clear_ || col + count > columns()) {
+      set_across_rows(r * columns() + col, count, pair);
       return;
     }
-    set_across_rows(first, count, pair);
+    ColourPair* const cells = kept_row(r) + col;
+    if (count <= kShortRun && cells + kShortRun <= cells_.data() + cells_.size()) {
+      for (int i = 0; i < kShortRun; ++i) cells[i] = i < count ? pair : cells[i];
+      return;
+    }
+    std::fill_n(cells, count, pair);
   }
   void set_row(int r, std::span<const ColourPair> pairs);
   // No cell has colours of its own any more.
@@ -89,12 +100,15 @@ class ColourPlane {
     top_ = 0;
     clear_ = false;
   }
-  // Row r of the page in the ring of kept rows, which a whole-page scroll turns.
+  static constexpr int kShortRun = 8;
   int columns() const { return shape_.columns; }
-  ColourPair* kept_row(int r) { return cells_.data() + (top_ + r) % kScreenRows * columns(); }
-  const ColourPair* kept_row(int r) const {
-    return cells_.data() + (top_ + r) % kScreenRows * columns();
+  // Row r of the page in the ring of kept rows, which a whole-page scroll turns.
+  int ring_row(int r) const {
+    const int kept = top_ + r;
+    return kept < kScreenRows ? kept : kept - kScreenRows;
   }
+  ColourPair* kept_row(int r) { return cells_.data() + ring_row(r) * columns(); }
+  const ColourPair* kept_row(int r) const { return cells_.data() + ring_row(r) * columns(); }
 
   PageShape shape_;
   std::vector<ColourPair> cells_;  // meaningful only while not clear_

@@ -245,11 +245,10 @@ class Burst {
   // second write.
   bool pen_and_plane_plain() { return colours_.pair.empty() && viewer_.colours().clear(); }
 
-  // The pair's colours for the `count` cells before cell_.
-  void colour_drawn_cells(std::ptrdiff_t count) {
+  // The pair's colours for the `count` cells from column `col` of the burst's row on.
+  void colour_drawn_cells(std::int16_t col, std::ptrdiff_t count) {
     if (plain_) return;
-    const auto first = (cell_ - viewer_.page().data()) / 2 - count;
-    viewer_.colours().set(static_cast<int>(first), static_cast<int>(count), colours_.pair);
+    viewer_.colours().set_in_row(rs_.CursorRow, col, static_cast<int>(count), colours_.pair);
   }
 
   // The bytes that are no glyph, most often met first: ESC, CR, LF, Ctrl-Z.
@@ -277,7 +276,7 @@ class Burst {
     const bool eight_reachable = end_ - next_ >= 8 && page_end_ - cell_ >= 16;
     draw_glyphs(cell_, next_, drawn, static_cast<std::uint8_t>(attr_), eight_reachable);
     cell_ += 2 * drawn;
-    colour_drawn_cells(drawn);
+    colour_drawn_cells(col_, drawn);
     next_ += drawn;
     cur_ = next_[-1];
     col_ = static_cast<std::int16_t>(col_ + drawn);
@@ -337,8 +336,8 @@ class Burst {
     cell_[0] = glyph;
     cell_[1] = static_cast<std::uint8_t>(attr_);
     cell_ += 2;
+    colour_drawn_cells(col_, 1);
     ++col_;
-    colour_drawn_cells(1);
   }
 
   // ESC "[" and a whole ordinary sequence. Only one that starts before the last byte that
@@ -358,10 +357,14 @@ class Burst {
     cur_ = sequence.command();
     --polls_;
     viewer_.escape.EscParamCount = count;
-    // The colour command looks at nothing the burst holds and keeps it on its row; every
+    // The colour commands look at nothing the burst holds and keep it on its row; every
     // other command may look at the cursor or move it.
     if (cur_ == kColourCommand) {
       set_colours(params, count, classic);
+      return Step::kTaken;
+    }
+    if (cur_ == kTrueColourCommand) {
+      set_true_colour(params, count);
       return Step::kTaken;
     }
     write_back();
@@ -384,6 +387,15 @@ class Burst {
       plain_ = !pair_set && (plain_ || viewer_.colours().clear());
     }
     attr_ = colours_.packed;
+    colours_set_ = true;
+  }
+
+  // "t" can only give the pair a colour, never take one away.
+  void set_true_colour(const EscParamSlots& params, std::int16_t count) {
+    apply_true_colour(colours_.pair, params, count);
+    const bool pair_set = !colours_.pair.empty();
+    second_path_ = second_path_bytes(pair_set);
+    plain_ = plain_ && !pair_set;
     colours_set_ = true;
   }
 
