@@ -8,6 +8,9 @@
 // from a file in between, or waits for a key with none buffered. Keys given to `press_after_reads`
 // are buffered once that many reads have been served. When the program waits and no step is left,
 // ScriptEnded is thrown, so a test never hangs.
+//
+// memory_console.cpp holds the machine (the page, video memory, the clock, the BIOS data);
+// memory_script.cpp the scripted keyboard and mouse.
 #pragma once
 
 #include <algorithm>
@@ -16,19 +19,15 @@
 #include <functional>
 #include <memory>
 #include <span>
-#include <stdexcept>
 #include <vector>
 
 #include "console/colour_plane.h"
 #include "console/console.h"
+#include "console/memory/memory_script.h"
 #include "console/pc/memory_arena.h"
 #include "console/pc/pc_model.h"
 
 namespace kib {
-
-struct ScriptEnded : std::runtime_error {
-  ScriptEnded() : std::runtime_error("the program waits for input and the script has ended") {}
-};
 
 struct MemoryConsoleOptions {
   std::uint32_t memory_end_paragraph = MemoryArena::kConventionalParagraphs;

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "console/pc/cp437.h"
-#include "console/terminal/pc_keys.h"
+#include "console/pc/pc_keys.h"
 
 namespace kib::terminal {
 namespace {
@@ -58,23 +58,23 @@ int modifiers_of(int parameter) {
   return parameter > 1 ? parameter - 1 : 0;
 }
 
-std::optional<PadKey> pad_key_for_final(std::uint8_t final_byte) {
+std::optional<pc::PadKey> pad_key_for_final(std::uint8_t final_byte) {
   switch (final_byte) {
     case 'A':
-      return PadKey::kUp;
+      return pc::PadKey::kUp;
     case 'B':
-      return PadKey::kDown;
+      return pc::PadKey::kDown;
     case 'C':
-      return PadKey::kRight;
+      return pc::PadKey::kRight;
     case 'D':
-      return PadKey::kLeft;
+      return pc::PadKey::kLeft;
     case 'H':
-      return PadKey::kHome;
+      return pc::PadKey::kHome;
     case 'F':
-      return PadKey::kEnd;
+      return pc::PadKey::kEnd;
     case 'E':
     case 'G':
-      return PadKey::kCentre;
+      return pc::PadKey::kCentre;
     default:
       return std::nullopt;
   }
@@ -91,18 +91,18 @@ KeyWord tilde_key(int number, int modifiers) {
   switch (number) {
     case 1:
     case 7:
-      return pad_key(PadKey::kHome, modifiers);
+      return pc::pad_key(pc::PadKey::kHome, modifiers);
     case 2:
-      return pad_key(PadKey::kInsert, modifiers);
+      return pc::pad_key(pc::PadKey::kInsert, modifiers);
     case 3:
-      return pad_key(PadKey::kDelete, modifiers);
+      return pc::pad_key(pc::PadKey::kDelete, modifiers);
     case 4:
     case 8:
-      return pad_key(PadKey::kEnd, modifiers);
+      return pc::pad_key(pc::PadKey::kEnd, modifiers);
     case 5:
-      return pad_key(PadKey::kPgUp, modifiers);
+      return pc::pad_key(pc::PadKey::kPgUp, modifiers);
     case 6:
-      return pad_key(PadKey::kPgDn, modifiers);
+      return pc::pad_key(pc::PadKey::kPgDn, modifiers);
     default:
       break;
   }
@@ -112,7 +112,7 @@ KeyWord tilde_key(int number, int modifiers) {
   };
   if (number >= 10 && number <= 24) {
     const int f = kFunctionByNumber[number - 10];
-    return f == 0 ? 0 : function_key(f, modifiers);
+    return f == 0 ? 0 : pc::function_key(f, modifiers);
   }
   constexpr int kShiftedFunctionByNumber[] = {
       // 25-34
@@ -120,7 +120,7 @@ KeyWord tilde_key(int number, int modifiers) {
   };
   if (number >= 25 && number <= 34) {
     const int f = kShiftedFunctionByNumber[number - 25];
-    return f == 0 ? 0 : function_key(f, modifiers | modifier::kShift);
+    return f == 0 ? 0 : pc::function_key(f, modifiers | pc::modifier::kShift);
   }
   return 0;
 }
@@ -129,11 +129,11 @@ KeyWord tilde_key(int number, int modifiers) {
 int rxvt_modifiers(std::uint8_t final_byte) {
   switch (final_byte) {
     case '^':
-      return modifier::kCtrl;
+      return pc::modifier::kCtrl;
     case '$':
-      return modifier::kShift;
+      return pc::modifier::kShift;
     case '@':
-      return modifier::kCtrl | modifier::kShift;
+      return pc::modifier::kCtrl | pc::modifier::kShift;
     default:
       return 0;
   }
@@ -148,12 +148,12 @@ KeyWord csi_key(const Parameters& p, std::uint8_t final_byte) {
   // numbers there make replies, such as a cursor position report "CSI row;col R".
   if (p.at(0, 1) > 1) return 0;
   const int modifiers = modifiers_of(p.at(1, 1));
-  if (const auto pad = pad_key_for_final(final_byte)) return pad_key(*pad, modifiers);
-  if (const int f = function_for_final(final_byte); f != 0) return function_key(f, modifiers);
-  if (final_byte == 'Z') return kBackTab;
+  if (const auto pad = pad_key_for_final(final_byte)) return pc::pad_key(*pad, modifiers);
+  if (const int f = function_for_final(final_byte); f != 0) return pc::function_key(f, modifiers);
+  if (final_byte == 'Z') return pc::kBackTab;
   // rxvt's Shift with the arrows: the PC's Shift leaves them as they are.
   if (final_byte >= 'a' && final_byte <= 'd') {
-    return pad_key(*pad_key_for_final(static_cast<std::uint8_t>(final_byte - 0x20)), 0);
+    return pc::pad_key(*pad_key_for_final(static_cast<std::uint8_t>(final_byte - 0x20)), 0);
   }
   return 0;
 }
@@ -169,14 +169,14 @@ KeyWord keypad_key(std::uint8_t final_byte) {
 KeyWord ss3_key(const Parameters& p, std::uint8_t final_byte) {
   if (p.marker != 0) return 0;
   const int modifiers = modifiers_of(p.at(p.count > 0 ? p.count - 1 : 0, 1));
-  if (const auto pad = pad_key_for_final(final_byte)) return pad_key(*pad, modifiers);
-  if (const int f = function_for_final(final_byte); f != 0) return function_key(f, modifiers);
+  if (const auto pad = pad_key_for_final(final_byte)) return pc::pad_key(*pad, modifiers);
+  if (const int f = function_for_final(final_byte); f != 0) return pc::function_key(f, modifiers);
   if (final_byte == 'M') return keys::kEnter;
   if (final_byte >= 'j' && final_byte <= 'y') return keypad_key(final_byte);
   // rxvt's Ctrl with the arrows.
   if (final_byte >= 'a' && final_byte <= 'd') {
-    return pad_key(*pad_key_for_final(static_cast<std::uint8_t>(final_byte - 0x20)),
-                   modifier::kCtrl);
+    return pc::pad_key(*pad_key_for_final(static_cast<std::uint8_t>(final_byte - 0x20)),
+                       pc::modifier::kCtrl);
   }
   return 0;
 }
@@ -206,8 +206,8 @@ void InputDecoder::flush(std::vector<InputEvent>& out) {
   const bool nothing_collected = parameter_count_ == 0 && !overflowed_;
   if (state_ == State::kEscape) emit_key(keys::kEscape, out);
   // Alt-[ and Alt-O begin the two sequence forms; alone, they are those keys.
-  if (state_ == State::kCsi && nothing_collected) emit_key(alt_key(ascii_key('[')), out);
-  if (state_ == State::kSs3 && nothing_collected) emit_key(alt_key(ascii_key('O')), out);
+  if (state_ == State::kCsi && nothing_collected) emit_key(pc::alt_key(pc::ascii_key('[')), out);
+  if (state_ == State::kSs3 && nothing_collected) emit_key(pc::alt_key(pc::ascii_key('O')), out);
   state_ = State::kGround;
 }
 
@@ -234,7 +234,7 @@ void InputDecoder::ground(std::uint8_t byte, std::vector<InputEvent>& out) {
   if (byte == kEsc) {
     state_ = State::kEscape;
   } else if (byte < 0x80) {
-    emit_key(ascii_key(byte), out);
+    emit_key(pc::ascii_key(byte), out);
   } else if (byte >= 0xC2 && byte <= 0xF4) {
     state_ = State::kUtf8;
     continuation_left_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
@@ -251,9 +251,9 @@ void InputDecoder::escape(std::uint8_t byte, std::vector<InputEvent>& out) {
     emit_key(keys::kEscape, out);
     state_ = State::kEscape;
   } else if (byte == '\t') {
-    emit_key(kBackTab, out);  // the Linux console's Shift-Tab
+    emit_key(pc::kBackTab, out);  // the Linux console's Shift-Tab
   } else if (byte < 0x80) {
-    emit_key(alt_key(ascii_key(byte)), out);
+    emit_key(pc::alt_key(pc::ascii_key(byte)), out);
   } else {
     emit_key(keys::kEscape, out);
     ground(byte, out);
@@ -301,7 +301,7 @@ void InputDecoder::ss3(std::uint8_t byte, std::vector<InputEvent>& out) {
 void InputDecoder::linux_function(std::uint8_t byte, std::vector<InputEvent>& out) {
   if (byte < 0x20 || byte >= 0x7F) return abandon(byte, out);
   state_ = State::kGround;
-  if (byte >= 'A' && byte <= 'E') emit_key(function_key(byte - 'A' + 1, 0), out);
+  if (byte >= 'A' && byte <= 'E') emit_key(pc::function_key(byte - 'A' + 1, 0), out);
 }
 
 void InputDecoder::x10_mouse(std::uint8_t byte, std::vector<InputEvent>& out) {

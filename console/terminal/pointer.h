@@ -1,46 +1,32 @@
 // SPDX-License-Identifier: MIT
-// The mouse driver's pointer, moved by the terminal's mouse reports.
-//
-// A PC driver counts relative motion; a terminal reports the cell under the mouse. The pointer
-// keeps a position of its own in driver units (8 to a text cell) and each reported move of n
-// cells adds 8n to it, so a program that puts the pointer back after each move sees motion
-// as on a PC. A press is held until a reading has seen it, even when its release arrived with
-// it, so no click is lost between two readings.
+// The mouse driver's pointer, moved by the terminal's mouse reports: each report becomes what
+// the mouse did in the driver's terms, which the PC's pointer follows.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "console/mouse.h"
-#include "console/pc/pc_model.h"
+#include "console/pc/pointer.h"
 #include "console/terminal/input_decoder.h"
 
 namespace kib::terminal {
 
+// What an SGR or X10 report says the mouse did: its cell, and the button pressed or let go
+// (none for motion and the wheel; every button for X10's release, which names none).
+pc::PointerEvent pointer_event_of(const MouseReport& report);
+
 class Pointer {
  public:
-  void apply(const MouseReport& report);
+  void apply(const MouseReport& report) { pointer_.apply(pointer_event_of(report)); }
   // INT 33h 3: the buttons held and the position.
-  MouseStatus read();
+  MouseStatus read() { return pointer_.read(); }
   // INT 33h 4.
-  void place(std::int16_t x, std::int16_t y);
+  void place(std::int16_t x, std::int16_t y) { pointer_.place(x, y); }
   // INT 33h 0: centre of the screen, no button held.
-  void reset();
+  void reset() { pointer_.reset(); }
 
  private:
-  struct CellPosition {
-    int col;
-    int row;
-  };
-
-  void move_by_cells(int cols, int rows);
-
-  std::int16_t x_ = pc::kPointerResetX;
-  std::int16_t y_ = pc::kPointerResetY;
-  std::uint16_t held_ = 0;
-  std::uint16_t seen_ = 0;          // held buttons a reading has reported
-  std::uint16_t let_go_later_ = 0;  // released before any reading saw them held
-  std::optional<CellPosition> last_cell_;
+  pc::Pointer pointer_;
 };
 
 }  // namespace kib::terminal

@@ -56,7 +56,7 @@ void Presenter::lay_out(int columns) {
   shown_cols_ = std::clamp(size_.cols, 1, columns);
   origin_col_ = std::max(0, (size_.cols - shown_cols_) / 2);
   shown_from_ = std::clamp(shown_from_, 0, page_cols_ - shown_cols_);
-  shown_.assign(static_cast<std::size_t>(kScreenRows * shown_cols_), kUnknown);
+  shown_.lay_out(shown_cols_);
   clean_ = false;
 }
 
@@ -121,13 +121,11 @@ void Presenter::draw_changes(ConstPageView page, const ColourPlane& colours, boo
       const std::uint8_t attr = attr_at(page, row, page_col);
       const bool hidden = bit7_ == Bit7::kBlink && blinks(attr) && !blink_visible;
       const std::uint8_t code = hidden ? std::uint8_t{' '} : code_at(page, row, page_col);
-      const Look look{code, painted_attr(attr, bit7_, hidden),
-                      colours.at(row * page_cols_ + page_col)};
-      Look& shown = shown_[static_cast<std::size_t>(row * shown_cols_ + col)];
-      if (shown == look) continue;
+      const pc::CellLook look{code, painted_attr(attr, bit7_, hidden),
+                              colours.at(row * page_cols_ + page_col)};
+      if (!shown_.update(row, col, look)) continue;
       move_to(row, col, out);
       painter_.paint(out, code, look.attr, look.pair);
-      shown = look;
       // After the terminal's last column the cursor waits to wrap: its place is not known.
       if (origin_col_ + col + 1 >= size_.cols) {
         at_col_.reset();

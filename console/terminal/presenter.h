@@ -7,14 +7,13 @@
 // through a window as wide as the terminal, from the page column that pan() moves.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "console/colour_plane.h"
+#include "console/pc/cell_cache.h"
 #include "console/screen.h"
 #include "console/terminal/cell_painter.h"
 #include "console/terminal/colour.h"
@@ -44,7 +43,7 @@ class Presenter {
   // The cells shown are not to be trusted: the next frame paints every one of them, without
   // clearing first. Some fonts draw line and block glyphs a pixel beyond their cell; painting
   // only the cells that changed leaves such traces of the previous picture between them.
-  void forget_cells() { std::fill(shown_.begin(), shown_.end(), kUnknown); }
+  void forget_cells() { shown_.forget(); }
 
   // Whether the terminal shows all `columns` of a page.
   bool shows_whole_page(int columns) const { return size_.cols >= columns; }
@@ -65,15 +64,6 @@ class Presenter {
  private:
   bool page_fits() const;
 
-  // A cell as the terminal shows it: the glyph, and the attribute as painted (bits 4-7 the
-  // background), which is where the mode of bit 7 shows.
-  struct Look {
-    std::uint16_t code;
-    std::uint8_t attr;
-    ColourPair pair;
-    bool operator==(const Look&) const = default;
-  };
-  static constexpr Look kUnknown{0x100, 0, {}};
   static const ColourPlane kNoColourPlane;
 
   void present_notice(std::string& out);
@@ -96,7 +86,7 @@ class Presenter {
   int page_cols_ = kScreenCols;
   int shown_cols_ = kScreenCols;
   int shown_from_ = 0;
-  std::vector<Look> shown_ = std::vector<Look>(kScreenRows * kScreenCols, kUnknown);
+  pc::CellCache shown_;
   // Where the terminal's cursor is (page coordinates) and whether it shows; unknown when unset.
   std::optional<int> at_row_;
   std::optional<int> at_col_;

@@ -47,14 +47,14 @@ void TerminalConsole::set_columns(int columns) {
 // --- Keyboard ---
 
 bool TerminalConsole::ask_key_waiting() {
-  const Nanoseconds now = monotonic_now();
+  const pc::Nanoseconds now = pc::monotonic_now();
   if (pacer_.input_due(now)) look(now);
-  if (type_ahead_.empty() && found_nothing()) rest(kRestLimitMilliseconds);
+  if (type_ahead_.empty() && found_nothing()) rest(pc::kRestLimitMilliseconds);
   if (!type_ahead_.empty()) {
     pacer_.activity();
     return true;
   }
-  if (!pacer_.waiting()) answer_no_key_for(kPollsPerClockCheck - 1);
+  if (!pacer_.waiting()) answer_no_key_for(pc::kPollsPerClockCheck - 1);
   return false;
 }
 
@@ -72,7 +72,7 @@ KeyWord TerminalConsole::enhanced_read_key() {
 }
 
 KeyWord TerminalConsole::take_key() {
-  while (type_ahead_.empty()) rest(kRestLimitMilliseconds);
+  while (type_ahead_.empty()) rest(pc::kRestLimitMilliseconds);
   pacer_.activity();
   const KeyWord key = type_ahead_.pop();
   deliver();
@@ -85,7 +85,7 @@ ClockReading TerminalConsole::read_clock() {
   look_if_due();
   if (found_nothing()) {
     rest(static_cast<int>(std::min<std::int64_t>(
-        kRestLimitMilliseconds, milliseconds_to_next_tick(clock_.milliseconds_of_day()))));
+        pc::kRestLimitMilliseconds, pc::milliseconds_to_next_tick(clock_.milliseconds_of_day()))));
   }
   return clock_.read();
 }
@@ -107,7 +107,7 @@ MouseStatus TerminalConsole::read_mouse() {
   if (changed) {
     pacer_.activity();
   } else if (found_nothing()) {
-    rest(kRestLimitMilliseconds);
+    rest(pc::kRestLimitMilliseconds);
   }
   return status;
 }
@@ -118,11 +118,11 @@ MouseStatus TerminalConsole::read_mouse() {
 
 void TerminalConsole::look_if_due() {
   if (!pacer_.clock_check_due()) return;
-  const Nanoseconds now = monotonic_now();
+  const pc::Nanoseconds now = pc::monotonic_now();
   if (pacer_.input_due(now)) look(now);
 }
 
-void TerminalConsole::look(Nanoseconds now) {
+void TerminalConsole::look(pc::Nanoseconds now) {
   pacer_.looked(now);
   take_signal_news();
   read_input(now);
@@ -138,7 +138,7 @@ void TerminalConsole::take_signal_news() {
   if (news.resized || news.continued) presenter_.resize(session_.size());
 }
 
-void TerminalConsole::read_input(Nanoseconds now) {
+void TerminalConsole::read_input(pc::Nanoseconds now) {
   deliver();
   if (delivered_ < arrived_.size()) return;
   arrived_.clear();
@@ -150,7 +150,7 @@ void TerminalConsole::read_input(Nanoseconds now) {
     escape_deadline_.reset();
   }
   if (decoder_.pending()) {
-    if (!escape_deadline_) escape_deadline_ = now + kEscapeWait;
+    if (!escape_deadline_) escape_deadline_ = now + pc::kEscapeWait;
     if (now >= *escape_deadline_) {
       decoder_.flush(arrived_);
       escape_deadline_.reset();
@@ -170,21 +170,21 @@ void TerminalConsole::deliver() {
   }
 }
 
-void TerminalConsole::present(Nanoseconds now) {
+void TerminalConsole::present(pc::Nanoseconds now) {
   pacer_.presented(now);
   std::string frame;
-  presenter_.present(page_, cursor_, blink_visible(now), frame, colours_);
+  presenter_.present(page_, cursor_, pc::blink_visible(now), frame, colours_);
   if (!frame.empty()) session_.write(frame);
 }
 
 void TerminalConsole::rest(int limit_ms) {
   // The program waits: from now on every key poll asks again.
   answer_no_key_for(0);
-  const Nanoseconds before = monotonic_now();
+  const pc::Nanoseconds before = pc::monotonic_now();
   take_signal_news();
   present(before);
-  session_.wait_for_input(Pacer::rest_milliseconds(before, escape_deadline_, limit_ms));
-  const Nanoseconds after = monotonic_now();
+  session_.wait_for_input(pc::Pacer::rest_milliseconds(before, escape_deadline_, limit_ms));
+  const pc::Nanoseconds after = pc::monotonic_now();
   pacer_.looked(after);
   take_signal_news();
   read_input(after);

@@ -11,15 +11,15 @@
 
 #include "console/colour_plane.h"
 #include "console/console.h"
+#include "console/pc/pacing.h"
 #include "console/pc/pc_model.h"
+#include "console/pc/tick_clock.h"
+#include "console/pc/type_ahead.h"
 #include "console/terminal/colour.h"
 #include "console/terminal/input_decoder.h"
-#include "console/terminal/pacing.h"
 #include "console/terminal/pointer.h"
 #include "console/terminal/presenter.h"
 #include "console/terminal/terminal_session.h"
-#include "console/terminal/tick_clock.h"
-#include "console/terminal/type_ahead.h"
 
 namespace kib::terminal {
 
@@ -81,13 +81,13 @@ class TerminalConsole final : public Screen,
   // The hot poll's share: the terminal is looked at only now and then.
   void look_if_due();
   // Signals, input, the ESC deadline and, when one is due, a frame.
-  void look(Nanoseconds now);
+  void look(pc::Nanoseconds now);
   void take_signal_news();
-  void read_input(Nanoseconds now);
+  void read_input(pc::Nanoseconds now);
   // Hands what has arrived to the type-ahead buffer and the pointer, in order, as far as the
   // buffer has room; the rest waits, and the terminal is not read until it has gone.
   void deliver();
-  void present(Nanoseconds now);
+  void present(pc::Nanoseconds now);
   // The program waits: the picture goes out, then the console sleeps on the terminal's input
   // for at most `limit_ms`.
   void rest(int limit_ms);
@@ -107,13 +107,13 @@ class TerminalConsole final : public Screen,
   InputDecoder decoder_;
   std::vector<InputEvent> arrived_;
   std::size_t delivered_ = 0;  // of arrived_
-  std::optional<Nanoseconds> escape_deadline_;
-  TypeAhead type_ahead_;
+  std::optional<pc::Nanoseconds> escape_deadline_;
+  pc::TypeAhead type_ahead_;
   Pointer pointer_;
   std::optional<MouseStatus> last_mouse_;
-  SystemTime system_time_;
-  TickClock clock_{system_time_};
-  Pacer pacer_;
+  pc::SystemTime system_time_;
+  pc::TickClock clock_{system_time_};
+  pc::Pacer pacer_;
   pc::StatusPort status_port_;
 };
 

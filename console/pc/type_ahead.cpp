@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "console/terminal/type_ahead.h"
+#include "console/pc/type_ahead.h"
 
-namespace kib::terminal {
+namespace kib::pc {
 
 bool TypeAhead::push(KeyWord key) {
   if (full()) return false;
@@ -17,4 +17,4 @@ KeyWord TypeAhead::pop() {
   return key;
 }
 
-}  // namespace kib::terminal
+}  // namespace kib::pc

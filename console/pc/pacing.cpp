@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "console/terminal/pacing.h"
+#include "console/pc/pacing.h"
 
 #include <time.h>
 
 #include <algorithm>
 
-namespace kib::terminal {
+namespace kib::pc {
 
 Nanoseconds monotonic_now() {
   timespec now{};
@@ -21,4 +21,4 @@ int Pacer::rest_milliseconds(Nanoseconds now, std::optional<Nanoseconds> escape_
   return std::clamp(left_ms, 0, std::max(limit_ms, 0));
 }
 
-}  // namespace kib::terminal
+}  // namespace kib::pc

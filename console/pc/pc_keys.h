@@ -6,7 +6,7 @@
 
 #include "console/keyboard.h"
 
-namespace kib::terminal {
+namespace kib::pc {
 
 // The cursor and editing keys, and the keypad's centre key.
 enum class PadKey {
@@ -49,4 +49,4 @@ KeyWord function_key(int number, int modifiers);
 // Shift-Tab.
 inline constexpr KeyWord kBackTab = key_word(0x0F, 0);
 
-}  // namespace kib::terminal
+}  // namespace kib::pc

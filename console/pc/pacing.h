@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace kib::terminal {
+namespace kib::pc {
 
 using Nanoseconds = std::int64_t;
 
@@ -71,4 +71,4 @@ class Pacer {
   Nanoseconds last_frame_ = 0;
 };
 
-}  // namespace kib::terminal
+}  // namespace kib::pc

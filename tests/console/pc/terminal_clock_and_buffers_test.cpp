@@ -5,11 +5,11 @@
 #include <stdexcept>
 
 #include "ansi/escape.h"
-#include "console/terminal/pacing.h"
-#include "console/terminal/tick_clock.h"
-#include "console/terminal/type_ahead.h"
+#include "console/pc/pacing.h"
+#include "console/pc/tick_clock.h"
+#include "console/pc/type_ahead.h"
 
-namespace kib::terminal {
+namespace kib::pc {
 namespace {
 
 TEST(TerminalTickClock, TicksCountedFromMidnight) {
@@ -190,4 +190,4 @@ TEST(TerminalPacing, BlinkAtTheVgaRate) {
 }
 
 }  // namespace
-}  // namespace kib::terminal
+}  // namespace kib::pc

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "console/terminal/pc_keys.h"
+#include "console/pc/pc_keys.h"
 
 #include <array>
 
-namespace kib::terminal {
+namespace kib::pc {
 namespace {
 
 // Scan codes of the US layout by the ASCII character each key types, shifted or not.
@@ -108,4 +108,4 @@ KeyWord function_key(int number, int modifiers) {
   return key_word(scans.plain, 0);
 }
 
-}  // namespace kib::terminal
+}  // namespace kib::pc

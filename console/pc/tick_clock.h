@@ -12,9 +12,9 @@
 #include <optional>
 
 #include "console/clock.h"
-#include "console/terminal/pacing.h"
+#include "console/pc/pacing.h"
 
-namespace kib::terminal {
+namespace kib::pc {
 
 inline constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
 
@@ -65,4 +65,4 @@ class TickClock {
   std::int64_t last_day_ = 0;  // days passed since the first reading's
 };
 
-}  // namespace kib::terminal
+}  // namespace kib::pc

@@ -8,7 +8,7 @@
 
 #include "console/keyboard.h"
 
-namespace kib::terminal {
+namespace kib::pc {
 
 class TypeAhead {
  public:
@@ -26,4 +26,4 @@ class TypeAhead {
   std::size_t count_ = 0;
 };
 
-}  // namespace kib::terminal
+}  // namespace kib::pc

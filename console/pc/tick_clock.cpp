@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "console/terminal/tick_clock.h"
+#include "console/pc/tick_clock.h"
 
 #include <time.h>
 
 #include <algorithm>
 
-namespace kib::terminal {
+namespace kib::pc {
 
 LocalMoment SystemTime::local() {
   timespec now{};
@@ -48,4 +48,4 @@ ClockReading TickClock::read() {
   return {ticks_at(since % kMillisecondsPerDay), midnight};
 }
 
-}  // namespace kib::terminal
+}  // namespace kib::pc
