@@ -40,18 +40,16 @@ WORDS = [b"the", b"art", b"of", b"shading", b"block", b"line", b"scene", b"colou
          b"group", b"release", b"greets", b"to", b"all", b"BBS", b"sysops", b"ANSI"]
 
 
-def colour_art(size, seed, width=76):
-    rnd = random.Random(seed)
+def art_rows(size, rnd, colours, width, clear):
+    """Rows of block runs, each run after what `colours` (or a cursor step) writes first."""
     out = bytearray()
     while len(out) < size:
         column = 0
         while column < width:
             choice = rnd.random()
-            if choice < 0.55:
-                out += b"\x1b[%d;%d;%dm" % (rnd.randint(0, 1), rnd.randint(30, 37),
-                                             rnd.randint(40, 47))
-            elif choice < 0.75:
-                out += b"\x1b[%dm" % rnd.randint(30, 37)
+            sequence = colours(choice)
+            if sequence is not None:
+                out += sequence
             elif choice < 0.82:
                 step = rnd.randint(1, 4)
                 out += b"\x1b[%dC" % step
@@ -61,45 +59,45 @@ def colour_art(size, seed, width=76):
             column += run
         out += b"\r\n"
         if rnd.random() < 0.01:
-            out += b"\x1b[2J\x1b[H"
+            out += clear
         elif rnd.random() < 0.05:
             out += b"\x1b[%d;%dH" % (rnd.randint(1, 25), rnd.randint(1, 80))
     return bytes(out[:size])
+
+
+def colour_art(size, seed, width=76):
+    rnd = random.Random(seed)
+
+    def colours(choice):
+        if choice < 0.55:
+            return b"\x1b[%d;%d;%dm" % (rnd.randint(0, 1), rnd.randint(30, 37),
+                                         rnd.randint(40, 47))
+        if choice < 0.75:
+            return b"\x1b[%dm" % rnd.randint(30, 37)
+        return None
+
+    return art_rows(size, rnd, colours, width, b"\x1b[2J\x1b[H")
 
 
 def true_colour_art(size, seed):
     rnd = random.Random(seed)
-    out = bytearray()
 
     def component():
         return rnd.randint(0, 255)
 
-    while len(out) < size:
-        column = 0
-        while column < 76:
-            choice = rnd.random()
-            if choice < 0.45:
-                out += b"\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm" % tuple(component() for _ in range(6))
-            elif choice < 0.6:
-                out += b"\x1b[38;2;%d;%d;%dm" % (component(), component(), component())
-            elif choice < 0.7:
-                out += b"\x1b[38;5;%d;48;5;%dm" % (component(), component())
-            elif choice < 0.75:
-                out += b"\x1b[%d;%d;%d;%dt" % (rnd.randint(0, 1), component(), component(),
-                                                component())
-            elif choice < 0.82:
-                step = rnd.randint(1, 4)
-                out += b"\x1b[%dC" % step
-                column += step
-            run = rnd.randint(1, 6)
-            out += bytes(rnd.choice(BLOCKS) for _ in range(run))
-            column += run
-        out += b"\r\n"
-        if rnd.random() < 0.01:
-            out += b"\x1b[0m\x1b[2J\x1b[H"
-        elif rnd.random() < 0.05:
-            out += b"\x1b[%d;%dH" % (rnd.randint(1, 25), rnd.randint(1, 80))
-    return bytes(out[:size])
+    def colours(choice):
+        if choice < 0.45:
+            return b"\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm" % tuple(component() for _ in range(6))
+        if choice < 0.6:
+            return b"\x1b[38;2;%d;%d;%dm" % (component(), component(), component())
+        if choice < 0.7:
+            return b"\x1b[38;5;%d;48;5;%dm" % (component(), component())
+        if choice < 0.75:
+            return b"\x1b[%d;%d;%d;%dt" % (rnd.randint(0, 1), component(), component(),
+                                            component())
+        return None
+
+    return art_rows(size, rnd, colours, 76, b"\x1b[0m\x1b[2J\x1b[H")
 
 
 def sauce_of_width(columns):

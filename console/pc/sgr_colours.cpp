@@ -79,16 +79,9 @@ void append_rgb_colour(std::string& out, ColourDepth depth, Rgb colour, bool bac
 
 void append_colour(std::string& out, ColourDepth depth, int pc_colour, bool background) {
   switch (depth) {
-    case ColourDepth::kTrueColour: {
-      const Rgb rgb = vga_rgb(pc_colour);
-      out += background ? "48;2;" : "38;2;";
-      append_number(out, rgb.r);
-      out += ';';
-      append_number(out, rgb.g);
-      out += ';';
-      append_number(out, rgb.b);
+    case ColourDepth::kTrueColour:
+      append_rgb_colour(out, depth, vga_rgb(pc_colour), background);
       return;
-    }
     case ColourDepth::k256:
       out += background ? "48;5;" : "38;5;";
       append_number(out, kNearestForVga[pc_colour & 0x0F]);
