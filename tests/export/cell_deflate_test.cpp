@@ -15,21 +15,32 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// zlib inflating `stream` into room for one byte more than `data_size`.
+struct Inflater {
+  Inflater(const Bytes& stream, std::size_t data_size) : out(data_size + 1) {
+    EXPECT_EQ(inflateInit(&z), Z_OK);
+    z.next_in = const_cast<Bytef*>(stream.data());
+    z.avail_in = static_cast<uInt>(stream.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+  }
+  ~Inflater() { inflateEnd(&z); }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  Bytes out;
+  z_stream z{};
+};
+
 // The data of a zlib stream as zlib inflates it; empty and a failure when it is not one.
 Bytes inflated(const Bytes& stream, std::size_t expected_size) {
-  Bytes out(expected_size + 1);
-  z_stream z{};
-  EXPECT_EQ(inflateInit(&z), Z_OK);
-  z.next_in = const_cast<Bytef*>(stream.data());
-  z.avail_in = static_cast<uInt>(stream.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
+  Inflater inflater(stream, expected_size);
+  z_stream& z = inflater.z;
   const int result = inflate(&z, Z_FINISH);
   EXPECT_EQ(result, Z_STREAM_END) << (z.msg != nullptr ? z.msg : "");
   EXPECT_EQ(z.avail_in, 0u) << "bytes after the stream's end";
-  out.resize(z.total_out);
-  inflateEnd(&z);
-  return out;
+  inflater.out.resize(z.total_out);
+  return inflater.out;
 }
 
 Bytes deflated(const CellGeometry& geometry, const Bytes& data, std::size_t piece) {
@@ -184,13 +195,8 @@ TEST(CellDeflate, CodesTheRepeatsOfAPicture) {
 
 // The blocks of a zlib stream, counted by inflating it a block at a time.
 std::size_t block_count(const Bytes& stream, std::size_t data_size) {
-  Bytes out(data_size + 1);
-  z_stream z{};
-  EXPECT_EQ(inflateInit(&z), Z_OK);
-  z.next_in = const_cast<Bytef*>(stream.data());
-  z.avail_in = static_cast<uInt>(stream.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
+  Inflater inflater(stream, data_size);
+  z_stream& z = inflater.z;
   std::size_t boundaries = 0;  // the end of the zlib header, then the end of each block
   int result = Z_OK;
   while (result == Z_OK) {
@@ -198,7 +204,6 @@ std::size_t block_count(const Bytes& stream, std::size_t data_size) {
     if (result == Z_OK && (z.data_type & 128) != 0) ++boundaries;
   }
   EXPECT_EQ(result, Z_STREAM_END);
-  inflateEnd(&z);
   return boundaries - 1;
 }
 
