@@ -11,9 +11,9 @@
 #include <cstdlib>
 
 #include "export/cell_deflate.h"
-#include "export/pixel_rows.h"
+#include "pixels/pixel_rows.h"
 #include "export/png_writer.h"
-#include "export/psf_font.h"
+#include "pixels/psf_font.h"
 
 namespace {
 

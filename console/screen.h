@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -139,6 +141,25 @@ inline constexpr Window kWholePage = kClassicShape.whole_page();
 // 8-15 and nothing blinks.
 enum class Bit7 : std::uint8_t { kBrightBackground = 0, kBlink = 1 };
 
+// A font the file brings, as the VGA's font memory takes one: `height` bytes a glyph (1 to 32),
+// one byte a pixel row with bit 7 leftmost, top row first, glyph after glyph; 512 glyphs when
+// attribute bit 3 selects the second set.
+struct ScreenFont {
+  int height = 16;
+  int glyph_count = 256;
+  std::vector<std::uint8_t> bytes;
+  bool operator==(const ScreenFont&) const = default;
+};
+
+// How the file being drawn asks its glyphs to look. The default is the VGA's own font in
+// cells of eight pixels.
+struct GlyphLook {
+  std::optional<ScreenFont> own_font;  // the file's own font
+  std::string font_name;               // the font its SAUCE record names; empty: none
+  bool nine_pixel_cells = false;       // letters spaced as the VGA's nine-pixel cells
+  bool operator==(const GlyphLook&) const = default;
+};
+
 class Screen {
  public:
   virtual ~Screen() = default;
@@ -178,6 +199,10 @@ class Screen {
   // The window of a page wider than the display moves `columns` to the right (to the left
   // when negative), held at the page's edges.
   virtual void pan(int columns) = 0;
+
+  // The glyphs' look from now on, until the next call. A display that draws glyphs with a font
+  // of its own, as a terminal does, shows the characters and ignores the rest.
+  virtual void set_glyph_look(const GlyphLook& look) = 0;
 };
 
 // The one blank-glyph rule: `count` cells from `cell` become spaces in `fill`, eight at a time.

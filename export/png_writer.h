@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "export/pixel_rows.h"
+#include "pixels/pixel_rows.h"
 
 namespace kib {
 

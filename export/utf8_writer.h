@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/pc/sgr_colours.h"
-#include "export/picture.h"
+#include "pixels/picture.h"
 
 namespace kib {
 

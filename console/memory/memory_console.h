@@ -82,6 +82,7 @@ class MemoryConsole final : public Screen,
   std::uint8_t cursor_row() const { return cursor_row_; }
   std::uint8_t cursor_col() const { return cursor_col_; }
   Bit7 bit7() const { return bit7_; }
+  const GlyphLook& glyph_look() const { return glyph_look_; }
   std::size_t keys_buffered() const { return keys_.size(); }
   std::size_t idle_steps_left() const { return idle_steps_.size(); }
   std::uint32_t ticks() const { return ticks_; }
@@ -114,6 +115,7 @@ class MemoryConsole final : public Screen,
   void scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) override;
   void set_cursor(std::uint8_t row, std::uint8_t col) override;
   void set_bit7(Bit7 meaning) override { bit7_ = meaning; }
+  void set_glyph_look(const GlyphLook& look) override { glyph_look_ = look; }
   void set_columns(int columns) override;
   bool shows_whole_page() override { return shape_.columns <= options_.shown_columns; }
   void pan(int columns) override;
@@ -178,6 +180,7 @@ class MemoryConsole final : public Screen,
   std::vector<ColourPair> departed_colours_;
   std::uint64_t departed_dropped_ = 0;
   Bit7 bit7_ = Bit7::kBlink;
+  GlyphLook glyph_look_;
 
   std::deque<KeyWord> keys_;
   std::deque<std::pair<std::uint64_t, KeyWord>> keys_after_reads_;

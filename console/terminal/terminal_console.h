@@ -47,6 +47,8 @@ class TerminalConsole final : public Screen,
   void scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) override;
   void set_cursor(std::uint8_t row, std::uint8_t col) override { cursor_ = {row, col}; }
   void set_bit7(Bit7 meaning) override { presenter_.set_bit7(meaning); }
+  // The terminal's font draws every glyph: the characters are shown, the file's font is not.
+  void set_glyph_look(const GlyphLook&) override {}
   void set_columns(int columns) override;
   bool shows_whole_page() override { return presenter_.shows_whole_page(page_.shape().columns); }
   void pan(int columns) override { presenter_.pan(columns, page_.shape().columns); }

@@ -19,14 +19,14 @@ constexpr std::uint8_t kExitRun[] = {
 static_assert(sizeof kTitleRun == kTitleCells * 2);
 static_assert(sizeof kExitRun == kExitCells * 2);
 
-void show(const Picture& picture, PageView page) {
+void show(const FixedPicture& picture, PageView page) {
   std::copy(picture.cells.begin(), picture.cells.end(), page.begin() + picture.first_cell);
 }
 
 }  // namespace
 
-const Picture TitlePicture{kClassicShape.cell_offset(5, 23), kTitleRun};
-const Picture ExitPicture{kClassicShape.cell_offset(0, 7), kExitRun};
+const FixedPicture TitlePicture{kClassicShape.cell_offset(5, 23), kTitleRun};
+const FixedPicture ExitPicture{kClassicShape.cell_offset(0, 7), kExitRun};
 
 void open_scn(PageView page) {
   show(TitlePicture, page);

@@ -11,15 +11,15 @@
 
 namespace kib {
 
-struct Picture {
+struct FixedPicture {
   int first_cell;                       // byte offset in the text page
   std::span<const std::uint8_t> cells;  // two bytes a cell, in reading order
 };
 
 // 1,485 cells from (5, 23) to (23, 67).
-extern const Picture TitlePicture;
+extern const FixedPicture TitlePicture;
 // 1,817 cells from (0, 7) to (22, 63).
-extern const Picture ExitPicture;
+extern const FixedPicture ExitPicture;
 
 // Copy the picture into the page; the cursor and every state record are left alone.
 void open_scn(PageView page);

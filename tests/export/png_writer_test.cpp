@@ -18,9 +18,9 @@
 
 #include "console/memory/memory_console.h"
 #include "console/memory/memory_disk.h"
-#include "export/picture.h"
-#include "export/pixel_rows.h"
-#include "export/psf_font.h"
+#include "pixels/picture.h"
+#include "pixels/pixel_rows.h"
+#include "pixels/psf_font.h"
 #include "render/text.h"
 #include "shell/viewer.h"
 

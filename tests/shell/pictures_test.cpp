@@ -20,7 +20,7 @@ struct PictureCell {
 };
 
 template <typename Visit>
-void for_each_cell(const Picture& picture, Visit visit) {
+void for_each_cell(const FixedPicture& picture, Visit visit) {
   for (std::size_t k = 0; k < picture.cells.size() / 2; ++k) {
     const int cell = picture.first_cell / 2 + static_cast<int>(k);
     visit(PictureCell{cell / kScreenCols, cell % kScreenCols, picture.cells[2 * k],
@@ -92,7 +92,7 @@ TEST(Pictures, CopyTheirRunAndNothingElse) {
   for (const bool title : {true, false}) {
     TextPage page{};
     std::fill(page.begin(), page.end(), 0xAB);
-    const Picture& picture = title ? TitlePicture : ExitPicture;
+    const FixedPicture& picture = title ? TitlePicture : ExitPicture;
     title ? open_scn(page) : close_sc(page);
     for (int offset = 0; offset < kPageBytes; ++offset) {
       const int from = offset - picture.first_cell;

@@ -21,7 +21,7 @@ constexpr KeyWord letter(char ch) {
   return key_word(0, static_cast<std::uint8_t>(ch));
 }
 
-bool shows_picture(ConstPageView page, const Picture& picture) {
+bool shows_picture(ConstPageView page, const FixedPicture& picture) {
   return std::equal(picture.cells.begin(), picture.cells.end(), page.begin() + picture.first_cell);
 }
 

@@ -9,7 +9,7 @@
 
 #include "console/dosfile.h"
 #include "console/pc/memory_arena.h"
-#include "export/picture.h"
+#include "pixels/picture.h"
 #include "shell/viewer.h"
 #include "tools/kibrender/argument_files.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/pc/sgr_colours.h"
-#include "export/pixel_rows.h"
+#include "pixels/pixel_rows.h"
 
 namespace kibrender {
 

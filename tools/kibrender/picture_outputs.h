@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "export/picture.h"
-#include "export/psf_font.h"
+#include "pixels/picture.h"
+#include "pixels/psf_font.h"
 #include "tools/kibrender/picture_options.h"
 
 namespace kibrender {

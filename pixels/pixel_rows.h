@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "console/pc/vga_palette.h"
-#include "export/picture.h"
-#include "export/psf_font.h"
+#include "pixels/picture.h"
+#include "pixels/psf_font.h"
 
 namespace kib {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "export/picture.h"
+#include "pixels/picture.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "export/pixel_rows.h"
+#include "pixels/pixel_rows.h"
 
 #include <bit>
 #include <cstring>

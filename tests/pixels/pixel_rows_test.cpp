@@ -2,7 +2,7 @@
 // The scanlines of a picture, pixel by pixel, against the rule they are drawn by: the glyph's
 // bit in the foreground or the background colour, the ninth column of a line-drawing code
 // repeating the eighth, each pixel repeated scale times across and down, two pixels a byte.
-#include "export/pixel_rows.h"
+#include "pixels/pixel_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "export/picture.h"
-#include "export/psf_font.h"
+#include "pixels/picture.h"
+#include "pixels/psf_font.h"
 
 namespace kib {
 namespace {

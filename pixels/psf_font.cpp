@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "export/psf_font.h"
+#include "pixels/psf_font.h"
 
 #include <zlib.h>
 
