@@ -10,7 +10,7 @@ namespace {
 constexpr const char* kHelp =
     "kibview shows ANSI art on an 80 x 25 colour text screen in this terminal.\n"
     "\n"
-    "usage: kibview [--columns N] [--] [PLACE...]\n"
+    "usage: kibview [--window] [--blink on|off] [--columns N] [--] [PLACE...]\n"
     "       kibview -h|--help | -V|--version\n"
     "\n"
     "It lists the files of a place and draws the one chosen, as a PC would. A PLACE is:\n"
@@ -25,6 +25,10 @@ constexpr const char* kHelp =
     "A pack is known by its content, whatever its name.\n"
     "\n"
     "Options:\n"
+    "  --window       show the screen in a desktop window of its own, in the VGA's own font,\n"
+    "                 colours and cells, at the largest whole scale that fits; F11 or\n"
+    "                 Alt-Enter toggles full screen\n"
+    "  --blink on|off with off, blinking cells stay in their visible phase\n"
     "  --columns N    draw every file on a page N columns wide, 80 to 1000, whatever its\n"
     "                 SAUCE record says (a text file's record may ask for more than 80)\n"
     "  -h, --help     show this text\n"
@@ -40,6 +44,10 @@ constexpr const char* kHelp =
 void declare(CLI::App& app, ViewerRequest& request) {
   app.add_option("--columns", request.columns)
       ->transform(options::whole_number(kScreenCols, kMaxScreenCols));
+  app.add_flag("--window", request.window);
+  app.add_option_function<std::string>(
+         "--blink", [&request](const std::string& when) { request.blink = when == "on"; })
+      ->check(options::one_of({"on", "off"}));
   app.add_option("PLACE", request.places);
 }
 

@@ -17,6 +17,8 @@ struct ViewerRequest {
   std::string fault;  // for kFault: the word at fault and why
   std::vector<std::string> places;
   std::int16_t columns = 0;  // --columns: 0 for each file's own width
+  bool window = false;       // --window: in a desktop window of its own
+  bool blink = true;         // --blink off: blinking cells stay in their visible phase
 };
 
 ViewerRequest read_viewer_command_line(int argc, const char* const* argv);

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 // kibview: the ANSI art viewer, full-screen in the terminal it is started from.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -53,6 +57,36 @@ int run_viewer(kib::PlacePlan plan, std::int16_t columns) {
   }
 }
 
+// kibview --window runs the window program, which draws the same screen in a window of its
+// own: SDL2 is loaded by that program alone. It lies beside kibview in the build tree and in
+// its own directory where it is installed.
+int run_window_program(char** argv) {
+#ifdef KIB_WINDOW_FROM_BINDIR
+  std::string self(4096, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+  if (length <= 0) {
+    say(std::string("cannot find the window program: ") + std::strerror(errno));
+    return 1;
+  }
+  self.resize(static_cast<std::size_t>(length));
+  const std::string directory = self.substr(0, self.rfind('/') + 1);
+  for (const std::string& program :
+       {directory + "kibview-window", directory + KIB_WINDOW_FROM_BINDIR}) {
+    if (::access(program.c_str(), X_OK) == 0) {
+      ::execv(program.c_str(), argv);
+      say("cannot run " + program + ": " + std::strerror(errno));
+      return 1;
+    }
+  }
+  say("the window program is missing: " + directory + KIB_WINDOW_FROM_BINDIR);
+  return 1;
+#else
+  static_cast<void>(argv);
+  say("--window is not in this kibview: it was built without SDL2 (libsdl2-dev)");
+  return 1;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,5 +103,6 @@ int main(int argc, char** argv) {
     case kib::options::Asked::kRun:
       break;
   }
+  if (request.window) return run_window_program(argv);
   return run_viewer(kib::plan_places(request.places), request.columns);
 }

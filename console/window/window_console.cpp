@@ -1,0 +1,293 @@
+// SPDX-License-Identifier: MIT
+#include "console/window/window_console.h"
+
+#include <algorithm>
+
+#include "console/pc/pc_keys.h"
+
+namespace kib::window {
+namespace {
+
+// A desktop mouse has three buttons.
+constexpr std::uint16_t kMouseButtons = 3;
+
+bool with_ctrl_or_alt(const KeyPress& press) {
+  return (press.modifiers & (pc::modifier::kCtrl | pc::modifier::kAlt)) != 0;
+}
+
+int milliseconds_until(pc::Nanoseconds from, pc::Nanoseconds to) {
+  return static_cast<int>(std::max<pc::Nanoseconds>(0, (to - from + 999'999) / 1'000'000));
+}
+
+}  // namespace
+
+PixelRect united(PixelRect a, PixelRect b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  const int x = std::min(a.x, b.x);
+  const int y = std::min(a.y, b.y);
+  return {x, y, std::max(a.x + a.width, b.x + b.width) - x,
+          std::max(a.y + a.height, b.y + b.height) - y};
+}
+
+GlyphFace face_for(const GlyphLook& look, const ScreenFont& vga_font) {
+  GlyphFace face{vga_font, look.nine_pixel_cells};
+  if (const auto& own = look.own_font) {
+    const bool whole = own->height >= 1 && own->height <= 32 &&
+                       (own->glyph_count == 256 || own->glyph_count == 512) &&
+                       own->bytes.size() >= static_cast<std::size_t>(own->glyph_count) *
+                                                static_cast<std::size_t>(own->height);
+    if (whole) face.font = *own;
+  }
+  return face;
+}
+
+WindowConsole::WindowConsole(WindowDevice& device, WindowOptions options, DosFiles& files,
+                             DosMemory& memory)
+    : device_(device),
+      options_(std::move(options)),
+      files_(files),
+      memory_(memory),
+      face_(face_for(GlyphLook{}, options_.vga_font)),
+      frame_interval_(std::max(pc::kFrameInterval, device.frame_interval())) {
+  pc::fill_blank_page(page_);
+  device_.set_drawable_size(opening_size(device_.screen_size(), kScreenCols, face_.cell()));
+  lay_out();
+  refresh(pc::monotonic_now());
+}
+
+void WindowConsole::on_state_change(std::function<void(const std::string&)> listener) {
+  state_listener_ = std::move(listener);
+  state_changed();
+}
+
+std::string WindowConsole::state() const {
+  const PixelRect& t = layout_.target;
+  return device_.state() + " scale=" + std::to_string(layout_.scale) +
+         " columns=" + std::to_string(layout_.shown_columns) + "/" +
+         std::to_string(page_.shape().columns) + " from=" + std::to_string(shown_from_) +
+         " target=" + std::to_string(t.x) + "," + std::to_string(t.y) + "," +
+         std::to_string(t.width) + "x" + std::to_string(t.height);
+}
+
+void WindowConsole::state_changed() {
+  if (state_listener_) state_listener_(state());
+}
+
+int WindowConsole::rows_above_cursor() const {
+  return cursor_.row < kScreenRows ? cursor_.row : kScreenRows;
+}
+
+// --- Screen ---
+
+void WindowConsole::scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) {
+  scroll_window(page_, lines, window, fill, ScrollDirection::kUp);
+  colours_.scroll(lines, window, ScrollDirection::kUp);
+}
+
+void WindowConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) {
+  scroll_window(page_, lines, window, fill, ScrollDirection::kDown);
+  colours_.scroll(lines, window, ScrollDirection::kDown);
+}
+
+void WindowConsole::set_glyph_look(const GlyphLook& look) {
+  GlyphFace face = face_for(look, options_.vga_font);
+  if (face == face_) return;
+  face_ = std::move(face);
+  lay_out();
+}
+
+void WindowConsole::set_columns(int columns) {
+  shown_from_ = 0;
+  if (columns != page_.shape().columns) {
+    page_ = TextPage(PageShape{columns});
+    pc::fill_blank_page(page_);
+    colours_ = ColourPlane(page_.shape());
+  }
+  lay_out();
+}
+
+void WindowConsole::pan(int columns) {
+  const int from = panned_from(shown_from_, columns, page_.shape().columns, layout_.shown_columns);
+  if (from == shown_from_) return;
+  shown_from_ = from;
+  canvas_.forget();
+  state_changed();
+}
+
+void WindowConsole::lay_out() {
+  const ViewLayout layout =
+      view_layout(device_.drawable_size(), page_.shape().columns, face_.cell());
+  const CellSize cell = face_.cell();
+  const PixelSize canvas{layout.shown_columns * cell.width, kScreenRows * cell.height};
+  // Every cell is painted anew, in the canvas's new size or face.
+  if (canvas != canvas_.size()) device_.set_canvas_size(canvas);
+  canvas_.lay_out(layout.shown_columns, face_);
+  dirty_ = {};
+  layout_ = layout;
+  shown_from_ = panned_from(shown_from_, 0, page_.shape().columns, layout_.shown_columns);
+  reshow_ = true;
+  state_changed();
+}
+
+// --- Keyboard ---
+
+bool WindowConsole::ask_key_waiting() {
+  if (ending_) return true;
+  const pc::Nanoseconds now = pc::monotonic_now();
+  if (pacer_.input_due(now)) look(now);
+  if (type_ahead_.empty() && !ending_ && found_nothing()) rest(pc::kRestLimitMilliseconds);
+  if (!type_ahead_.empty() || ending_) {
+    pacer_.activity();
+    return true;
+  }
+  if (!pacer_.waiting()) answer_no_key_for(pc::kPollsPerClockCheck - 1);
+  return false;
+}
+
+KeyWord WindowConsole::read_key() {
+  return pc::standard_key(take_key());
+}
+
+bool WindowConsole::store_key(KeyWord key) {
+  pacer_.activity();
+  return !type_ahead_.push(key);
+}
+
+KeyWord WindowConsole::enhanced_read_key() {
+  return take_key();
+}
+
+KeyWord WindowConsole::take_key() {
+  while (type_ahead_.empty() && !ending_) rest(pc::kRestLimitMilliseconds);
+  pacer_.activity();
+  if (type_ahead_.empty()) return keys::kEscape;
+  return type_ahead_.pop();
+}
+
+// --- Clock ---
+
+ClockReading WindowConsole::read_clock() {
+  look_if_due();
+  if (found_nothing()) {
+    rest(static_cast<int>(std::min<std::int64_t>(
+        pc::kRestLimitMilliseconds, pc::milliseconds_to_next_tick(clock_.milliseconds_of_day()))));
+  }
+  return clock_.read();
+}
+
+// --- Mouse ---
+
+MouseReset WindowConsole::reset() {
+  pointer_.reset();
+  last_mouse_.reset();
+  return {true, kMouseButtons};
+}
+
+MouseStatus WindowConsole::read_mouse() {
+  look_if_due();
+  const MouseStatus status = pointer_.read();
+  const bool changed = !last_mouse_ || last_mouse_->buttons != status.buttons ||
+                       last_mouse_->x != status.x || last_mouse_->y != status.y;
+  last_mouse_ = status;
+  if (changed) {
+    pacer_.activity();
+  } else if (found_nothing()) {
+    rest(pc::kRestLimitMilliseconds);
+  }
+  return status;
+}
+
+// --- The window ---
+
+void WindowConsole::look_if_due() {
+  if (!pacer_.clock_check_due()) return;
+  const pc::Nanoseconds now = pc::monotonic_now();
+  if (pacer_.input_due(now)) look(now);
+}
+
+void WindowConsole::look(pc::Nanoseconds now) {
+  pacer_.looked(now);
+  take_events();
+  if (frame_due(now)) refresh(now);
+}
+
+void WindowConsole::take_events() {
+  WindowEvent event;
+  while (device_.next_event(event)) handle(event);
+}
+
+void WindowConsole::handle(const WindowEvent& event) {
+  switch (event.kind) {
+    case WindowEvent::Kind::kKey:
+      return take_key_press(event.key);
+    case WindowEvent::Kind::kText:
+      if (text_follows_key_) return;
+      if (const auto word = typed_key_word(event.character)) type_ahead_.push(*word);
+      return;
+    case WindowEvent::Kind::kPointer:
+      return take_pointer(event);
+    case WindowEvent::Kind::kResized:
+      return lay_out();
+    case WindowEvent::Kind::kExposed:
+      reshow_ = true;
+      return;
+    case WindowEvent::Kind::kClosed:
+      ending_ = true;
+      return;
+  }
+}
+
+void WindowConsole::take_key_press(const KeyPress& press) {
+  if (window_command_of(press) == WindowCommand::kToggleFullScreen) {
+    device_.toggle_full_screen();
+    lay_out();
+    return;
+  }
+  const auto word = key_word_of(press);
+  // A key that gives a word of its own with Ctrl or Alt may also be reported as typed text.
+  text_follows_key_ = word && with_ctrl_or_alt(press);
+  if (word) type_ahead_.push(*word);
+}
+
+void WindowConsole::take_pointer(const WindowEvent& event) {
+  const CellPlace place = cell_under(layout_, face_.cell(), event.x, event.y);
+  pc::PointerEvent pointer{place.col, place.row, event.pointer, event.buttons};
+  pointer_.apply(pointer);
+}
+
+void WindowConsole::refresh(pc::Nanoseconds now) {
+  const AttributeMode mode{bit7_, !options_.blink || pc::blink_visible(now)};
+  dirty_ = united(dirty_, canvas_.paint(page_, colours_, shown_from_, mode));
+  if ((dirty_.empty() && !reshow_) || !frame_due(now)) return;
+  if (!dirty_.empty()) device_.update_canvas(dirty_, canvas_.pixels(), canvas_.pitch());
+  device_.show(layout_.target);
+  dirty_ = {};
+  reshow_ = false;
+  last_shown_ = now;
+}
+
+void WindowConsole::rest(int limit_ms) {
+  // The program waits: from now on every key poll asks again.
+  answer_no_key_for(0);
+  const pc::Nanoseconds before = pc::monotonic_now();
+  take_events();
+  refresh(before);
+  int wait_ms = limit_ms;
+  // A picture painted but not yet shown goes out when its frame is due.
+  if (!dirty_.empty() || reshow_)
+    wait_ms = std::min(wait_ms, milliseconds_until(before, last_shown_ + frame_interval_));
+  // Blinking cells change at the next phase.
+  if (options_.blink) {
+    const pc::Nanoseconds phase_end = (before / pc::kBlinkHalfPeriod + 1) * pc::kBlinkHalfPeriod;
+    wait_ms = std::min(wait_ms, milliseconds_until(before, phase_end));
+  }
+  WindowEvent event;
+  if (device_.wait_event(event, std::max(wait_ms, 0))) handle(event);
+  const pc::Nanoseconds after = pc::monotonic_now();
+  pacer_.looked(after);
+  take_events();
+  refresh(after);
+}
+
+}  // namespace kib::window
