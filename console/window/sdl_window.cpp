@@ -185,15 +185,21 @@ class SdlWindow final : public WindowDevice {
     return 1'000'000'000LL / mode.refresh_rate;
   }
 
+  // The window system is asked once for what it has; the events it gave are then taken one by
+  // one without asking again.
   bool next_event(WindowEvent& event) override {
+    if (!pumped_) SDL_PumpEvents();
+    pumped_ = true;
     SDL_Event sdl{};
-    while (SDL_PollEvent(&sdl) != 0) {
+    while (SDL_PeepEvents(&sdl, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
       if (translate(sdl, event)) return true;
     }
+    pumped_ = false;
     return false;
   }
 
   bool wait_event(WindowEvent& event, int milliseconds) override {
+    pumped_ = false;
     SDL_Event sdl{};
     if (SDL_WaitEventTimeout(&sdl, milliseconds) == 0) return false;
     return translate(sdl, event) || next_event(event);
@@ -292,6 +298,7 @@ class SdlWindow final : public WindowDevice {
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;
+  bool pumped_ = false;  // the events the window system had are in SDL's queue
 };
 
 }  // namespace

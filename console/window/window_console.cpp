@@ -15,6 +15,9 @@ bool with_ctrl_or_alt(const KeyPress& press) {
   return (press.modifiers & (pc::modifier::kCtrl | pc::modifier::kAlt)) != 0;
 }
 
+// How long the program waits with nothing happening before the console rests longer.
+constexpr pc::Nanoseconds kLongIdle = 1'000'000'000;
+
 int milliseconds_until(pc::Nanoseconds from, pc::Nanoseconds to) {
   return static_cast<int>(std::max<pc::Nanoseconds>(0, (to - from + 999'999) / 1'000'000));
 }
@@ -138,7 +141,7 @@ bool WindowConsole::ask_key_waiting() {
   if (pacer_.input_due(now)) look(now);
   if (type_ahead_.empty() && !ending_ && found_nothing()) rest(pc::kRestLimitMilliseconds);
   if (!type_ahead_.empty() || ending_) {
-    pacer_.activity();
+    busy();
     return true;
   }
   if (!pacer_.waiting()) answer_no_key_for(pc::kPollsPerClockCheck - 1);
@@ -150,7 +153,7 @@ KeyWord WindowConsole::read_key() {
 }
 
 bool WindowConsole::store_key(KeyWord key) {
-  pacer_.activity();
+  busy();
   return !type_ahead_.push(key);
 }
 
@@ -160,7 +163,7 @@ KeyWord WindowConsole::enhanced_read_key() {
 
 KeyWord WindowConsole::take_key() {
   while (type_ahead_.empty() && !ending_) rest(pc::kRestLimitMilliseconds);
-  pacer_.activity();
+  busy();
   if (type_ahead_.empty()) return keys::kEscape;
   return type_ahead_.pop();
 }
@@ -191,7 +194,7 @@ MouseStatus WindowConsole::read_mouse() {
                        last_mouse_->x != status.x || last_mouse_->y != status.y;
   last_mouse_ = status;
   if (changed) {
-    pacer_.activity();
+    busy();
   } else if (found_nothing()) {
     rest(pc::kRestLimitMilliseconds);
   }
@@ -267,13 +270,28 @@ void WindowConsole::refresh(pc::Nanoseconds now) {
   last_shown_ = now;
 }
 
+void WindowConsole::busy() {
+  pacer_.activity();
+  last_busy_ = pc::monotonic_now();
+}
+
 void WindowConsole::rest(int limit_ms) {
   // The program waits: from now on every key poll asks again.
   answer_no_key_for(0);
   const pc::Nanoseconds before = pc::monotonic_now();
-  take_events();
   refresh(before);
   int wait_ms = limit_ms;
+  // Long idle (a menu, the end-of-file wait): the rest lasts until the clock's next tick, when
+  // a clock reading would see something new, so that a program waiting wakes some 18 times a
+  // second rather than a hundred.
+  if (files_.reads_served() != reads_at_rest_) {
+    reads_at_rest_ = files_.reads_served();
+    last_busy_ = before;
+  }
+  if (before - last_busy_ >= kLongIdle) {
+    wait_ms = std::max<int>(
+        wait_ms, static_cast<int>(pc::milliseconds_to_next_tick(clock_.milliseconds_of_day())));
+  }
   // A picture painted but not yet shown goes out when its frame is due.
   if (!dirty_.empty() || reshow_)
     wait_ms = std::min(wait_ms, milliseconds_until(before, last_shown_ + frame_interval_));

@@ -112,6 +112,8 @@ class WindowConsole final : public Screen,
   // for at most `limit_ms`.
   void rest(int limit_ms);
   KeyWord take_key();
+  // A key read or a mouse change: the program is busy, not waiting.
+  void busy();
   bool found_nothing() { return pacer_.found_nothing(files_.reads_served()); }
 
   WindowDevice& device_;
@@ -141,6 +143,8 @@ class WindowConsole final : public Screen,
   pc::SystemTime system_time_;
   pc::TickClock clock_{system_time_};
   pc::Pacer pacer_;
+  pc::Nanoseconds last_busy_ = 0;
+  std::uint64_t reads_at_rest_ = 0;  // file reads served at the last rest
   pc::StatusPort status_port_;
 };
 
