@@ -26,7 +26,7 @@ void say(const std::string& line) {
   std::fprintf(stderr, "kibview: %s\n", line.c_str());
 }
 
-int run_viewer(kib::PlacePlan plan, std::int16_t columns) {
+int run_viewer(kib::PlacePlan plan, const kib::ViewerRequest& request) {
   for (const std::string& message : plan.messages) say(message);
   if (!plan.files) return 1;
   if (const auto reason = kib::terminal::terminal_unusable_reason()) {
@@ -43,9 +43,10 @@ int run_viewer(kib::PlacePlan plan, std::int16_t columns) {
   try {
     kib::MemoryArena memory;
     kib::terminal::TerminalConsole machine(depth, *plan.files, memory);
+    machine.set_blinking(request.blink);
     kib::Console console = machine.console();
     auto program = std::make_unique<kib::Program>(console);
-    program->shell.Columns = columns;
+    program->shell.Columns = request.columns;
     const int code = kib::run_planned(*program, plan);
     machine.finish();
     return code;
@@ -104,5 +105,5 @@ int main(int argc, char** argv) {
       break;
   }
   if (request.window) return run_window_program(argv);
-  return run_viewer(kib::plan_places(request.places), request.columns);
+  return run_viewer(kib::plan_places(request.places), request);
 }

@@ -173,7 +173,7 @@ void TerminalConsole::deliver() {
 void TerminalConsole::present(pc::Nanoseconds now) {
   pacer_.presented(now);
   std::string frame;
-  presenter_.present(page_, cursor_, pc::blink_visible(now), frame, colours_);
+  presenter_.present(page_, cursor_, !blink_ || pc::blink_visible(now), frame, colours_);
   if (!frame.empty()) session_.write(frame);
 }
 

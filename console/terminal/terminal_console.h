@@ -36,6 +36,9 @@ class TerminalConsole final : public Screen,
 
   Console console() { return {*this, *this, *this, files_, memory_, *this, *this}; }
 
+  // With false, blinking cells stay in their visible phase.
+  void set_blinking(bool blink) { blink_ = blink; }
+
   // Gives the terminal back and leaves the page's rows above the cursor (all of them when the
   // cursor is hidden) on the normal screen, with the terminal's cursor on the line below.
   void finish();
@@ -105,6 +108,7 @@ class TerminalConsole final : public Screen,
   TextPage page_{};
   ColourPlane colours_;
   CursorPlace cursor_{};
+  bool blink_ = true;
 
   InputDecoder decoder_;
   std::vector<InputEvent> arrived_;
