@@ -11,7 +11,8 @@ import sys
 GROUPS = ("run", "deb", "test", "fuzz", "bench")
 # Wanted only where tests, fuzz targets or benchmarks are built.
 NOT_FOR_RUN = {"clang", "libclang-rt-14-dev", "libgtest-dev", "libgmock-dev", "libbenchmark-dev",
-               "tmux", "lintian", "valgrind"}
+               "tmux", "lintian", "valgrind", "xvfb", "xdotool",
+               "imagemagick", "x11-utils"}
 
 
 def packages(source, *groups):
@@ -32,7 +33,8 @@ def main():
         listed = packages(source, group)
         union |= listed
         faults += [f"{group} lacks {name}, which building needs" for name in sorted(run - listed)]
-    wanted = {"test": {"libgtest-dev", "libgmock-dev", "tmux", "lintian", "python3"},
+    wanted = {"test": {"libgtest-dev", "libgmock-dev", "tmux", "lintian", "python3", "xvfb",
+                       "xdotool", "imagemagick", "x11-utils"},
               "fuzz": {"clang", "libclang-rt-14-dev"}, "bench": {"libbenchmark-dev"}}
     for group, names in wanted.items():
         faults += [f"{group} lacks {name}" for name in sorted(names - packages(source, group))]
