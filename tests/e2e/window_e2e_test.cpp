@@ -174,8 +174,20 @@ class WindowE2e : public ::testing::Test {
     return output_of("env DISPLAY=" + display_ + " " + command);
   }
 
-  // Starts kibview --window with `args` in `directory`, and waits for its window.
+  // Starts kibview --window with `args` in `directory`, and waits for its window. A loaded
+  // Xvfb has been seen to turn a new client away now and then ("x11 not available"): the
+  // viewer is then started once more.
   void start_viewer(const std::vector<std::string>& args, const std::string& directory) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      launch(args, directory);
+      if (wait_for_window(directory)) return;
+      if (read_file(directory + "/stderr").find("x11 not available") == std::string::npos) break;
+      exit_status();
+    }
+    FAIL() << "no window: " << read_file(directory + "/stderr");
+  }
+
+  void launch(const std::vector<std::string>& args, const std::string& directory) {
     state_path_ = directory + "/state";
     viewer_ = ::fork();
     if (viewer_ == 0) {
@@ -196,13 +208,22 @@ class WindowE2e : public ::testing::Test {
       ::execv(KIBVIEW_PATH, const_cast<char* const*>(argv.data()));
       ::_exit(127);
     }
-    ASSERT_TRUE(wait_until([&] {
-      window_ = x_tool("xdotool search --onlyvisible --pid " + std::to_string(viewer_));
-      window_ = window_.substr(0, window_.find('\n'));
-      return !window_.empty() && state().number("scale") > 0;
-    })) << "no window: "
-        << read_file(directory + "/stderr");
-    x_tool("xdotool windowfocus --sync " + window_);
+  }
+
+  // The viewer's window is shown and its state written; false when the viewer ended first or
+  // the wait ran out.
+  bool wait_for_window(const std::string& directory) {
+    return wait_until([&] {
+             if (!read_file(directory + "/stderr").empty() &&
+                 ::waitpid(viewer_, nullptr, WNOHANG) == viewer_) {
+               viewer_ = 0;
+               return true;
+             }
+             window_ = x_tool("xdotool search --onlyvisible --pid " + std::to_string(viewer_));
+             window_ = window_.substr(0, window_.find('\n'));
+             return !window_.empty() && state().number("scale") > 0;
+           }) &&
+           viewer_ > 0 && (x_tool("xdotool windowfocus --sync " + window_), true);
   }
 
   static std::string read_file(const std::string& path) {
@@ -228,6 +249,7 @@ class WindowE2e : public ::testing::Test {
 
   // The exit status once the viewer has ended, or -1 when it has not within the limit.
   int exit_status(std::chrono::milliseconds limit = 15s) {
+    if (viewer_ <= 0) return -1;
     int status = 0;
     const bool ended =
         wait_until([&] { return ::waitpid(viewer_, &status, WNOHANG) == viewer_; }, limit);
