@@ -5,6 +5,7 @@
 
 #include "console/memory/memory_console.h"
 #include "console/pc/printable_text.h"
+#include "console/translate/translating_files.h"
 
 namespace kibrender {
 namespace {
@@ -38,7 +39,7 @@ DrawnPicture draw_picture(std::unique_ptr<ArgumentFiles> files, std::size_t file
   const ArgumentFiles& served = *files;
   kib::MemoryConsoleOptions options;
   options.departed_rows_kept = kDepartedRowsKept;
-  kib::MemoryConsole machine(options, std::move(files));
+  kib::MemoryConsole machine(options, std::make_unique<kib::TranslatingFiles>(std::move(files)));
   kib::Console console = machine.console();
   kib::ViewerState fields;
   fields.Columns = columns;
