@@ -99,6 +99,10 @@ class DosFiles {
   // file's reads end where its trailer begins.
   virtual const SauceInfo* sauce_of(std::uint16_t handle) const = 0;
 
+  // The open file's own name, extension included, as its host or pack calls it (not the
+  // short name it may be listed under); empty when `handle` is not open.
+  virtual std::string_view name_of(std::uint16_t handle) const = 0;
+
   // 3Eh: releases the handle.
   virtual DosError close(std::uint16_t handle) = 0;
 

@@ -74,6 +74,7 @@ struct HostFiles::OpenFile {
   // byte when the file has one, else without limit.
   std::uint64_t unread = std::numeric_limits<std::uint64_t>::max();
   std::optional<SauceInfo> sauce;
+  std::string name;  // the host path's last part
 };
 
 namespace {
@@ -189,6 +190,7 @@ DosError HostFiles::open_regular(const std::string& host_path, std::uint16_t& ha
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return dos_error::kAccessDenied;
   auto file = std::make_unique_for_overwrite<OpenFile>();
   file->fd = std::move(fd);
+  file->name = host_path.substr(host_path.find_last_of('/') + 1);
   find_trailer(*file, static_cast<std::uint64_t>(st.st_size));
   handle = files_.add(std::move(file));
   return dos_error::kNone;
@@ -197,6 +199,11 @@ DosError HostFiles::open_regular(const std::string& host_path, std::uint16_t& ha
 const SauceInfo* HostFiles::sauce_of(std::uint16_t handle) const {
   const OpenFile* file = files_.find(handle);
   return file != nullptr && file->sauce ? &*file->sauce : nullptr;
+}
+
+std::string_view HostFiles::name_of(std::uint16_t handle) const {
+  const OpenFile* file = files_.find(handle);
+  return file != nullptr ? std::string_view(file->name) : std::string_view();
 }
 
 // A file that shrinks under the reader simply ends sooner; a failing read reports a read

@@ -36,6 +36,7 @@ DosError MemoryDisk::open(const char* name, std::uint8_t access, std::uint16_t& 
       std::find_if(open_.begin(), open_.end(), [](const auto& f) { return !f.has_value(); });
   if (slot == open_.end()) slot = open_.insert(open_.end(), std::nullopt);
   OpenFile& file = slot->emplace(OpenFile{});
+  file.name = entry->name;
   file.content = entry->content;
   file.end = file.content.size();
   file.fail_after = entry->fail_after;
@@ -60,6 +61,11 @@ const MemoryDisk::OpenFile* MemoryDisk::file_for(std::uint16_t handle) const {
 const SauceInfo* MemoryDisk::sauce_of(std::uint16_t handle) const {
   const OpenFile* file = file_for(handle);
   return file != nullptr && file->sauce ? &*file->sauce : nullptr;
+}
+
+std::string_view MemoryDisk::name_of(std::uint16_t handle) const {
+  const OpenFile* file = file_for(handle);
+  return file != nullptr ? std::string_view(file->name) : std::string_view();
 }
 
 int MemoryDisk::open_count() const {

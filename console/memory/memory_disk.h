@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,7 @@ class MemoryDisk final : public DosFiles {
 
   DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
   const SauceInfo* sauce_of(std::uint16_t handle) const override;
+  std::string_view name_of(std::uint16_t handle) const override;
   DosError close(std::uint16_t handle) override;
   TransferArea& transfer_area() override { return transfer_area_; }
   DosError find_first(const char* mask, std::uint16_t attribute) override;
@@ -50,6 +52,7 @@ class MemoryDisk final : public DosFiles {
 
  private:
   struct OpenFile {
+    std::string name;
     std::string content;
     std::size_t position = 0;
     std::size_t end = 0;  // where the picture ends: the trailer's start, or the content's end

@@ -5,6 +5,7 @@
 
 #include "console/memory/memory_console.h"
 #include "console/pc/printable_text.h"
+#include "console/translate/translating_files.h"
 
 namespace kibrender {
 namespace {
@@ -40,7 +41,7 @@ DrawnPicture draw_picture(std::unique_ptr<ArgumentFiles> files, std::size_t file
   const ArgumentFiles& served = *files;
   kib::MemoryConsoleOptions options;
   options.departed_rows_kept = kDepartedRowsKept;
-  kib::MemoryConsole machine(options, std::move(files));
+  kib::MemoryConsole machine(options, std::make_unique<kib::TranslatingFiles>(std::move(files)));
   kib::Console console = machine.console();
   kib::ViewerState fields;
   fields.Columns = columns;
@@ -55,6 +56,7 @@ DrawnPicture draw_picture(std::unique_ptr<ArgumentFiles> files, std::size_t file
     kib::close_view_file(*viewer);
   }
   DrawnPicture drawn;
+  drawn.look = machine.glyph_look();
   drawn.drawn_to_end = viewer->render.FileStatus == kib::file_status::kEndOfFile;
   drawn.picture =
       kib::whole_picture(machine.departed_rows(), machine.departed_colours(),

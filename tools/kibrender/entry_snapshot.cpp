@@ -12,6 +12,7 @@ std::unique_ptr<EntrySnapshot> EntrySnapshot::take(kib::DosFiles& files, const s
   std::uint16_t handle = 0;
   if (files.open(name.c_str(), kib::kReadAccess, handle) != dos_error::kNone) return nullptr;
   std::unique_ptr<EntrySnapshot> snapshot(new EntrySnapshot());
+  snapshot->name_ = files.name_of(handle);
   std::vector<std::uint8_t>& bytes = snapshot->bytes_;
   constexpr std::uint16_t kChunk = 32 * 1024;
   for (;;) {
@@ -44,6 +45,10 @@ kib::DosError EntrySnapshot::open(const char*, std::uint8_t access, std::uint16_
 
 const kib::SauceInfo* EntrySnapshot::sauce_of(std::uint16_t handle) const {
   return open_ && handle == kHandle && sauce_ ? &*sauce_ : nullptr;
+}
+
+std::string_view EntrySnapshot::name_of(std::uint16_t handle) const {
+  return open_ && handle == kHandle ? std::string_view(name_) : std::string_view();
 }
 
 kib::DosError EntrySnapshot::close(std::uint16_t handle) {
