@@ -34,14 +34,52 @@ std::optional<SauceValues> sauce_values_of(const SauceInfo* sauce) {
 
 // The name whose extension recognition reads.
 std::string_view view_file_name(const Viewer& viewer) {
-  return text_view(viewer.viewing.FileName);
+  return viewer.files.name_of(viewer.ViewFile.handle);
 }
 
-// The rest of the view file after its first byte, which CurChar holds, to its end (where its
-// trailer begins) or a failed read; FileStatus says which, as read_byte leaves it.
-std::vector<std::uint8_t> read_view_file_whole(Viewer& viewer) {
+ArtFormat recognise_view_file(const Viewer& viewer, std::span<const std::uint8_t> start) {
+  return recognise_format(start.first(std::min(start.size(), kStartBytes)), view_file_name(viewer),
+                          sauce_values_of(sauce_of_view_file(viewer)));
+}
+
+// Pictures of cells, placed row by row; the other formats are text for the byte loop (PCBoard
+// and Avatar reach it already as ANSI).
+bool is_cell_picture(ArtFormat format) {
+  switch (format) {
+    case ArtFormat::kBin:
+    case ArtFormat::kXBin:
+    case ArtFormat::kAdf:
+    case ArtFormat::kIdf:
+    case ArtFormat::kTundraDraw:
+      return true;
+    case ArtFormat::kAnsi:
+    case ArtFormat::kPcBoard:
+    case ArtFormat::kAvatar:
+      return false;
+  }
+  return false;
+}
+
+// The first byte, in CurChar, and what the read-ahead holds after it, as far as a signature
+// reaches.
+std::vector<std::uint8_t> visible_start(const Viewer& viewer) {
+  const std::span<const std::uint8_t> ahead = viewer.files.read_ahead_span(viewer.ViewFile.handle);
+  std::vector<std::uint8_t> start(1 + std::min(ahead.size(), kStartBytes - 1));
+  start[0] = static_cast<std::uint8_t>(viewer.render.CurChar);
+  for (std::size_t i = 1; i < start.size(); ++i) start[i] = ahead[i - 1];
+  return start;
+}
+
+// The letters of the XBin signature before its Ctrl-Z.
+bool xbin_letters_alone(std::span<const std::uint8_t> start) {
+  constexpr std::string_view kLetters = "XBIN";
+  return std::equal(start.begin(), start.end(), kLetters.begin(), kLetters.end());
+}
+
+// The rest of the view file to its end (where its trailer begins) or a failed read, after the
+// bytes already in `bytes`; FileStatus says which, as read_byte leaves it.
+std::vector<std::uint8_t> read_view_file_whole(Viewer& viewer, std::vector<std::uint8_t> bytes) {
   RenderState& rs = viewer.render;
-  std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(rs.CurChar)};
   for (;;) {
     const std::size_t had = bytes.size();
     bytes.resize(had + kReadChunk);
@@ -153,34 +191,23 @@ bool asks_nine_pixel_cells(const SauceRecord& record) {
 
 }  // namespace
 
-ArtFormat recognise_view_file(Viewer& viewer) {
-  std::array<std::uint8_t, kStartBytes> start{};
-  start[0] = static_cast<std::uint8_t>(viewer.render.CurChar);
-  const std::span<const std::uint8_t> ahead = viewer.files.read_ahead_span(viewer.ViewFile.handle);
-  const std::size_t seen = std::min(ahead.size(), kStartBytes - 1);
-  std::copy_n(ahead.begin(), seen, start.begin() + 1);
-  return recognise_format(std::span(start).first(seen + 1), view_file_name(viewer),
-                          sauce_values_of(sauce_of_view_file(viewer)));
+bool named_cell_picture(Viewer& viewer) {
+  return is_cell_picture(recognise_view_file(viewer, {}));
 }
 
-bool is_cell_picture(ArtFormat format) {
-  switch (format) {
-    case ArtFormat::kBin:
-    case ArtFormat::kXBin:
-    case ArtFormat::kAdf:
-    case ArtFormat::kIdf:
-    case ArtFormat::kTundraDraw:
-      return true;
-    case ArtFormat::kAnsi:
-    case ArtFormat::kPcBoard:
-    case ArtFormat::kAvatar:
-      return false;
-  }
-  return false;
+bool starts_cell_picture(Viewer& viewer) {
+  if (is_cell_picture(recognise_view_file(viewer, visible_start(viewer)))) return true;
+  if (!xbin_letters_alone(visible_start(viewer))) return false;
+  viewer.files.read_past_text_end(viewer.ViewFile.handle);
+  return is_cell_picture(recognise_view_file(viewer, visible_start(viewer)));
 }
 
-DrawingEnd draw_cell_picture(Viewer& viewer, ArtFormat format) {
-  const std::vector<std::uint8_t> bytes = read_view_file_whole(viewer);
+DrawingEnd draw_cell_picture(Viewer& viewer, bool first_byte_read) {
+  viewer.files.read_past_text_end(viewer.ViewFile.handle);
+  std::vector<std::uint8_t> first;
+  if (first_byte_read) first.push_back(static_cast<std::uint8_t>(viewer.render.CurChar));
+  const std::vector<std::uint8_t> bytes = read_view_file_whole(viewer, std::move(first));
+  const ArtFormat format = recognise_view_file(viewer, bytes);
   const SauceInfo* sauce = sauce_of_view_file(viewer);
   const std::optional<ArtPicture> picture = decode_art(format, bytes, sauce_values_of(sauce));
   if (!picture) return DrawingEnd::kEndOfFile;

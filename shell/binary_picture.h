@@ -16,22 +16,25 @@
 
 namespace kib {
 
-// The format of the view file, whose first byte the byte loop has just read into CurChar: from
-// that byte and the bytes its file's read-ahead holds after it, the file's name and its SAUCE
-// record. Reading nothing itself, it leaves the file's reads as the byte loop makes them.
-ArtFormat recognise_view_file(Viewer& viewer);
+// Whether the open view file's name or SAUCE record makes it a picture of cells (BIN, XBin,
+// ADF, IDF, TundraDraw), before anything is read: a signature could only name one too.
+bool named_cell_picture(Viewer& viewer);
 
-// Whether a file of `format` is a picture of cells, placed row by row; the others are text for
-// the byte loop (PCBoard and Avatar reach it already as ANSI).
-bool is_cell_picture(ArtFormat format);
+// Whether the view file, whose first byte the byte loop has just read into CurChar, starts with
+// the signature of a picture of cells: that byte and what the file's read-ahead holds after it
+// tell. The XBin signature holds a Ctrl-Z, where a text ends: a file whose text is the letters
+// before it alone is read on past its text end to see the rest. Otherwise the file's reads
+// stay as the byte loop makes them.
+bool starts_cell_picture(Viewer& viewer);
 
-// Reads the rest of the view file (CurChar holds its first byte), decodes it as `format` and
-// places it: the page takes the picture's width (80 to 1000, the Columns asked for every file
-// first), bit 7 its iCE mode, the glyphs its font. Row r goes to page row r; a row past the
-// page's last scrolls it by the line advance, which stores the row that leaves and pauses after
-// each screenful. Before each row a key stops the drawing; after each, the display speed waits
-// as after an escape sequence.
-DrawingEnd draw_cell_picture(Viewer& viewer, ArtFormat format);
+// Reads the view file whole (after its first byte, in CurChar, when `first_byte_read`), past
+// any Ctrl-Z to its trailer, decodes it in the format its first bytes, name and trailer give,
+// and places it: the page takes the picture's width (80 to 1000, the Columns asked for every
+// file first), bit 7 its iCE mode, the glyphs its font. Row r goes to page row r; a row past
+// the page's last scrolls it by the line advance, which stores the row that leaves and pauses
+// after each screenful. Before each row a key stops the drawing; after each, the display speed
+// waits as after an escape sequence.
+DrawingEnd draw_cell_picture(Viewer& viewer, bool first_byte_read);
 
 // The look the glyphs of a file take: its own font, the font its SAUCE record names, and the
 // nine-pixel cells its letter spacing asks for.

@@ -529,17 +529,18 @@ DrawingEnd draw_bytes(Viewer& viewer) {
   return DrawingEnd::kEndOfFile;
 }
 
-// The byte loop's first step, whose byte, with the file's name and trailer, tells its format: a
-// picture of cells is read whole and placed; text goes on through the byte loop, its first
-// byte drawn as the loop draws every byte.
+// A file whose name or trailer makes it a picture of cells is read whole and placed. Any other
+// starts with the byte loop's first step, whose byte and the read-ahead after it may still hold
+// a picture's signature; text goes on through the byte loop, its first byte drawn as the loop
+// draws every byte.
 template <bool kShortcuts>
 DrawingEnd draw_view_file(Viewer& viewer) {
   if (viewer.render.FileStatus != file_status::kOk) return DrawingEnd::kEndOfFile;
+  if (named_cell_picture(viewer)) return draw_cell_picture(viewer, false);
   if (!no_key_before_byte(viewer)) return DrawingEnd::kStoppedByKey;
   read_byte(viewer);
   if (viewer.render.FileStatus != file_status::kOk) return DrawingEnd::kEndOfFile;
-  const ArtFormat format = recognise_view_file(viewer);
-  if (is_cell_picture(format)) return draw_cell_picture(viewer, format);
+  if (starts_cell_picture(viewer)) return draw_cell_picture(viewer, true);
   if (!draw_byte_read(viewer)) return DrawingEnd::kEndOfFile;
   return draw_bytes<kShortcuts>(viewer);
 }

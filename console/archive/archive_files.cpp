@@ -133,6 +133,16 @@ DosError ArchiveFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer,
   return got == 0 && stream->failed() ? dos_error::kReadFault : dos_error::kNone;
 }
 
+void ArchiveFiles::read_past_text_end(std::uint16_t handle) {
+  OpenEntry* open = files_.find(handle);
+  if (open == nullptr) return;
+  EntryStream& stream = open->stream;
+  if (const std::uint8_t* stopped = reclaim_read_ahead(handle)) stream.take_until(stopped);
+  stream.read_past_text_end();
+  const std::span<const std::uint8_t> ready = stream.ready();
+  if (!ready.empty()) offer_read_ahead(handle, ready.data(), ready.data() + ready.size());
+}
+
 // The entry's reader is kept for the entries after it, in place of the one kept before.
 DosError ArchiveFiles::close(std::uint16_t handle) {
   OpenEntry* open = files_.find(handle);

@@ -58,6 +58,7 @@ class HostFiles : public DosFiles {
   const SauceInfo* sauce_of(std::uint16_t handle) const override;
   // The host file's base name, as the host spells it.
   std::string_view name_of(std::uint16_t handle) const override;
+  void read_past_text_end(std::uint16_t handle) override;
   DosError close(std::uint16_t handle) override;
 
   TransferArea& transfer_area() override { return transfer_area_; }

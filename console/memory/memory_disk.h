@@ -38,6 +38,7 @@ class MemoryDisk final : public DosFiles {
   DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
   const SauceInfo* sauce_of(std::uint16_t handle) const override;
   std::string_view name_of(std::uint16_t handle) const override;
+  void read_past_text_end(std::uint16_t handle) override;
   DosError close(std::uint16_t handle) override;
   TransferArea& transfer_area() override { return transfer_area_; }
   DosError find_first(const char* mask, std::uint16_t attribute) override;
@@ -55,7 +56,8 @@ class MemoryDisk final : public DosFiles {
     std::string name;
     std::string content;
     std::size_t position = 0;
-    std::size_t end = 0;  // where the picture ends: the trailer's start, or the content's end
+    std::size_t end = 0;        // where the picture ends: its first Ctrl-Z, or where its bytes end
+    std::size_t bytes_end = 0;  // the trailer's start, or the content's end
     std::optional<std::size_t> fail_after;
     DosError read_error = dos_error::kNone;
     std::optional<SauceInfo> sauce;

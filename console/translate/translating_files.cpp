@@ -177,6 +177,15 @@ std::string_view TranslatingFiles::name_of(std::uint16_t handle) const {
   return inner_.name_of(handle);
 }
 
+// A translated file is text; any other's reads are the inner service's.
+void TranslatingFiles::read_past_text_end(std::uint16_t handle) {
+  const auto open = files_.find(handle);
+  if (open == files_.end() || open->second.translation) return;
+  settle_inner_read_ahead(open->second, handle);
+  inner_.read_past_text_end(handle);
+  mirror_inner_read_ahead(open->second, handle);
+}
+
 DosError TranslatingFiles::close(std::uint16_t handle) {
   reclaim_read_ahead(handle);
   files_.erase(handle);

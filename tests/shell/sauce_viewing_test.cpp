@@ -134,7 +134,8 @@ TEST(IceColours, BitSevenIsABrightBackgroundWhileAFileThatAsksForItIsViewed) {
     v.view(blinking_art(c.fields));
     EXPECT_EQ(seen, c.while_viewed) << c.what;
     EXPECT_EQ(v.machine().bit7(), Bit7::kBlink) << c.what << ": blinking again afterwards";
-    EXPECT_EQ(test::cell_at(v.page(), 0, 0), (test::Cell{'X', 0xF7})) << c.what << ": the page's bytes";
+    EXPECT_EQ(test::cell_at(v.page(), 0, 0), (test::Cell{'X', 0xF7}))
+        << c.what << ": the page's bytes";
   }
 }
 

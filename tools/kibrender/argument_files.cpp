@@ -206,6 +206,11 @@ DosError ArgumentFiles::fill_staging(OpenFile& file, std::uint16_t& filled) {
   return error;
 }
 
+// The staged bytes come before the Ctrl-Z; the service's reads go on after it.
+void ArgumentFiles::read_past_text_end(std::uint16_t handle) {
+  if (OpenFile* file = files_.find(handle)) file->files->read_past_text_end(file->handle);
+}
+
 DosError ArgumentFiles::close(std::uint16_t handle) {
   OpenFile* file = files_.find(handle);
   if (file == nullptr) return dos_error::kInvalidHandle;

@@ -67,6 +67,7 @@ class ArgumentFiles final : public DosFiles {
   DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
   const SauceInfo* sauce_of(std::uint16_t handle) const override;
   std::string_view name_of(std::uint16_t handle) const override;
+  void read_past_text_end(std::uint16_t handle) override;
   DosError close(std::uint16_t handle) override;
   // kibrender searches nothing: the search services find nothing.
   TransferArea& transfer_area() override { return transfer_area_; }
