@@ -54,6 +54,7 @@ DrawnPicture draw_picture(std::unique_ptr<ArgumentFiles> files, std::size_t file
     kib::close_view_file(*viewer);
   }
   DrawnPicture drawn;
+  drawn.look = machine.glyph_look();
   drawn.drawn_to_end = viewer->render.FileStatus == kib::file_status::kEndOfFile;
   drawn.picture =
       kib::whole_picture(machine.departed_rows(), machine.departed_colours(),
