@@ -57,11 +57,53 @@ TEST_F(Kibrender, TheTrailerIsNotDrawnAndICEColoursLeaveThePageAsItIs) {
   EXPECT_EQ(trailed.out.substr(0, 4), "X\xf7 \x07");
 }
 
+// Each object names the format the file is read as: by its signature, its record, its own
+// name's extension (a pack entry's too), else ANSI.
+TEST_F(Kibrender, SauceNamesTheFormatOfEachFile) {
+  kib::test::SauceFields binary_text;
+  binary_text.data_type = 5;
+  kib::test::SauceFields avatar;
+  avatar.file_type = 5;
+  const std::string pack = (dir_ / "mixed.zip").string();
+  kib::test::write_pack(pack, kib::test::PackFormat::kZip,
+                        {{"group/menu.pcb", "@X1Fmenu", false, false}});
+  const struct {
+    std::string path;
+    const char* format;
+  } cases[] = {
+      {file("menu.PCB", "@X1Fmenu"), "PCBoard"},
+      {file("screen.avt", "\x16\x01\x1e"), "Avatar"},
+      {file("screen.ans", "text\x1a" + kib::test::sauce_record(avatar)), "Avatar"},
+      {file("cells.ans", "AB\x1a" + kib::test::sauce_record(binary_text)), "BIN"},
+      {file("cells.Bin", "AB"), "BIN"},
+      {file("logo.xb", "no signature"), "XBin"},
+      {file("tundra.ans", "\x18TUNDRA24" + std::string(8, '\0')), "TundraDraw"},
+      {file("plain.txt", "@X1F"), "ANSI"},
+      {pack + "/group/menu.pcb", "PCBoard"},
+  };
+  std::string arguments = "--sauce";
+  for (const auto& c : cases) arguments += " '" + c.path + "'";
+  const ProgramRun run_all = run(arguments);
+  EXPECT_EQ(run_all.status, 0) << run_all.err;
+  std::size_t at = 0;
+  for (const auto& c : cases) {
+    const std::size_t end = run_all.out.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << c.path;
+    const std::string line = run_all.out.substr(at, end - at);
+    EXPECT_EQ(line.rfind("{\"file\": \"" + c.path + "\", \"format\": \"" + c.format + "\", ", 0),
+              0u)
+        << line;
+    at = end + 1;
+  }
+}
+
 TEST_F(Kibrender, SauceLinesAndTheExitCode) {
   const std::string art = file("art.ans", "A\x1a" + kib::test::sauce_record({}));
   const ProgramRun found = run("--sauce " + art);
   EXPECT_EQ(found.status, 0);
-  EXPECT_EQ(found.out.rfind("{\"file\": \"" + art + "\", \"title\": \"Title\", ", 0), 0u)
+  EXPECT_EQ(found.out.rfind(
+                "{\"file\": \"" + art + "\", \"format\": \"ANSI\", \"title\": \"Title\", ", 0),
+            0u)
       << found.out;
   const ProgramRun missing = run("--sauce " + art + " " + (dir_ / "missing.ans").string());
   EXPECT_EQ(missing.status, 1);
