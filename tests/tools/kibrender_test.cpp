@@ -57,6 +57,50 @@ TEST_F(Kibrender, TheTrailerIsNotDrawnAndICEColoursLeaveThePageAsItIs) {
   EXPECT_EQ(trailed.out.substr(0, 4), "X\xf7 \x07");
 }
 
+// An IDF header of bounds 0, 0, x2, 0: a picture x2 + 1 columns wide.
+std::string idf_of_width(std::uint16_t columns) {
+  const std::uint16_t x2 = static_cast<std::uint16_t>(columns - 1);
+  std::string header = std::string(
+                           "\x04"
+                           "1.4",
+                           4) +
+                       std::string(4, '\0');
+  header += static_cast<char>(x2 & 0xFF);
+  header += static_cast<char>(x2 >> 8);
+  return header + std::string(2, '\0') + "A\x07";
+}
+
+// A TundraDraw picture whose SAUCE record gives its columns.
+std::string tundra_of_width(std::uint16_t columns) {
+  kib::test::SauceFields fields;
+  fields.file_type = 8;
+  fields.tinfo = {columns, 1, 0, 0};
+  return "\x18TUNDRA24"
+         "A\x1a" +
+         kib::test::sauce_record(fields);
+}
+
+// A binary picture wider than the widest page is drawn at 1000 columns, and kibrender says so
+// on standard error, naming the file, in every mode that draws; the exit code stays 0.
+TEST_F(Kibrender, APictureWiderThanTheWidestPageIsNamedAsCut) {
+  const std::string wide_idf = file("wide.idf", idf_of_width(1200));
+  const std::string wide_tundra = file("wide.tnd", tundra_of_width(1500));
+  const std::string fitting = file("fits.idf", idf_of_width(1000));
+  const std::string note = ": the picture is cut to its first 1000 columns\n";
+  const std::string out = (dir_ / "out").string();
+  for (const std::string& mode :
+       {std::string("--bin"), std::string("--utf8"), "--utf8 --outdir " + out}) {
+    const ProgramRun cut = run(mode + " " + fitting + " " + wide_idf + " " + wide_tundra,
+                               mode == "--bin" ? "> /dev/null" : "");
+    EXPECT_EQ(cut.status, 0) << mode << ": " << cut.err;
+    EXPECT_NE(cut.err.find("kibrender: " + wide_idf + note), std::string::npos)
+        << mode << ": " << cut.err;
+    EXPECT_NE(cut.err.find("kibrender: " + wide_tundra + note), std::string::npos)
+        << mode << ": " << cut.err;
+    EXPECT_EQ(cut.err.find(fitting), std::string::npos) << mode << ": " << cut.err;
+  }
+}
+
 // Each object names the format the file is read as: by its signature, its record, its own
 // name's extension (a pack entry's too), else ANSI.
 TEST_F(Kibrender, SauceNamesTheFormatOfEachFile) {
