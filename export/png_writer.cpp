@@ -96,7 +96,7 @@ CellGeometry geometry_of(const PixelRows& pixels) {
           .cell_bits =
               static_cast<std::size_t>(layout.cell_width) * scale * bits_per_pixel(pixels.format()),
           .line_repeat = scale,
-          .glyph_lines = kGlyphHeight * scale};
+          .glyph_lines = static_cast<std::size_t>(pixels.glyph_height()) * scale};
 }
 
 // Deflates the filtered scanlines into IDAT chunks of kIdatBytes.

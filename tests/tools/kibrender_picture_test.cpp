@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "console/pc/cp437.h"
@@ -551,10 +552,10 @@ TEST_F(KibrenderPicture, OutdirNamesEntriesWithoutTheirPackersLeadingDotSlash) {
   EXPECT_EQ(names, (std::vector<std::string>{"ART_group_two.ans.txt", "ART_one.ans.txt"}));
 }
 
-TEST_F(KibrenderPicture, FontsThatAreNotEightBySixteenAreRefused) {
+TEST_F(KibrenderPicture, FontsThatAreNotEightPixelsWideAndUpTo32HighAreRefused) {
   const std::string art = file("plain.ans", "kib");
   for (const std::string& font :
-       {file("8x8.psf", psf2_font(8, 8)), file("9x16.psf", psf2_font(9, 16)),
+       {file("9x16.psf", psf2_font(9, 16)), file("8x33.psf", psf2_font(8, 33)),
         file("text.psf", "not a font"), (dir_ / "missing.psf").string()}) {
     const ProgramRun r = run("--png --font " + font + " " + art);
     EXPECT_EQ(r.status, 1) << font;
@@ -563,6 +564,26 @@ TEST_F(KibrenderPicture, FontsThatAreNotEightBySixteenAreRefused) {
   EXPECT_EQ(run("--png --scale 5 " + art).status, 2);
   EXPECT_EQ(run("--png --cell-width 10 " + art).status, 2);
   EXPECT_EQ(run("--utf8 --colors 8 " + art).status, 2);
+}
+
+// A font of another height draws cells of its height: the text row is 8 scanlines here.
+TEST_F(KibrenderPicture, AFontOfHeight8DrawsCellsOfHeight8) {
+  const ProgramRun r = run("--png --font " + file("8x8.psf", psf2_font(8, 8)) + " " +
+                           file("art.ans", "\x1b[1;34;42mAB\r\nC"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Image image = decode_png(r.out);
+  EXPECT_EQ(image.width, 640u);
+  ASSERT_EQ(image.height, 16u);
+  for (const auto& [row, col, code, fore, back] :
+       {std::tuple{0, 0, 'A', 9, 2}, {0, 1, 'B', 9, 2}, {1, 0, 'C', 9, 2}}) {
+    for (int y = 0; y < 8; ++y) {
+      const std::uint8_t bits = test_font_row(static_cast<std::uint8_t>(code), y);
+      for (int x = 0; x < 8; ++x) {
+        ASSERT_EQ(image.at(col * 8 + x, row * 8 + y), (bits & (0x80 >> x)) != 0 ? fore : back)
+            << code << " pixel (" << x << ", " << y << ")";
+      }
+    }
+  }
 }
 
 // A font is read as far as its header's glyphs and its Unicode table reach, at most 4 MB:

@@ -50,11 +50,12 @@ constexpr const char* kHelp =
     "           of console-data: 16 colours, or as many as its true colours need\n"
     "  --utf8   write the same picture as UTF-8 text with colour sequences, every line ended\n"
     "           by a newline, for `cat`\n"
-    "  --sauce  draw nothing; print one JSON object per file, one a line, with what its\n"
-    "           SAUCE record says: file, title, author, group, date, datatype, filetype,\n"
-    "           tinfo, flags, ice, font, comments; {\"file\": ..., \"sauce\": null} for a\n"
-    "           file without one, {\"file\": ..., \"error\": ...} for one that cannot be\n"
-    "           read (the exit code is then 1)\n"
+    "  --sauce  draw nothing; print one JSON object per file, one a line, with the format\n"
+    "           it is read as and what its SAUCE record says: file, format, title, author,\n"
+    "           group, date, datatype, filetype, tinfo, flags, ice, font, comments;\n"
+    "           {\"file\": ..., \"format\": ..., \"sauce\": null} for a file without one,\n"
+    "           {\"file\": ..., \"error\": ...} for one that cannot be read (the exit code\n"
+    "           is then 1)\n"
     "\n"
     "Options of every mode that draws:\n"
     "  --max-bytes N   stop drawing a file after N bytes of it (default 268435456, 256 MiB;\n"
@@ -69,8 +70,10 @@ constexpr const char* kHelp =
     "                  per core)\n"
     "  --ice           bit 7 of the attribute is a bright background, for files without a\n"
     "                  SAUCE record (a record says so itself)\n"
-    "  --font FILE     (--png) a PSF1 or PSF2 font of 8 x 16 glyphs, gzipped or not\n"
-    "  --cell-width 9  (--png) the VGA's 9-pixel cells (8, the default, or 9)\n"
+    "  --font FILE     (--png) a PSF1 or PSF2 font, gzipped or not, of glyphs 8 pixels wide\n"
+    "                  and 1 to 32 high, for files without a font of their own\n"
+    "  --cell-width N  (--png) cells of 8 or 9 pixels (default: 9 where the SAUCE record\n"
+    "                  asks for the VGA's 9-pixel letter spacing, else 8)\n"
     "  --scale N       (--png) each pixel N x N times, 1 to 4\n"
     "  --colors N      (--utf8) 16 or 256 colours instead of 24-bit colour\n"
     "\n"
@@ -126,10 +129,10 @@ void declare(CLI::App& app, Words& words, PictureOptions& picture) {
   of_pictures(app.add_option("--font", picture.font_path))
       ->check(options::not_empty())
       ->excludes(utf8);
-  of_pictures(app.add_option("--cell-width", picture.layout.cell_width))
+  of_pictures(app.add_option("--cell-width", picture.cell_width))
       ->check(options::one_of({"8", "9"}))
       ->excludes(utf8);
-  of_pictures(app.add_option("--scale", picture.layout.scale))
+  of_pictures(app.add_option("--scale", picture.scale))
       ->transform(options::whole_number(1, 4))
       ->excludes(utf8);
   of_pictures(app.add_option("--colors", words.colors))

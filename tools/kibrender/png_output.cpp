@@ -6,33 +6,71 @@
 #include "tools/kibrender/picture_outputs.h"
 
 namespace kibrender {
+namespace {
 
-std::optional<kib::Font> font_for(const PictureOptions& options) {
-  if (!options.font_path.empty()) {
-    kib::FontLoad load = kib::load_psf_font(options.font_path, kib::GlyphOrder::kByUnicodeTable);
-    if (!load.font) {
-      std::fprintf(stderr, "kibrender: %s: %s\n", kib::printable_text(options.font_path).c_str(),
-                   load.error.c_str());
-    }
-    return load.font;
-  }
-  for (const char* path : kib::kDefaultFontPaths) {
-    std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored)) continue;
-    kib::FontLoad load = kib::load_psf_font(path, kib::GlyphOrder::kByCode);
-    if (!load.font) std::fprintf(stderr, "kibrender: %s: %s\n", path, load.error.c_str());
-    return load.font;
-  }
-  std::fputs(
-      "kibrender: no VGA font found: install console-data (sudo apt-get install console-data) "
-      "or give --font FILE\n",
-      stderr);
-  return std::nullopt;
+std::optional<std::string> given_font(const PictureOptions& options) {
+  if (options.font_path.empty()) return std::nullopt;
+  return options.font_path;
 }
 
-bool write_png_output(const kib::Picture& picture, const PictureOptions& options,
-                      const kib::Font& font, std::FILE* out) {
-  return kib::write_png(kib::PixelRows(picture, font, options.layout), out);
+void say_unreadable(const std::string& path, const std::string& why) {
+  std::fprintf(stderr, "kibrender: %s: %s\n", kib::printable_text(path).c_str(), why.c_str());
+}
+
+}  // namespace
+
+FontShelf::FontShelf(const PictureOptions& options) : given_(given_font(options)) {}
+
+bool FontShelf::read_fallback() {
+  const kib::FontChoice fallback = kib::choose_font({}, given_);
+  std::error_code ignored;
+  if (fallback.source == kib::FontSource::kVga &&
+      !std::filesystem::exists(fallback.path, ignored)) {
+    std::fputs(
+        "kibrender: no VGA font found: install console-data (sudo apt-get install console-data) "
+        "or give --font FILE\n",
+        stderr);
+    return false;
+  }
+  fallback_ = shelved(fallback);
+  return fallback_ != nullptr;
+}
+
+std::shared_ptr<const kib::Font> FontShelf::font_for(const kib::GlyphLook& look) {
+  const kib::FontChoice choice = kib::choose_font(look, given_);
+  if (choice.source == kib::FontSource::kOwn) {
+    kib::FontLoad own = kib::load_chosen_font(choice, look);
+    if (own.font) return std::make_shared<const kib::Font>(std::move(*own.font));
+    kib::GlyphLook without_own = look;
+    without_own.own_font.reset();
+    return font_for(without_own);
+  }
+  std::shared_ptr<const kib::Font> font = shelved(choice);
+  return font != nullptr ? font : fallback_;
+}
+
+std::shared_ptr<const kib::Font> FontShelf::shelved(const kib::FontChoice& choice) {
+  const std::lock_guard lock(mutex_);
+  const auto [place, added] = shelf_.try_emplace(choice.path);
+  if (added) {
+    kib::FontLoad load = kib::load_chosen_font(choice, {});
+    if (load.font) {
+      place->second = std::make_shared<const kib::Font>(std::move(*load.font));
+    } else {
+      say_unreadable(choice.path, load.error);
+    }
+  }
+  return place->second;
+}
+
+bool write_png_output(const kib::Picture& picture, const kib::GlyphLook& look,
+                      const PictureOptions& options, FontShelf& fonts, std::FILE* out) {
+  const std::shared_ptr<const kib::Font> font = fonts.font_for(look);
+  const kib::PixelLayout layout{
+      kib::cell_width_for(
+          look, options.cell_width != 0 ? std::optional(options.cell_width) : std::nullopt),
+      options.scale};
+  return kib::write_png(kib::PixelRows(picture, *font, layout), out);
 }
 
 }  // namespace kibrender
