@@ -20,6 +20,7 @@
 #include "console/terminal/presenter.h"
 #include "console/window/sdl_window.h"
 #include "console/window/window_console.h"
+#include "pixels/font_choice.h"
 #include "pixels/psf_font.h"
 #include "shell/command_line.h"
 #include "shell/places.h"
@@ -32,22 +33,17 @@ void say(const std::string& line) {
 }
 
 // The VGA's own font from console-data, as the window draws it.
-std::optional<kib::ScreenFont> vga_font() {
-  for (const char* path : kib::kDefaultFontPaths) {
-    std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored)) continue;
-    const kib::FontLoad load = kib::load_psf_font(path, kib::GlyphOrder::kByCode);
-    if (!load.font) {
-      say(std::string(path) + ": " + load.error);
-      return std::nullopt;
-    }
-    kib::ScreenFont font{kib::kGlyphHeight, 256, {}};
-    for (const auto& glyph : load.font->glyphs)
-      font.bytes.insert(font.bytes.end(), glyph.begin(), glyph.end());
-    return font;
+std::optional<kib::Font> vga_font() {
+  const std::string path = kib::vga_font_path();
+  std::error_code ignored;
+  if (!std::filesystem::exists(path, ignored)) {
+    say("no VGA font found for the window: install console-data (sudo apt-get install "
+        "console-data)");
+    return std::nullopt;
   }
-  say("no VGA font found for the window: install console-data (sudo apt-get install console-data)");
-  return std::nullopt;
+  kib::FontLoad load = kib::load_psf_font(path, kib::GlyphOrder::kByCode);
+  if (!load.font) say(path + ": " + load.error);
+  return std::move(load.font);
 }
 
 // With KIBVIEW_WINDOW_STATE naming a file, the window's state is written there, one line,
@@ -83,7 +79,7 @@ int run_in_window(const kib::ViewerRequest& request) {
     say(why);
     return 1;
   }
-  std::optional<kib::ScreenFont> font = vga_font();
+  std::optional<kib::Font> font = vga_font();
   if (!font) return 1;
   std::string why;
   const std::unique_ptr<kib::window::WindowDevice> device =

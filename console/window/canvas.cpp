@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "console/pc/vga_palette.h"
+#include "pixels/pixel_rows.h"
 
 namespace kib::window {
 namespace {
@@ -65,13 +66,13 @@ PixelRect Canvas::paint(ConstPageView page, const ColourPlane& colours, int show
 
 void Canvas::paint_cell(int row, int col, const pc::CellLook& look, bool hidden) {
   const CellSize cell = face_.cell();
-  const std::uint32_t background = argb_of(static_cast<std::uint8_t>(look.attr >> 4), look.pair.bg);
-  const std::uint32_t foreground = argb_of(look.attr & 0x0F, look.pair.fg);
   const auto code = static_cast<std::uint8_t>(look.code);
-  // In a font of 512 glyphs, attribute bit 3 selects the second 256.
-  const int glyph = face_.font.glyph_count > 256 && (look.attr & 0x08) != 0 ? code + 256 : code;
-  const std::uint8_t* rows =
-      face_.font.bytes.data() + static_cast<std::size_t>(glyph) * face_.font.height;
+  // The attribute as painted carries the mode of bit 7 already: read with bit 7 brightening,
+  // it gives the colours either mode draws.
+  const CellColours colours = colours_of(look.attr, true, face_.font.glyph_count == 512);
+  const std::uint32_t background = argb_of(colours.background, look.pair.bg);
+  const std::uint32_t foreground = argb_of(colours.foreground, look.pair.fg);
+  const std::uint8_t* rows = face_.font.glyph(face_.font.glyph_of(code, look.attr));
   const bool ninth = cell.width > 8 && extends_ninth_column(code);
   std::uint32_t* line = pixels_.data() + static_cast<std::size_t>(row) * cell.height * width_ +
                         static_cast<std::size_t>(col) * cell.width;

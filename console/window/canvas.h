@@ -12,17 +12,21 @@
 #include "console/pc/cell_cache.h"
 #include "console/screen.h"
 #include "console/window/window_layout.h"
+#include "pixels/psf_font.h"
 
 namespace kib::window {
 
-// The glyphs a page is drawn with: a font of `height` rows a glyph, 256 or 512 of them, and
-// cells of 8 or 9 pixels; in nine-pixel cells the line-drawing codes C0h-DFh repeat their
-// eighth column, as the VGA does, and the others leave it blank.
+// The glyphs a page is drawn with: a font of 256 or 512 glyphs 8 pixels wide, and cells of 8
+// or 9 pixels; in nine-pixel cells the line-drawing codes C0h-DFh repeat their eighth column,
+// as the VGA does, and the others leave it blank.
 struct GlyphFace {
-  ScreenFont font;
+  Font font;
   bool nine_pixel_cells = false;
   CellSize cell() const { return {nine_pixel_cells ? 9 : 8, font.height}; }
-  bool operator==(const GlyphFace&) const = default;
+  bool operator==(const GlyphFace& other) const {
+    return nine_pixel_cells == other.nine_pixel_cells && font.height == other.font.height &&
+           font.glyph_count == other.font.glyph_count && font.bytes == other.font.bytes;
+  }
 };
 
 // How the page's attributes are shown in one paint: what bit 7 means, and whether blinking

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "console/pc/pc_keys.h"
+#include "pixels/font_choice.h"
 
 namespace kib::window {
 namespace {
@@ -33,25 +34,14 @@ PixelRect united(PixelRect a, PixelRect b) {
           std::max(a.y + a.height, b.y + b.height) - y};
 }
 
-GlyphFace face_for(const GlyphLook& look, const ScreenFont& vga_font) {
-  GlyphFace face{vga_font, look.nine_pixel_cells};
-  if (const auto& own = look.own_font) {
-    const bool whole = own->height >= 1 && own->height <= 32 &&
-                       (own->glyph_count == 256 || own->glyph_count == 512) &&
-                       own->bytes.size() >= static_cast<std::size_t>(own->glyph_count) *
-                                                static_cast<std::size_t>(own->height);
-    if (whole) face.font = *own;
-  }
-  return face;
-}
-
 WindowConsole::WindowConsole(WindowDevice& device, WindowOptions options, DosFiles& files,
                              DosMemory& memory)
     : device_(device),
       options_(std::move(options)),
       files_(files),
       memory_(memory),
-      face_(face_for(GlyphLook{}, options_.vga_font)),
+      fonts_(options_.vga_font),
+      face_{options_.vga_font, false},
       frame_interval_(std::max(pc::kFrameInterval, device.frame_interval())) {
   pc::fill_blank_page(page_);
   device_.set_drawable_size(opening_size(device_.screen_size(), kScreenCols, face_.cell()));
@@ -94,7 +84,7 @@ void WindowConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_t 
 }
 
 void WindowConsole::set_glyph_look(const GlyphLook& look) {
-  GlyphFace face = face_for(look, options_.vga_font);
+  GlyphFace face{fonts_.font_for(look), cell_width_for(look, std::nullopt) == 9};
   if (face == face_) return;
   face_ = std::move(face);
   lay_out();

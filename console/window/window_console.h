@@ -19,13 +19,14 @@
 #include "console/pc/tick_clock.h"
 #include "console/pc/type_ahead.h"
 #include "console/window/canvas.h"
+#include "console/window/font_shelf.h"
 #include "console/window/window_device.h"
 
 namespace kib::window {
 
 struct WindowOptions {
-  ScreenFont vga_font;  // the glyphs when the file brings none
-  bool blink = true;    // false: blinking cells stay in their visible phase
+  Font vga_font;      // the glyphs when the file brings none and names none
+  bool blink = true;  // false: blinking cells stay in their visible phase
 };
 
 class WindowConsole final : public Screen,
@@ -125,6 +126,7 @@ class WindowConsole final : public Screen,
   Cursor cursor_{};
   Bit7 bit7_ = Bit7::kBlink;
 
+  FontShelf fonts_;
   GlyphFace face_;
   ViewLayout layout_;
   int shown_from_ = 0;
@@ -150,9 +152,5 @@ class WindowConsole final : public Screen,
 
 // The smallest rectangle holding both.
 PixelRect united(PixelRect a, PixelRect b);
-
-// The face a look asks for: the file's own font when it is whole, else `vga_font`; nine-pixel
-// cells as the look says.
-GlyphFace face_for(const GlyphLook& look, const ScreenFont& vga_font);
 
 }  // namespace kib::window

@@ -16,19 +16,11 @@
 namespace kib::window {
 namespace {
 
-Font random_font(std::mt19937& random) {
-  Font font;
-  for (auto& glyph : font.glyphs) {
-    for (std::uint8_t& row : glyph) row = static_cast<std::uint8_t>(random());
-  }
+Font random_font(std::mt19937& random, int height, int glyph_count) {
+  Font font{height, glyph_count,
+            std::vector<std::uint8_t>(static_cast<std::size_t>(height) * glyph_count)};
+  for (std::uint8_t& row : font.bytes) row = static_cast<std::uint8_t>(random());
   return font;
-}
-
-ScreenFont screen_font_of(const Font& font) {
-  ScreenFont screen{kGlyphHeight, 256, {}};
-  for (const auto& glyph : font.glyphs)
-    screen.bytes.insert(screen.bytes.end(), glyph.begin(), glyph.end());
-  return screen;
 }
 
 TextPage random_page(std::mt19937& random, int columns) {
@@ -61,6 +53,8 @@ struct ExportCase {
   bool nine_pixel_cells;
   bool ice;
   int coloured_cells;  // cells given colours of their own
+  int glyph_height = 16;
+  int glyph_count = 256;
 };
 
 class CanvasAgainstExport : public testing::TestWithParam<ExportCase> {};
@@ -68,7 +62,7 @@ class CanvasAgainstExport : public testing::TestWithParam<ExportCase> {};
 TEST_P(CanvasAgainstExport, PaintsThePixelsTheExportDraws) {
   const ExportCase& c = GetParam();
   std::mt19937 random(2026);
-  const Font font = random_font(random);
+  const Font font = random_font(random, c.glyph_height, c.glyph_count);
   const TextPage page = random_page(random, c.columns);
   ColourPlane plane{page.shape()};
   for (int i = 0; i < c.coloured_cells; ++i) {
@@ -91,7 +85,7 @@ TEST_P(CanvasAgainstExport, PaintsThePixelsTheExportDraws) {
   const PixelRows rows(picture, font, PixelLayout{c.nine_pixel_cells ? 9 : 8, 1});
 
   Canvas canvas;
-  canvas.lay_out(c.columns, GlyphFace{screen_font_of(font), c.nine_pixel_cells});
+  canvas.lay_out(c.columns, GlyphFace{font, c.nine_pixel_cells});
   const PixelRect changed =
       canvas.paint(page, plane, 0, {c.ice ? Bit7::kBrightBackground : Bit7::kBlink, true});
   ASSERT_EQ(changed, (PixelRect{0, 0, canvas.size().width, canvas.size().height}));
@@ -113,19 +107,23 @@ TEST_P(CanvasAgainstExport, PaintsThePixelsTheExportDraws) {
   EXPECT_EQ(wrong, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CanvasAgainstExport,
-                         testing::Values(ExportCase{"Classic", 80, false, false, 0},
-                                         ExportCase{"NinePixelCells", 80, true, false, 0},
-                                         ExportCase{"Ice", 80, false, true, 0},
-                                         ExportCase{"OwnColours", 80, false, false, 300},
-                                         ExportCase{"WideNineIceColours", 160, true, true, 4000}),
-                         [](const testing::TestParamInfo<ExportCase>& case_info) {
-                           return case_info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CanvasAgainstExport,
+    testing::Values(ExportCase{"Classic", 80, false, false, 0},
+                    ExportCase{"NinePixelCells", 80, true, false, 0},
+                    ExportCase{"Ice", 80, false, true, 0},
+                    ExportCase{"OwnColours", 80, false, false, 300},
+                    ExportCase{"WideNineIceColours", 160, true, true, 4000},
+                    ExportCase{"EightHighFont", 80, false, false, 0, 8},
+                    ExportCase{"TallFontNineIce", 80, true, true, 0, 32},
+                    ExportCase{"FiveHundredTwelveGlyphs", 80, false, false, 200, 16, 512}),
+    [](const testing::TestParamInfo<ExportCase>& case_info) { return case_info.param.name; });
 
 // A font whose every glyph is solid: each pixel is the cell's foreground.
 GlyphFace solid_face(int glyph_count = 256) {
-  return {ScreenFont{16, glyph_count, std::vector<std::uint8_t>(16u * glyph_count, 0xFF)}, false};
+  return {Font{16, glyph_count,
+               std::vector<std::uint8_t>(16u * static_cast<unsigned>(glyph_count), 0xFF)},
+          false};
 }
 
 std::uint32_t pixel_of_cell(const Canvas& canvas, int row, int col) {
@@ -148,19 +146,20 @@ TEST(CanvasBlink, HidesBlinkingGlyphsInTheirHiddenPhaseAndBrightensWithout) {
   EXPECT_EQ(pixel_of_cell(canvas, 0, 0), argb_of(0x0E, kNoOwnColour));
 }
 
+// With 512 glyphs, bit 3 selects the set and the foreground is one of eight colours.
 TEST(CanvasFonts, AttributeBitThreeSelectsTheSecondSetOf512) {
   GlyphFace face = solid_face(512);
-  std::fill(face.font.bytes.begin() + 256 * 16, face.font.bytes.end(), 0x00);  // second set empty
+  std::fill(face.font.bytes.begin(), face.font.bytes.begin() + 256 * 16, 0x00);  // first set empty
   TextPage page;
   page.cell(0, 0)[0] = 'A';
-  page.cell(0, 0)[1] = 0x1A;  // bit 3 set: the second set, drawn in background only
+  page.cell(0, 0)[1] = 0x1A;  // bit 3 set: the solid second set, in green (0Ah of eight: 2)
   page.cell(0, 1)[0] = 'A';
-  page.cell(0, 1)[1] = 0x12;
+  page.cell(0, 1)[1] = 0x12;  // the empty first set: the blue background
   Canvas canvas;
   canvas.lay_out(80, face);
   canvas.paint(page, ColourPlane{}, 0, {});
-  EXPECT_EQ(pixel_of_cell(canvas, 0, 0), argb_of(0x01, kNoOwnColour));
-  EXPECT_EQ(pixel_of_cell(canvas, 0, 1), argb_of(0x02, kNoOwnColour));
+  EXPECT_EQ(pixel_of_cell(canvas, 0, 0), argb_of(0x02, kNoOwnColour));
+  EXPECT_EQ(pixel_of_cell(canvas, 0, 1), argb_of(0x01, kNoOwnColour));
 }
 
 TEST(CanvasChanges, PaintOnlyTheCellsThatChanged) {

@@ -83,7 +83,7 @@ WindowEvent plain(WindowEvent::Kind kind) {
 
 class WindowConsoleTest : public testing::Test {
  protected:
-  ScreenFont vga{16, 256, std::vector<std::uint8_t>(16 * 256, 0x18)};
+  Font vga{16, 256, std::vector<std::uint8_t>(16 * 256, 0x18)};
   RecordingWindow window;
   MemoryDisk disk;
   MemoryArena memory;
@@ -180,8 +180,8 @@ TEST_F(WindowConsoleTest, AFilesLookSetsTheCellsAndAWidePageIsPanned) {
   EXPECT_FALSE(machine.shows_whole_page());
   machine.pan(100);
   EXPECT_EQ(machine.state(), "windowed scale=1 columns=80/160 from=80 target=0,0,640x400");
-  // A broken font of the file's own is not used.
-  look.own_font->bytes.resize(100);
+  // A font of the file's own that no VGA could take is not used: the VGA's is.
+  look.own_font->height = 40;
   look.nine_pixel_cells = false;
   machine.set_glyph_look(look);
   EXPECT_EQ(window.canvas, (PixelSize{640, 400}));
