@@ -301,31 +301,75 @@ std::string with_ice_sauce(const std::string& art) {
   return art + "\x1a" + test::sauce_record(fields);
 }
 
+// Nine-pixel cells, as the SAUCE record's letter spacing asks.
+std::string with_nine_pixel_sauce(const std::string& art) {
+  test::SauceFields fields;
+  fields.file_size = static_cast<std::uint32_t>(art.size());
+  fields.flags = 0x04;  // letter spacing: 9 pixels
+  return art + "\x1a" + test::sauce_record(fields);
+}
+
+// An XBin of 80 x 20 cells with a palette and a font of 8-pixel-high glyphs of its own, its
+// cells raw.
+std::string xbin_with_font_and_palette() {
+  constexpr int kWidth = 80, kHeight = 20, kFontHeight = 8;
+  std::string file = "XBIN\x1a";
+  file += static_cast<char>(kWidth);
+  file += '\0';
+  file += static_cast<char>(kHeight);
+  file += '\0';
+  file += static_cast<char>(kFontHeight);
+  file += static_cast<char>(0x01 | 0x02);  // a palette, a font
+  for (int colour = 0; colour < 16; ++colour) {
+    file += static_cast<char>((colour * 4) % 64);
+    file += static_cast<char>(63 - colour * 3);
+    file += static_cast<char>((colour * 11) % 64);
+  }
+  for (int glyph = 0; glyph < 256; ++glyph) {
+    for (int row = 0; row < kFontHeight; ++row)
+      file += static_cast<char>((glyph * 37 + row * 91) & 0xFF);
+  }
+  for (int cell = 0; cell < kWidth * kHeight; ++cell) {
+    file += static_cast<char>((cell * 7) & 0xFF);
+    file += static_cast<char>((cell * 13) & 0x7F);
+  }
+  return file;
+}
+
 struct PictureCase {
   std::string name;
   std::string bytes;
+  std::string file_name = "ART.ANS";
 };
 
 class WindowPictures : public WindowE2e, public testing::WithParamInterface<PictureCase> {};
 
 TEST_P(WindowPictures, AreTheExportsPixelsAtTheSameScale) {
   TempDir dir;
-  const std::string file = dir.path() + "/ART.ANS";
+  const std::string file = dir.path() + "/" + GetParam().file_name;
   write_file(file, GetParam().bytes);
   ASSERT_NO_FATAL_FAILURE(start_viewer({"--blink", "off", file}, dir.path()));
-  const int scale = state().number("scale");
-  const std::vector<int> target = state().target();
-  ASSERT_EQ(target.size(), 4u);
-  const std::string png = dir.path() + "/expected.png";
-  ASSERT_EQ(run_command(std::string(KIBRENDER_PATH) + " --png --scale " + std::to_string(scale) +
-                        " -o " + png + " " + file)
-                .status,
-            0);
-  const Image expected = read_ppm(output_of("convert " + png + " -depth 8 ppm:-"));
-  ASSERT_GT(expected.width, 0);
+  // The file's look may change the cells, and so the scale and where the page lies: the
+  // export is drawn at the scale the window has when the capture is taken.
+  std::map<int, Image> expected;
+  const auto export_at = [&](int scale) -> const Image& {
+    if (!expected.contains(scale)) {
+      const std::string png = dir.path() + "/expected.png";
+      run_command(std::string(KIBRENDER_PATH) + " --png --scale " + std::to_string(scale) + " -o " +
+                  png + " " + file);
+      expected[scale] = read_ppm(output_of("convert " + png + " -depth 8 ppm:-"));
+    }
+    return expected[scale];
+  };
   int differing = -1;
+  int scale = 0;
   const bool same = wait_until([&] {
-    differing = pixels_differing(capture(), target[0], target[1], expected);
+    const WindowState before = state();
+    scale = before.number("scale");
+    const std::vector<int> target = before.target();
+    const Image shot = capture();
+    if (target.size() != 4 || state().fields != before.fields) return false;
+    differing = pixels_differing(shot, target[0], target[1], export_at(scale));
     return differing == 0;
   });
   EXPECT_TRUE(same) << differing << " pixels differ at scale " << scale;
@@ -335,7 +379,10 @@ INSTANTIATE_TEST_SUITE_P(
     Files, WindowPictures,
     testing::Values(PictureCase{"Classic", colour_rows(true, false)},
                     PictureCase{"Ice", with_ice_sauce(colour_rows(true, false))},
-                    PictureCase{"TrueColour", colour_rows(false, true)}),
+                    PictureCase{"TrueColour", colour_rows(false, true)},
+                    PictureCase{"NinePixelCells", with_nine_pixel_sauce(colour_rows(true, false))},
+                    PictureCase{"XBinWithItsOwnFontAndPalette", xbin_with_font_and_palette(),
+                                "ART.XB"}),
     [](const testing::TestParamInfo<PictureCase>& case_info) { return case_info.param.name; });
 
 // The text rows `first` to `last` of the page as shown, at the scale and place of `state`.
