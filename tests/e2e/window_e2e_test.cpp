@@ -510,6 +510,35 @@ TEST_F(WindowE2e, SigtermEndsTheProgramAsEscapeWould) {
   EXPECT_EQ(exit_status(), 0);
 }
 
+TEST_F(WindowE2e, TheClosingPictureGoesToStandardOutputWhenThatIsATerminal) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux cannot run here (tools/ensure-deps installs it)";
+  TempDir dir;
+  // The viewer runs in the background of a shell in a terminal: its standard input is
+  // /dev/null, its standard output the terminal.
+  write_file(dir.path() + "/run.sh",
+             "env DISPLAY=" + display_ +
+                 " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy KIBVIEW_WINDOW_STATE=" + dir.path() +
+                 "/state TERM=tmux-256color COLORTERM=truecolor " + KIBVIEW_PATH +
+                 " --window </dev/null &\necho $! > " + dir.path() +
+                 "/pid\nwait $!\necho ended-$?\nexec sleep 60\n");
+  TmuxSession pane("sh " + dir.path() + "/run.sh", 80, 25, dir.path());
+  state_path_ = dir.path() + "/state";
+  ASSERT_TRUE(wait_until([&] { return read_pid(dir.path()) > 0; }));
+  viewer_ = read_pid(dir.path());
+  ASSERT_TRUE(wait_for_window(dir.path()));
+  key("Escape");
+  const auto ended = pane.wait_for([](const Screen& screen) {
+    const auto row = row_of_status(screen, "ended-");
+    if (!row || screen.text(*row).substr(0, 7) != "ended-0") return false;
+    for (int above = 0; above < *row; ++above) {
+      if (screen.text(above).find_first_not_of(' ') != std::string::npos) return true;
+    }
+    return false;
+  });
+  viewer_ = 0;
+  EXPECT_TRUE(ended) << dump(pane);
+}
+
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithOne) {
   const CommandResult result =
       run_command("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " +
