@@ -27,6 +27,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The desktop's libraries that SDL loads (D-Bus, the GL driver) keep memory to the end of the
+// process: in a sanitizer build the window program runs without leak checking, which the
+// window console's own tests keep; every other check stays on.
+constexpr const char* kSanitizerOptions = "detect_leaks=0";
+
 // Polls `done` until it holds or `limit` has passed.
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -202,6 +207,7 @@ class WindowE2e : public ::testing::Test {
       ::setenv("SDL_VIDEODRIVER", "x11", 1);
       ::setenv("SDL_AUDIODRIVER", "dummy", 1);
       ::setenv("KIBVIEW_WINDOW_STATE", state_path_.c_str(), 1);
+      ::setenv("ASAN_OPTIONS", kSanitizerOptions, 1);
       std::vector<const char*> argv{KIBVIEW_PATH, "--window"};
       for (const std::string& arg : args) argv.push_back(arg.c_str());
       argv.push_back(nullptr);
@@ -242,6 +248,19 @@ class WindowE2e : public ::testing::Test {
   }
 
   void key(const std::string& name) const { x_tool("xdotool key " + name); }
+
+  // Waits until the window shows a picture that two captures in turn agree on, not all black:
+  // the program has drawn it and waits. Empty when it never does.
+  Image settled_picture() const {
+    Image shot;
+    const bool settled = wait_until([&] {
+      const Image before = shot;
+      shot = capture();
+      return shot.width > 0 && shot.rgb == before.rgb &&
+             std::any_of(shot.rgb.begin(), shot.rgb.end(), [](std::uint8_t v) { return v != 0; });
+    });
+    return settled ? shot : Image{};
+  }
 
   Image capture() const {
     return read_ppm(x_tool("import -window " + window_ + " -depth 8 ppm:-"));
@@ -467,12 +486,8 @@ TEST_F(WindowE2e, AClickInTheFileListGoesBackAndClosingTheWindowEndsTheProgram) 
   for (const char* name : {"ONE.ANS", "TWO.ANS", "THREE.ANS"})
     write_file(dir.path() + "/" + name, "x");
   ASSERT_NO_FATAL_FAILURE(start_viewer({}, dir.path()));
-  Image menu;
-  ASSERT_TRUE(wait_until([&] {
-    menu = capture();
-    return menu.width > 0 &&
-           !std::all_of(menu.rgb.begin(), menu.rgb.end(), [](std::uint8_t v) { return v == 0; });
-  }));
+  const Image menu = settled_picture();
+  ASSERT_GT(menu.width, 0) << "no menu";
   key("Return");
   // The list is open once two captures in turn show the same picture, not the menu's.
   Image list;
@@ -517,7 +532,8 @@ TEST_F(WindowE2e, TheClosingPictureGoesToStandardOutputWhenThatIsATerminal) {
   // /dev/null, its standard output the terminal.
   write_file(dir.path() + "/run.sh",
              "env DISPLAY=" + display_ +
-                 " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy KIBVIEW_WINDOW_STATE=" + dir.path() +
+                 " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=" + kSanitizerOptions +
+                 " KIBVIEW_WINDOW_STATE=" + dir.path() +
                  "/state TERM=tmux-256color COLORTERM=truecolor " + KIBVIEW_PATH +
                  " --window </dev/null &\necho $! > " + dir.path() +
                  "/pid\nwait $!\necho ended-$?\nexec sleep 60\n");
@@ -526,6 +542,7 @@ TEST_F(WindowE2e, TheClosingPictureGoesToStandardOutputWhenThatIsATerminal) {
   ASSERT_TRUE(wait_until([&] { return read_pid(dir.path()) > 0; }));
   viewer_ = read_pid(dir.path());
   ASSERT_TRUE(wait_for_window(dir.path()));
+  ASSERT_GT(settled_picture().width, 0) << "no menu";
   key("Escape");
   const auto ended = pane.wait_for([](const Screen& screen) {
     const auto row = row_of_status(screen, "ended-");
@@ -535,8 +552,10 @@ TEST_F(WindowE2e, TheClosingPictureGoesToStandardOutputWhenThatIsATerminal) {
     }
     return false;
   });
+  const bool running = ::kill(viewer_, 0) == 0;
   viewer_ = 0;
-  EXPECT_TRUE(ended) << dump(pane);
+  EXPECT_TRUE(ended) << dump(pane) << "the viewer " << (running ? "runs" : "has ended") << "; "
+                     << read_file(state_path_);
 }
 
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithOne) {
