@@ -27,8 +27,8 @@ int write_last_picture(const PictureOptions& options, const kib::Font* font) {
                stderr);
     return kExitUsage;
   }
-  std::optional<TemporaryFiles> temporaries;
-  if (!to_stdout) temporaries.emplace();
+  std::optional<OneTemporaryFile> temporary;
+  if (!to_stdout) temporary.emplace();
   const DrawnPicture drawn =
       draw_picture(std::make_unique<ArgumentFiles>(options.files, options.max_bytes),
                    options.files.size(), options.ice, options.columns);
@@ -41,7 +41,7 @@ int write_last_picture(const PictureOptions& options, const kib::Font* font) {
       std::fputs("kibrender: standard output: cannot be written\n", stderr);
       return kExitFailed;
     }
-  } else if (const std::string why = write_output_file(*temporaries, options.output,
+  } else if (const std::string why = write_output_file(*temporary, options.output,
                                                        [&](std::FILE* out) {
                                                          return write_picture_output(
                                                              drawn.picture, options, font, out);
