@@ -12,6 +12,10 @@
 #include "export/adler32.h"
 #include "export/prefix_code.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kib {
 namespace {
 
@@ -20,7 +24,7 @@ namespace {
 constexpr std::size_t kWindowBytes = 128 * 1024;
 constexpr std::size_t kReach = 32768;
 // A match compares 8 bytes at a time and may read this far past the end of the data.
-constexpr std::size_t kReadPast = 8;
+constexpr std::size_t kReadPast = 16;
 constexpr std::uint32_t kMinMatch = 4;
 constexpr std::uint32_t kMaxMatch = 258;
 // A block's tokens: the colours, shades and shifts of a picture change from one part of it to
@@ -111,6 +115,17 @@ std::uint32_t grid_hash(const std::uint8_t* at) {
 // to, up to `max_length`.
 std::uint32_t match_length(const std::uint8_t* here, const std::uint8_t* there,
                            std::uint32_t max_length) {
+#if defined(__SSE2__)
+  for (std::uint32_t length = kMinMatch; length < max_length; length += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here + length));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(there + length));
+    const auto differ =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))) ^ 0xFFFFu;
+    if (differ != 0) {
+      return std::min(length + static_cast<std::uint32_t>(std::countr_zero(differ)), max_length);
+    }
+  }
+#else
   for (std::uint32_t length = kMinMatch; length < max_length; length += 8) {
     const std::uint64_t differ = load64(here + length) ^ load64(there + length);
     if (differ != 0) {
@@ -118,6 +133,7 @@ std::uint32_t match_length(const std::uint8_t* here, const std::uint8_t* there,
       return std::min(length + same, max_length);
     }
   }
+#endif
   return max_length;
 }
 
@@ -313,7 +329,7 @@ CellDeflate::CellDeflate(const CellGeometry& geometry, Sink sink)
                      ? std::lcm(geometry.cell_bits, std::size_t{8}) / 8
                      : 0),
       sink_(std::move(sink)),
-      window_(kWindowBytes + kReadPast),
+      window_(kReach + kWindowBytes + kReadPast),
       ahead_at_(kNotAhead),
       slice_seen_(std::size_t{1} << kSliceHashBits, kNowhere),
       grid_seen_(std::size_t{1} << kGridHashBits, kNowhere),
@@ -333,7 +349,7 @@ void CellDeflate::add(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     if (end_ == kWindowBytes) keep_history();
     const std::size_t taken = std::min(bytes.size(), kWindowBytes - end_);
-    std::memcpy(window_.data() + end_, bytes.data(), taken);
+    std::memcpy(window() + end_, bytes.data(), taken);
     end_ += taken;
     bytes = bytes.subspan(taken);
     ahead_at_ = kNotAhead;  // it may now reach further
@@ -370,12 +386,21 @@ void CellDeflate::code_up_to(std::size_t stop) {
       }
       advance(match.length);
     } else {
-      add_literal(window_[pos_]);
+      add_literal(window()[pos_]);
       remember_cells(pos_ + 1);
       advance(1);
     }
     if (tokens_.size() - part_start_ == kPartTokens) end_part();
   }
+}
+
+// The data, from the start of the window; kReach bytes before it are there to be read, so that
+// a distance may be tried before it is known to reach no further back than the data's start.
+std::uint8_t* CellDeflate::window() {
+  return window_.data() + kReach;
+}
+const std::uint8_t* CellDeflate::window() const {
+  return window_.data() + kReach;
 }
 
 void CellDeflate::advance(std::size_t bytes) {
@@ -399,10 +424,10 @@ CellDeflate::Match CellDeflate::longest_match(std::size_t at) {
   Match best;
   if (max_length < kMinMatch) return best;
   const std::uint32_t last_seen = swap_last_seen(at);
-  const std::uint8_t* here = window_.data() + at;
-  for (const std::uint32_t distance : distances_) {
-    if (distance > at) break;
-    best.take_longer(here, distance, max_length);
+  const std::uint8_t* here = window() + at;
+  for (std::uint32_t same = same_slices(at); same != 0; same &= same - 1) {
+    best.take_longer(here, distances_[static_cast<std::size_t>(std::countr_zero(same))],
+                     max_length);
     if (best.length == max_length) return best;
   }
   if (last_seen != 0 && last_seen <= kReach && last_seen <= at) {
@@ -412,10 +437,29 @@ CellDeflate::Match CellDeflate::longest_match(std::size_t at) {
   return best;
 }
 
+// The picture's distances at which the 4 bytes at `at` come back, as bit k for distances_[k]:
+// all compared at once, without a branch on any, since which do is hard to foretell.
+std::uint32_t CellDeflate::same_slices(std::size_t at) const {
+  const std::uint8_t* here = window() + at;
+  const std::uint32_t slice = load32(here);
+  std::uint32_t same = 0;
+  for (std::size_t k = 0; k < distances_.size(); ++k) {
+    same |= static_cast<std::uint32_t>(load32(here - distances_[k]) == slice) << k;
+  }
+  // Near the start of the data, the longer distances reach back before it.
+  const std::uint64_t position = window_start_ + at;
+  if (position < distances_.back()) {
+    std::size_t reaching = 0;
+    while (distances_[reaching] <= position) ++reaching;
+    same &= (1u << reaching) - 1;
+  }
+  return same;
+}
+
 // Makes `at` the place where the search last started at its 4 bytes; the distance back to the
 // one before.
 std::uint32_t CellDeflate::swap_last_seen(std::size_t at) {
-  std::uint32_t& seen = slice_seen_[slice_hash(load32(window_.data() + at))];
+  std::uint32_t& seen = slice_seen_[slice_hash(load32(window() + at))];
   const auto here = static_cast<std::uint32_t>(window_start_ + at);
   const std::uint32_t distance = here - seen;
   seen = here;
@@ -430,11 +474,11 @@ void CellDeflate::try_cell_grid(std::size_t at, std::uint32_t max_length, Match&
   const std::uint32_t seen = grid_seen_[grid_slot(cell)];
   const std::uint32_t distance = static_cast<std::uint32_t>(window_start_ + cell) - seen;
   if (distance == 0 || distance > kReach || distance > at) return;
-  best.take_longer(window_.data() + at, distance, max_length);
+  best.take_longer(window() + at, distance, max_length);
 }
 
 std::uint32_t CellDeflate::grid_slot(std::size_t at) const {
-  return grid_hash(window_.data() + at);
+  return grid_hash(window() + at);
 }
 
 // Where `at`, at or just past pos_, lies in its scanline.
@@ -458,7 +502,7 @@ void CellDeflate::remember_cells(std::size_t to) {
   const auto data_start = static_cast<std::uint32_t>(window_start_);
   while (cell < to) {
     grid_seen_[grid_slot(cell)] = data_start + static_cast<std::uint32_t>(cell);
-    slice_seen_[slice_hash(load32(window_.data() + cell))] =
+    slice_seen_[slice_hash(load32(window() + cell))] =
         data_start + static_cast<std::uint32_t>(cell);
     offset += grid_step_;
     cell += grid_step_;
@@ -472,7 +516,7 @@ void CellDeflate::remember_cells(std::size_t to) {
 // Moves the last kReach coded bytes and what is not yet coded to the start of the window.
 void CellDeflate::keep_history() {
   const std::size_t drop = pos_ > kReach ? pos_ - kReach : 0;
-  std::memmove(window_.data(), window_.data() + drop, end_ - drop);
+  std::memmove(window(), window() + drop, end_ - drop);
   window_start_ += drop;
   pos_ -= drop;
   end_ -= drop;

@@ -57,6 +57,9 @@ class CellDeflate {
 
   void code_up_to(std::size_t stop);
   Match longest_match(std::size_t at);
+  std::uint32_t same_slices(std::size_t at) const;
+  std::uint8_t* window();
+  const std::uint8_t* window() const;
   void try_cell_grid(std::size_t at, std::uint32_t max_length, Match& best) const;
   std::uint32_t swap_last_seen(std::size_t at);
   std::size_t line_offset(std::size_t at) const;
@@ -87,12 +90,14 @@ class CellDeflate {
   std::vector<std::uint32_t> to_next_cell_;  // by offset in a scanline: bytes to the next cell
   Sink sink_;
 
-  std::vector<std::uint8_t> window_;  // the data: the history, then what is not yet coded
-  std::uint64_t window_start_ = 0;    // where the window starts in the data
-  std::size_t pos_ = 0;               // the first byte not yet coded
-  std::size_t end_ = 0;               // the end of the data in the window
-  std::size_t pos_line_offset_ = 0;   // where pos_ lies in its scanline
-  Match ahead_;                       // the match found one byte ahead, at ahead_at_
+  // The data, after room for reading back (see window()): the history, then what is not yet
+  // coded.
+  std::vector<std::uint8_t> window_;
+  std::uint64_t window_start_ = 0;   // where the window starts in the data
+  std::size_t pos_ = 0;              // the first byte not yet coded
+  std::size_t end_ = 0;              // the end of the data in the window
+  std::size_t pos_line_offset_ = 0;  // where pos_ lies in its scanline
+  Match ahead_;                      // the match found one byte ahead, at ahead_at_
   std::size_t ahead_at_ = 0;
   // By hash of the 4 bytes at a position where a search started: that position, the latest.
   std::vector<std::uint32_t> slice_seen_;
