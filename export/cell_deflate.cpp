@@ -19,8 +19,9 @@
 namespace kib {
 namespace {
 
-// The stream's data is kept in a window of this size; when it is full, the last 32 KiB of what
-// has been coded (as far as a match can reach back) move to its start.
+// The stream's data is kept in a window of this size, or larger where a scanline needs more room;
+// when it is full, the last 32 KiB of what has been coded (as far as a match can reach back)
+// move to its start.
 constexpr std::size_t kWindowBytes = 128 * 1024;
 constexpr std::size_t kReach = 32768;
 // A match compares 8 bytes at a time and may read this far past the end of the data.
@@ -329,7 +330,9 @@ CellDeflate::CellDeflate(const CellGeometry& geometry, Sink sink)
                      ? std::lcm(geometry.cell_bits, std::size_t{8}) / 8
                      : 0),
       sink_(std::move(sink)),
-      window_(kReach + kWindowBytes + kReadPast),
+      most_room_(std::max(kWindowBytes - kReach - kMaxMatch, geometry.line_bytes)),
+      window_bytes_(kReach + kMaxMatch + most_room_),
+      window_(kReach + window_bytes_ + kReadPast),
       ahead_at_(kNotAhead),
       slice_seen_(std::size_t{1} << kSliceHashBits, kNowhere),
       grid_seen_(std::size_t{1} << kGridHashBits, kNowhere),
@@ -345,16 +348,24 @@ CellDeflate::CellDeflate(const CellGeometry& geometry, Sink sink)
 }
 
 void CellDeflate::add(std::span<const std::uint8_t> bytes) {
-  adler_ = adler32_update(adler_, bytes);
   while (!bytes.empty()) {
-    if (end_ == kWindowBytes) keep_history();
-    const std::size_t taken = std::min(bytes.size(), kWindowBytes - end_);
-    std::memcpy(window() + end_, bytes.data(), taken);
-    end_ += taken;
+    const std::size_t taken = std::min(bytes.size(), most_room_);
+    std::memcpy(room_for(taken).data(), bytes.data(), taken);
+    add_written(taken);
     bytes = bytes.subspan(taken);
-    ahead_at_ = kNotAhead;  // it may now reach further
-    if (end_ >= kMaxMatch) code_up_to(end_ - kMaxMatch);
   }
+}
+
+std::span<std::uint8_t> CellDeflate::room_for(std::size_t bytes) {
+  if (end_ + bytes > window_bytes_) keep_history();
+  return {window() + end_, bytes};
+}
+
+void CellDeflate::add_written(std::size_t bytes) {
+  adler_ = adler32_update(adler_, {window() + end_, bytes});
+  end_ += bytes;
+  ahead_at_ = kNotAhead;  // it may now reach further
+  if (end_ >= kMaxMatch) code_up_to(end_ - kMaxMatch);
 }
 
 void CellDeflate::finish() {
@@ -374,9 +385,9 @@ void CellDeflate::code_up_to(std::size_t stop) {
   while (pos_ < stop) {
     Match match = ahead_at_ == pos_ ? ahead_ : longest_match(pos_);
     if (match.length >= kMinMatch && match.length < kLookAheadBelow && pos_ + 1 < end_) {
-      ahead_ = longest_match(pos_ + 1);
+      ahead_ = longest_match(pos_ + 1, match.length + 1);
       ahead_at_ = pos_ + 1;
-      if (ahead_.length > match.length + 1) match = {};
+      if (ahead_.length != 0) match = {};
     }
     if (match.length >= kMinMatch) {
       add_match(match);
@@ -416,13 +427,13 @@ inline void CellDeflate::Match::take_longer(const std::uint8_t* here, std::uint3
   if (longer != 0) *this = {longer, at_distance};
 }
 
-// The longest match at `at`: at the picture's distances, shortest first, then where its 4 bytes
-// were last seen, then where the 16 bytes at the next cell of the grid were. Of equal lengths
-// the first found is kept.
-CellDeflate::Match CellDeflate::longest_match(std::size_t at) {
+// The longest match at `at` longer than `longer_than` (none: length 0): at the picture's
+// distances, shortest first, then where its 4 bytes were last seen, then where the 16 bytes at
+// the next cell of the grid were. Of equal lengths the first found is kept.
+CellDeflate::Match CellDeflate::longest_match(std::size_t at, std::uint32_t longer_than) {
   const auto max_length = static_cast<std::uint32_t>(std::min<std::size_t>(kMaxMatch, end_ - at));
-  Match best;
-  if (max_length < kMinMatch) return best;
+  if (max_length < kMinMatch || max_length <= longer_than) return {};
+  Match best{longer_than, 0};
   const std::uint32_t last_seen = swap_last_seen(at);
   const std::uint8_t* here = window() + at;
   for (std::uint32_t same = same_slices(at); same != 0; same &= same - 1) {
@@ -434,7 +445,7 @@ CellDeflate::Match CellDeflate::longest_match(std::size_t at) {
     best.take_longer(here, last_seen, max_length);
   }
   try_cell_grid(at, max_length, best);
-  return best;
+  return best.distance != 0 ? best : Match{};
 }
 
 // The picture's distances at which the 4 bytes at `at` come back, as bit k for distances_[k]:

@@ -44,6 +44,10 @@ class CellDeflate {
 
   // Adds the next bytes of the data (scanlines, or any part of one).
   void add(std::span<const std::uint8_t> bytes);
+  // Or, without a copy: room in the window for the next `bytes` of the data, at most a
+  // scanline's, valid until the next call; once written there, add_written(bytes) adds them.
+  std::span<std::uint8_t> room_for(std::size_t bytes);
+  void add_written(std::size_t bytes);
   // Ends the stream: the last block and the Adler-32 of the data. Nothing is added after.
   void finish();
 
@@ -56,7 +60,7 @@ class CellDeflate {
   };
 
   void code_up_to(std::size_t stop);
-  Match longest_match(std::size_t at);
+  Match longest_match(std::size_t at, std::uint32_t longer_than = 0);
   std::uint32_t same_slices(std::size_t at) const;
   std::uint8_t* window();
   const std::uint8_t* window() const;
@@ -89,6 +93,8 @@ class CellDeflate {
   std::size_t grid_step_;  // bytes from one cell on the grid to the next (0: no grid)
   std::vector<std::uint32_t> to_next_cell_;  // by offset in a scanline: bytes to the next cell
   Sink sink_;
+  std::size_t most_room_;     // the most room_for may be asked
+  std::size_t window_bytes_;  // the window's size: the history, a match's reach and the room
 
   // The data, after room for reading back (see window()): the history, then what is not yet
   // coded.

@@ -108,7 +108,13 @@ class ImageData {
     chunk_.reserve(kIdatBytes);
   }
 
-  void add(const std::uint8_t* bytes, std::size_t size) { deflate_.add({bytes, size}); }
+  // Draws scanline `y` of `pixels`, after its filter byte, straight into the encoder's window.
+  void add_scanline(const PixelRows& pixels, std::size_t y) {
+    const std::span<std::uint8_t> line = deflate_.room_for(1 + pixels.scanline_bytes());
+    line[0] = kFilterNone;
+    pixels.scanline(y, line.data() + 1);
+    deflate_.add_written(line.size());
+  }
   void finish() {
     deflate_.finish();
     if (!chunk_.empty()) png_.chunk("IDAT", chunk_.data(), chunk_.size());
@@ -141,12 +147,7 @@ bool write_png(const PixelRows& pixels, std::FILE* out) {
   write_header(png, pixels);
   {
     ImageData data(png, geometry_of(pixels));
-    std::vector<std::uint8_t> line(1 + pixels.scanline_bytes());
-    for (std::size_t y = 0; y < pixels.height(); ++y) {
-      line[0] = kFilterNone;
-      pixels.scanline(y, line.data() + 1);
-      data.add(line.data(), line.size());
-    }
+    for (std::size_t y = 0; y < pixels.height(); ++y) data.add_scanline(pixels, y);
     data.finish();
   }
   png.chunk("IEND", nullptr, 0);
