@@ -24,8 +24,10 @@ namespace {
 // move to its start.
 constexpr std::size_t kWindowBytes = 128 * 1024;
 constexpr std::size_t kReach = 32768;
-// A match compares 8 bytes at a time and may read this far past the end of the data.
+// A match compares 16 bytes at a time and may read this far past the end of the data.
 constexpr std::size_t kReadPast = 16;
+// The bytes of a candidate compared first, all at once.
+constexpr std::uint32_t kProbeBytes = 16;
 constexpr std::uint32_t kMinMatch = 4;
 constexpr std::uint32_t kMaxMatch = 258;
 // A block's tokens: the colours, shades and shifts of a picture change from one part of it to
@@ -115,9 +117,9 @@ std::uint32_t grid_hash(const std::uint8_t* at) {
 // How far the bytes at `here` repeat those at `there`, of which the first kMinMatch are known
 // to, up to `max_length`.
 std::uint32_t match_length(const std::uint8_t* here, const std::uint8_t* there,
-                           std::uint32_t max_length) {
+                           std::uint32_t max_length, std::uint32_t known = kMinMatch) {
 #if defined(__SSE2__)
-  for (std::uint32_t length = kMinMatch; length < max_length; length += 16) {
+  for (std::uint32_t length = known; length < max_length; length += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here + length));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(there + length));
     const auto differ =
@@ -127,7 +129,7 @@ std::uint32_t match_length(const std::uint8_t* here, const std::uint8_t* there,
     }
   }
 #else
-  for (std::uint32_t length = kMinMatch; length < max_length; length += 8) {
+  for (std::uint32_t length = known; length < max_length; length += 8) {
     const std::uint64_t differ = load64(here + length) ^ load64(there + length);
     if (differ != 0) {
       const auto same = static_cast<std::uint32_t>(std::countr_zero(differ) / 8);
@@ -136,6 +138,21 @@ std::uint32_t match_length(const std::uint8_t* here, const std::uint8_t* there,
   }
 #endif
   return max_length;
+}
+
+// How many of the kProbeBytes bytes at `here` repeat those at `there`, counted without a branch.
+std::uint32_t probe_length(const std::uint8_t* here, const std::uint8_t* there) {
+#if defined(__SSE2__)
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(there));
+  const auto same = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+  return static_cast<std::uint32_t>(std::countr_one(same));
+#else
+  const std::uint64_t low = load64(here) ^ load64(there);
+  const std::uint64_t high = load64(here + 8) ^ load64(there + 8);
+  if (low != 0) return static_cast<std::uint32_t>(std::countr_zero(low) / 8);
+  return high == 0 ? 16 : 8 + static_cast<std::uint32_t>(std::countr_zero(high) / 8);
+#endif
 }
 
 // The length of the match at `distance` if it is longer than `best_length`, else 0.
@@ -427,6 +444,22 @@ inline void CellDeflate::Match::take_longer(const std::uint8_t* here, std::uint3
   if (longer != 0) *this = {longer, at_distance};
 }
 
+// As take_longer, for a distance at which the first 4 bytes are known to repeat: a short match is
+// measured and taken without a branch on either, which are hard to foretell; only a match of
+// more than kProbeBytes that may be longer than this one is followed on.
+inline void CellDeflate::Match::take_if_longer(const std::uint8_t* here, std::uint32_t at_distance,
+                                               std::uint32_t max_length) {
+  const std::uint8_t* there = here - at_distance;
+  std::uint32_t found = std::min(probe_length(here, there), max_length);
+  if (found == kProbeBytes && max_length > kProbeBytes &&
+      (length < kProbeBytes || load32(there + length - 3) == load32(here + length - 3))) {
+    found = match_length(here, there, max_length, kProbeBytes);
+  }
+  const bool longer = found > length;
+  length = longer ? found : length;
+  distance = longer ? at_distance : distance;
+}
+
 // The longest match at `at` longer than `longer_than` (none: length 0): at the picture's
 // distances, shortest first, then where its 4 bytes were last seen, then where the 16 bytes at
 // the next cell of the grid were. Of equal lengths the first found is kept.
@@ -437,8 +470,8 @@ CellDeflate::Match CellDeflate::longest_match(std::size_t at, std::uint32_t long
   const std::uint32_t last_seen = swap_last_seen(at);
   const std::uint8_t* here = window() + at;
   for (std::uint32_t same = same_slices(at); same != 0; same &= same - 1) {
-    best.take_longer(here, distances_[static_cast<std::size_t>(std::countr_zero(same))],
-                     max_length);
+    best.take_if_longer(here, distances_[static_cast<std::size_t>(std::countr_zero(same))],
+                        max_length);
     if (best.length == max_length) return best;
   }
   if (last_seen != 0 && last_seen <= kReach && last_seen <= at) {
