@@ -155,20 +155,6 @@ std::uint32_t probe_length(const std::uint8_t* here, const std::uint8_t* there) 
 #endif
 }
 
-// The length of the match at `distance` if it is longer than `best_length`, else 0.
-std::uint32_t longer_match(const std::uint8_t* here, std::uint32_t distance,
-                           std::uint32_t max_length, std::uint32_t best_length) {
-  const std::uint8_t* there = here - distance;
-  if (load32(there) != load32(here)) return 0;
-  // Longer only if the bytes up to one past the best match are the same too.
-  if (best_length >= kMinMatch &&
-      load32(there + best_length - 3) != load32(here + best_length - 3)) {
-    return 0;
-  }
-  const std::uint32_t length = match_length(here, there, max_length);
-  return length > best_length ? length : 0;
-}
-
 // Token: a literal byte, or a match's distance (bits 16 up) and length (below).
 constexpr std::uint32_t literal_token(std::uint8_t byte) {
   return byte;
@@ -438,19 +424,14 @@ void CellDeflate::advance(std::size_t bytes) {
   while (pos_line_offset_ >= line_bytes_) pos_line_offset_ -= line_bytes_;
 }
 
+// Becomes the match at `at_distance` from `here` if that one is longer. A short match is measured
+// and taken without a branch on either, which are hard to foretell; only a match of more than
+// kProbeBytes that may be longer than this one is followed on.
 inline void CellDeflate::Match::take_longer(const std::uint8_t* here, std::uint32_t at_distance,
                                             std::uint32_t max_length) {
-  const std::uint32_t longer = longer_match(here, at_distance, max_length, length);
-  if (longer != 0) *this = {longer, at_distance};
-}
-
-// As take_longer, for a distance at which the first 4 bytes are known to repeat: a short match is
-// measured and taken without a branch on either, which are hard to foretell; only a match of
-// more than kProbeBytes that may be longer than this one is followed on.
-inline void CellDeflate::Match::take_if_longer(const std::uint8_t* here, std::uint32_t at_distance,
-                                               std::uint32_t max_length) {
   const std::uint8_t* there = here - at_distance;
   std::uint32_t found = std::min(probe_length(here, there), max_length);
+  found = found >= kMinMatch ? found : 0;
   if (found == kProbeBytes && max_length > kProbeBytes &&
       (length < kProbeBytes || load32(there + length - 3) == load32(here + length - 3))) {
     found = match_length(here, there, max_length, kProbeBytes);
@@ -470,8 +451,8 @@ CellDeflate::Match CellDeflate::longest_match(std::size_t at, std::uint32_t long
   const std::uint32_t last_seen = swap_last_seen(at);
   const std::uint8_t* here = window() + at;
   for (std::uint32_t same = same_slices(at); same != 0; same &= same - 1) {
-    best.take_if_longer(here, distances_[static_cast<std::size_t>(std::countr_zero(same))],
-                        max_length);
+    best.take_longer(here, distances_[static_cast<std::size_t>(std::countr_zero(same))],
+                     max_length);
     if (best.length == max_length) return best;
   }
   if (last_seen != 0 && last_seen <= kReach && last_seen <= at) {

@@ -57,8 +57,6 @@ class CellDeflate {
     std::uint32_t distance = 0;
     // Becomes the match at `at_distance` from `here` if that one is longer.
     void take_longer(const std::uint8_t* here, std::uint32_t at_distance, std::uint32_t max_length);
-    void take_if_longer(const std::uint8_t* here, std::uint32_t at_distance,
-                        std::uint32_t max_length);
   };
 
   void code_up_to(std::size_t stop);
