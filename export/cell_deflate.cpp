@@ -47,6 +47,10 @@ constexpr std::uint32_t kNowhere = 0u - 2 * static_cast<std::uint32_t>(kReach);
 // A match shorter than this is given up when the next byte starts a longer one.
 constexpr std::uint32_t kLookAheadBelow = 32;
 constexpr std::size_t kNotAhead = std::numeric_limits<std::size_t>::max();
+// The most bytes a token takes in a block (a match: 15 + 5 bits of length, 15 + 13 of
+// distance), and a block's header and end.
+constexpr std::size_t kMostTokenBytes = 6;
+constexpr std::size_t kMostHeaderBytes = 1024;
 
 // The alphabets of a block: literals, the end of the block and 29 length symbols; 30 distance
 // symbols; 19 code-length symbols.
@@ -347,6 +351,7 @@ CellDeflate::CellDeflate(const CellGeometry& geometry, Sink sink)
   tokens_.reserve(kBlockMostTokens);
   if (grid_step_ != 0) to_next_cell_ = bytes_to_next_cell(line_bytes_, grid_step_);
   // The zlib header: deflate with a 32 KiB window, made with a fast search; no dictionary.
+  make_room(2);
   put_bits(0x78 | 0x5E << 8, 16);
 }
 
@@ -375,9 +380,10 @@ void CellDeflate::finish() {
   code_up_to(end_);
   take_in_part();
   write_block(true, tokens_.size());
+  make_room(5);
   align_to_byte();
   for (int shift = 24; shift >= 0; shift -= 8) {
-    out_.push_back(static_cast<std::uint8_t>(adler_ >> shift));
+    out_[out_used_++] = static_cast<std::uint8_t>(adler_ >> shift);
   }
   hand_over();
 }
@@ -599,6 +605,7 @@ void CellDeflate::write_block(bool last, std::size_t count) {
   const DynamicHeader header(literal_lengths, distance_lengths);
   const std::uint64_t dynamic_bits = header.bits() + coded_bits(literal_freqs_, literal_lengths) +
                                      coded_bits(distance_freqs_, distance_lengths);
+  make_room(count * kMostTokenBytes + kMostHeaderBytes);
   put_bits(last ? 1 : 0, 1);
   if (fixed_code_bits(literal_freqs_, distance_freqs_) <= dynamic_bits) {
     put_bits(1, 2);
@@ -659,32 +666,43 @@ void CellDeflate::write_tokens(std::span<const std::uint32_t> tokens,
   put_bits(literal_codes[kEndOfBlock], literal_lengths[kEndOfBlock]);
 }
 
-// Appends `count` bits (at most 32), lowest first.
-void CellDeflate::put_bits(std::uint32_t value, int count) {
-  bit_buffer_ |= std::uint64_t{value} << bit_count_;
-  bit_count_ += count;
-  if (bit_count_ >= 32) {
-    for (int byte = 0; byte < 4; ++byte) {
-      out_.push_back(static_cast<std::uint8_t>(bit_buffer_ >> 8 * byte));
-    }
-    bit_buffer_ >>= 32;
-    bit_count_ -= 32;
+// Makes room in out_ for `bytes` more bytes, and the 8 that put_bits stores at once.
+void CellDeflate::make_room(std::size_t bytes) {
+  if (out_.size() < out_used_ + bytes + sizeof bit_buffer_) {
+    out_.resize(out_used_ + bytes + sizeof bit_buffer_);
   }
 }
 
-void CellDeflate::align_to_byte() {
-  for (; bit_count_ > 0; bit_count_ -= 8) {
-    out_.push_back(static_cast<std::uint8_t>(bit_buffer_));
-    bit_buffer_ >>= 8;
+// Appends `count` bits (at most 32), lowest first, into the room made for them: the whole
+// buffer is stored each time and the whole bytes in it are kept, without a branch.
+void CellDeflate::put_bits(std::uint32_t value, int count) {
+  bit_buffer_ |= std::uint64_t{value} << bit_count_;
+  bit_count_ += count;
+  std::uint8_t* at = out_.data() + out_used_;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &bit_buffer_, sizeof bit_buffer_);
+  } else {
+    for (std::size_t byte = 0; byte < sizeof bit_buffer_; ++byte) {
+      at[byte] = static_cast<std::uint8_t>(bit_buffer_ >> 8 * byte);
+    }
   }
+  const int whole_bytes = bit_count_ / 8;
+  out_used_ += static_cast<std::size_t>(whole_bytes);
+  bit_buffer_ >>= 8 * whole_bytes;
+  bit_count_ -= 8 * whole_bytes;
+}
+
+// Ends the last byte; fewer than 8 bits are ever held.
+void CellDeflate::align_to_byte() {
+  if (bit_count_ > 0) out_[out_used_++] = static_cast<std::uint8_t>(bit_buffer_);
   bit_buffer_ = 0;
   bit_count_ = 0;
 }
 
 void CellDeflate::hand_over() {
-  if (out_.empty()) return;
-  sink_(out_);
-  out_.clear();
+  if (out_used_ == 0) return;
+  sink_(std::span(out_).first(out_used_));
+  out_used_ = 0;
 }
 
 }  // namespace kib

@@ -84,6 +84,7 @@ class CellDeflate {
   void write_tokens(std::span<const std::uint32_t> tokens,
                     std::span<const std::uint8_t> literal_lengths,
                     std::span<const std::uint8_t> distance_lengths);
+  void make_room(std::size_t bytes);
   void put_bits(std::uint32_t value, int count);
   void align_to_byte();
   void hand_over();
@@ -120,8 +121,9 @@ class CellDeflate {
   std::vector<std::uint32_t> part_literal_freqs_;
   std::vector<std::uint32_t> part_distance_freqs_;
 
-  std::vector<std::uint8_t> out_;  // bytes written since the last call of the sink
-  std::uint64_t bit_buffer_ = 0;
+  std::vector<std::uint8_t> out_;  // bytes written since the last call of the sink, and room
+  std::size_t out_used_ = 0;       // how many of out_ are written
+  std::uint64_t bit_buffer_ = 0;   // bits not yet whole bytes, fewer than 8
   int bit_count_ = 0;
   std::uint32_t adler_;
 };
