@@ -35,7 +35,7 @@ constexpr std::uint32_t kMaxMatch = 258;
 // kPartTokens at a time, and a part that its own code, with the header it sends (reckoned at
 // kHeaderBits), codes in fewer bits than the block's would ends the block before it. A block
 // ends at kBlockMostTokens in any case.
-constexpr std::size_t kPartTokens = 512;
+constexpr std::size_t kPartTokens = 256;
 constexpr std::size_t kBlockMostTokens = 32768;
 constexpr double kHeaderBits = 400;
 // The cell grid's memory: a slot for each hash of 16 bytes.
@@ -447,20 +447,30 @@ inline void CellDeflate::Match::take_longer(const std::uint8_t* here, std::uint3
   distance = longer ? at_distance : distance;
 }
 
-// The longest match at `at` longer than `longer_than` (none: length 0): at the picture's
-// distances, shortest first, then where its 4 bytes were last seen, then where the 16 bytes at
-// the next cell of the grid were. Of equal lengths the first found is kept.
+// The longest match at `at` longer than `longer_than` (none: length 0). A picture is mostly long
+// runs of one repeat, so the last match's distance is tried first and taken when it repeats as
+// far as a match may reach. Else the picture's distances, shortest first, then where its 4 bytes
+// were last seen, then where the 16 bytes at the next cell of the grid were; of equal lengths
+// the first found is kept. One byte ahead (`longer_than` given) only the picture's distances
+// are tried: a longer match there is mostly one of them, and the stream comes out smaller for
+// leaving the others to the search at the next byte.
 CellDeflate::Match CellDeflate::longest_match(std::size_t at, std::uint32_t longer_than) {
   const auto max_length = static_cast<std::uint32_t>(std::min<std::size_t>(kMaxMatch, end_ - at));
   if (max_length < kMinMatch || max_length <= longer_than) return {};
-  Match best{longer_than, 0};
   const std::uint32_t last_seen = swap_last_seen(at);
   const std::uint8_t* here = window() + at;
+  if (longer_than == 0 && last_distance_ != 0 && last_distance_ <= window_start_ + at) {
+    Match again;
+    again.take_longer(here, last_distance_, max_length);
+    if (again.length == max_length) return again;
+  }
+  Match best{longer_than, 0};
   for (std::uint32_t same = same_slices(at); same != 0; same &= same - 1) {
     best.take_longer(here, distances_[static_cast<std::size_t>(std::countr_zero(same))],
                      max_length);
     if (best.length == max_length) return best;
   }
+  if (longer_than != 0) return best.distance != 0 ? best : Match{};
   if (last_seen != 0 && last_seen <= kReach && last_seen <= at) {
     best.take_longer(here, last_seen, max_length);
   }
@@ -588,6 +598,7 @@ void CellDeflate::add_literal(std::uint8_t byte) {
 }
 
 void CellDeflate::add_match(Match match) {
+  last_distance_ = match.distance;
   tokens_.push_back(match_token(match.length, match.distance));
   ++part_literal_freqs_[kEndOfBlock + 1 + kLengthSymbol[match.length]];
   ++part_distance_freqs_[distance_symbol(match.distance)];

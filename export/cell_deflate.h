@@ -6,11 +6,11 @@
 // the cell to the left, the scanline above (or the one a scale repeats), the glyph row two
 // scanlines above (the shade patterns), and the same glyph row of the text row above; the glyph
 // rows above also a cell to either side, where shades and bands move across the picture. The
-// encoder tries those distances first, shortest first, then the last place on the cell grid
-// where the next 16 bytes were seen (which finds rows shifted by whole cells); it takes the
-// longest match, and looks one byte ahead for a longer one. Matches are coded in dynamic Huffman
-// blocks that end where the next 512 tokens are better coded apart. Only a bounded window of
-// the stream is held.
+// encoder tries the last match's distance first, then those distances, shortest first, then the
+// last place on the cell grid where the next 16 bytes were seen (which finds rows shifted by
+// whole cells); it takes the longest match, and looks one byte ahead for a longer one at the
+// picture's distances. Matches are coded in dynamic Huffman blocks that end where the next 256
+// tokens are better coded apart. Only a bounded window of the stream is held.
 #pragma once
 
 #include <cstddef>
@@ -106,6 +106,7 @@ class CellDeflate {
   std::size_t pos_line_offset_ = 0;  // where pos_ lies in its scanline
   Match ahead_;                      // the match found one byte ahead, at ahead_at_
   std::size_t ahead_at_ = 0;
+  std::uint32_t last_distance_ = 0;  // the last match's distance
   // By hash of the 4 bytes at a position where a search started: that position, the latest.
   std::vector<std::uint32_t> slice_seen_;
   // By hash of the 16 bytes at a cell of the grid: where in the data (low 32 bits) they were
