@@ -229,18 +229,10 @@ std::uint64_t coded_bits(std::span<const std::uint32_t> freqs,
   return bits;
 }
 
-// The bits that symbols of the frequencies `freqs` plus `more` (if given) take under a code
-// that gives each the length its frequency calls for, without the extra bits.
-double ideal_bits(std::span<const std::uint32_t> freqs, std::span<const std::uint32_t> more) {
-  double total = 0;
-  double weighted_logs = 0;
-  for (std::size_t s = 0; s < freqs.size(); ++s) {
-    const std::uint32_t freq = freqs[s] + (more.empty() ? 0 : more[s]);
-    if (freq == 0) continue;
-    total += freq;
-    weighted_logs += freq * std::log2(static_cast<double>(freq));
-  }
-  return total == 0 ? 0 : total * std::log2(total) - weighted_logs;
+// A symbol's share of the bits its frequency calls for: f log2 f (0 for none), of which
+// T log2 T - the sum over an alphabet's symbols is the bits of T symbols without extra bits.
+double weighted_log(std::uint64_t freq) {
+  return freq == 0 ? 0 : static_cast<double>(freq) * std::log2(static_cast<double>(freq));
 }
 
 // For each offset in a scanline, how far the next cell of the grid is: the cells start after the
@@ -567,7 +559,10 @@ void CellDeflate::keep_history() {
 // Ends the block before the part just gathered where the part is better coded apart; then
 // takes the part into the block.
 void CellDeflate::end_part() {
-  if (part_start_ != 0 && coded_apart_smaller()) write_block(false, part_start_);
+  const PartLogs logs = part_logs();
+  const bool apart = part_start_ != 0 && coded_apart_smaller(logs);
+  if (apart) write_block(false, part_start_);
+  block_logs_ = apart ? logs.part : logs.together;
   take_in_part();
   if (tokens_.size() >= kBlockMostTokens) write_block(false, tokens_.size());
 }
@@ -580,15 +575,37 @@ void CellDeflate::take_in_part() {
   std::fill(part_literal_freqs_.begin(), part_literal_freqs_.end(), 0);
   std::fill(part_distance_freqs_.begin(), part_distance_freqs_.end(), 0);
   part_start_ = tokens_.size();
+  block_matches_ += part_matches_;
+  part_matches_ = 0;
+}
+
+// The sums of weighted_log over the symbols of the block with the part, and of the part alone:
+// only the symbols the part holds change the block's.
+CellDeflate::PartLogs CellDeflate::part_logs() const {
+  PartLogs logs{block_logs_, 0};
+  const auto add = [&logs](std::span<const std::uint32_t> block,
+                           std::span<const std::uint32_t> part) {
+    for (std::size_t s = 0; s < part.size(); ++s) {
+      if (part[s] == 0) continue;
+      logs.together += weighted_log(std::uint64_t{block[s]} + part[s]) - weighted_log(block[s]);
+      logs.part += weighted_log(part[s]);
+    }
+  };
+  add(literal_freqs_, part_literal_freqs_);
+  add(distance_freqs_, part_distance_freqs_);
+  return logs;
 }
 
 // Whether the block so far and the part, each with a code of its own, take fewer bits than
-// both with one code; the bits of each reckoned from the symbols' frequencies alone.
-bool CellDeflate::coded_apart_smaller() const {
-  const double together = ideal_bits(literal_freqs_, part_literal_freqs_) +
-                          ideal_bits(distance_freqs_, part_distance_freqs_);
-  const double block = ideal_bits(literal_freqs_, {}) + ideal_bits(distance_freqs_, {});
-  const double part = ideal_bits(part_literal_freqs_, {}) + ideal_bits(part_distance_freqs_, {});
+// both with one code; the bits of each reckoned from the symbols' frequencies alone. Of the
+// literal and length alphabet there are as many symbols as tokens; of the distances, as many
+// as matches.
+bool CellDeflate::coded_apart_smaller(const PartLogs& logs) const {
+  const std::uint64_t part_tokens = tokens_.size() - part_start_;
+  const double together = weighted_log(part_start_ + part_tokens) +
+                          weighted_log(block_matches_ + part_matches_) - logs.together;
+  const double block = weighted_log(part_start_) + weighted_log(block_matches_) - block_logs_;
+  const double part = weighted_log(part_tokens) + weighted_log(part_matches_) - logs.part;
   return block + part + kHeaderBits < together;
 }
 
@@ -598,6 +615,7 @@ void CellDeflate::add_literal(std::uint8_t byte) {
 }
 
 void CellDeflate::add_match(Match match) {
+  ++part_matches_;
   last_distance_ = match.distance;
   tokens_.push_back(match_token(match.length, match.distance));
   ++part_literal_freqs_[kEndOfBlock + 1 + kLengthSymbol[match.length]];
@@ -632,6 +650,8 @@ void CellDeflate::write_block(bool last, std::size_t count) {
   part_start_ -= count;
   std::fill(literal_freqs_.begin(), literal_freqs_.end(), 0);
   std::fill(distance_freqs_.begin(), distance_freqs_.end(), 0);
+  block_matches_ = 0;
+  block_logs_ = 0;
   hand_over();
 }
 

@@ -72,9 +72,15 @@ class CellDeflate {
   std::uint32_t grid_slot(std::size_t at) const;
   void advance(std::size_t bytes);
   void keep_history();
+  // Sums of f log2 f over symbol frequencies f: of the block with the part, of the part alone.
+  struct PartLogs {
+    double together;
+    double part;
+  };
   void end_part();
   void take_in_part();
-  bool coded_apart_smaller() const;
+  PartLogs part_logs() const;
+  bool coded_apart_smaller(const PartLogs& logs) const;
   void add_literal(std::uint8_t byte);
   void add_match(Match match);
   struct DynamicHeader;
@@ -119,6 +125,9 @@ class CellDeflate {
   std::vector<std::uint32_t> literal_freqs_;
   std::vector<std::uint32_t> distance_freqs_;
   std::size_t part_start_ = 0;
+  std::uint64_t block_matches_ = 0;  // the matches among the block's tokens
+  std::uint64_t part_matches_ = 0;   // and among the part's
+  double block_logs_ = 0;            // the sum of f log2 f over the block's frequencies
   std::vector<std::uint32_t> part_literal_freqs_;
   std::vector<std::uint32_t> part_distance_freqs_;
 
