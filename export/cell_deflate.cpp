@@ -331,7 +331,9 @@ CellDeflate::CellDeflate(const CellGeometry& geometry, Sink sink)
       sink_(std::move(sink)),
       most_room_(std::max(kWindowBytes - kReach - kMaxMatch, geometry.line_bytes)),
       window_bytes_(kReach + kMaxMatch + most_room_),
-      window_(kReach + window_bytes_ + kReadPast),
+      // Left unset, so that the pages of the window a small picture never reaches are never
+      // touched; what is read before the data's start and past its end is zeroed below.
+      window_(new std::uint8_t[kReach + window_bytes_ + kReadPast]),
       ahead_at_(kNotAhead),
       slice_seen_(std::size_t{1} << kSliceHashBits, kNowhere),
       grid_seen_(std::size_t{1} << kGridHashBits, kNowhere),
@@ -340,6 +342,7 @@ CellDeflate::CellDeflate(const CellGeometry& geometry, Sink sink)
       part_literal_freqs_(kLiteralSymbols),
       part_distance_freqs_(kDistanceSymbols),
       adler_(kAdlerStart) {
+  std::fill_n(window_.get(), kReach + kReadPast, std::uint8_t{0});
   tokens_.reserve(kBlockMostTokens);
   if (grid_step_ != 0) to_next_cell_ = bytes_to_next_cell(line_bytes_, grid_step_);
   // The zlib header: deflate with a 32 KiB window, made with a fast search; no dictionary.
@@ -364,7 +367,8 @@ std::span<std::uint8_t> CellDeflate::room_for(std::size_t bytes) {
 void CellDeflate::add_written(std::size_t bytes) {
   adler_ = adler32_update(adler_, {window() + end_, bytes});
   end_ += bytes;
-  ahead_at_ = kNotAhead;  // it may now reach further
+  std::fill_n(window() + end_, kReadPast, std::uint8_t{0});  // a match may read as far
+  ahead_at_ = kNotAhead;                                     // it may now reach further
   if (end_ >= kMaxMatch) code_up_to(end_ - kMaxMatch);
 }
 
@@ -409,10 +413,10 @@ void CellDeflate::code_up_to(std::size_t stop) {
 // The data, from the start of the window; kReach bytes before it are there to be read, so that
 // a distance may be tried before it is known to reach no further back than the data's start.
 std::uint8_t* CellDeflate::window() {
-  return window_.data() + kReach;
+  return window_.get() + kReach;
 }
 const std::uint8_t* CellDeflate::window() const {
-  return window_.data() + kReach;
+  return window_.get() + kReach;
 }
 
 void CellDeflate::advance(std::size_t bytes) {

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -105,7 +106,7 @@ class CellDeflate {
 
   // The data, after room for reading back (see window()): the history, then what is not yet
   // coded.
-  std::vector<std::uint8_t> window_;
+  std::unique_ptr<std::uint8_t[]> window_;
   std::uint64_t window_start_ = 0;   // where the window starts in the data
   std::size_t pos_ = 0;              // the first byte not yet coded
   std::size_t end_ = 0;              // the end of the data in the window
