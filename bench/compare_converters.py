@@ -8,7 +8,10 @@ usage: bench/compare_converters.py ART_DIR [BUILD_DIR] [--before OTHER_BUILD_DIR
 Each file is converted by one process of each tool, the two taking turns so that both see the
 same load on the machine, both with their defaults: 80 columns of 8-pixel cells in the VGA font.
 With --before, the kibrender of another build (an older commit, say) takes its turn too, and
-its figures and ratios are printed beside the others: a change measured in one run.
+its figures and ratios are printed beside the others: a change measured in one run. A process
+started just after ansilove's costs more (its caches are cold), so the two kibrenders take
+turns at coming first after it; their ratios to ansilove are then a little lower than in a run
+without --before.
 Prints the total CPU time (user + system, from wait4's rusage) and the total bytes of the PNG
 images of each, and their ratios, and how many of the images differ in size, which would make
 the bytes of different pictures compared; then the wall time of
@@ -86,12 +89,14 @@ def main():
         for folder in (ours, theirs, earlier):
             folder.mkdir()
         cpu_ours = cpu_theirs = cpu_before = 0.0
-        for f in files:
+        for k, f in enumerate(files):
+            if before and k % 2 == 1:
+                cpu_before += run([before, "--png", "-o", str(earlier / (f.name + ".png")), str(f)])
             cpu_ours += run([kibrender, "--png", "-o", str(ours / (f.name + ".png")), str(f)])
+            if before and k % 2 == 0:
+                cpu_before += run([before, "--png", "-o", str(earlier / (f.name + ".png")), str(f)])
             if ansilove:
                 cpu_theirs += run([ansilove, "-q", "-o", str(theirs / (f.name + ".png")), str(f)])
-            if before:
-                cpu_before += run([before, "--png", "-o", str(earlier / (f.name + ".png")), str(f)])
         bytes_ours = total_bytes(ours)
         bytes_before = total_bytes(earlier)
         print(f"{len(files)} files, one process per file")
