@@ -187,9 +187,6 @@ extern "C" void remove_temporary_and_exit(int signal) {
   if (const OneTemporaryFile* temporary = guarded_temporary.load(); temporary != nullptr) {
     temporary->remove_now();
   }
-  if (isatty(STDERR_FILENO) == 1) {
-    [[maybe_unused]] const ssize_t ended_progress_line = write(STDERR_FILENO, "\n", 1);
-  }
   _exit(128 + signal);
 }
 
@@ -210,7 +207,8 @@ class SignalsHeld {
 
 }  // namespace
 
-OneTemporaryFile::OneTemporaryFile() : signals_(ending_signals()) {
+OneTemporaryFile::OneTemporaryFile()
+    : stderr_is_terminal_(isatty(STDERR_FILENO) == 1), signals_(ending_signals()) {
   guarded_temporary.store(this);
   struct sigaction handler {};
   handler.sa_handler = remove_temporary_and_exit;
@@ -234,6 +232,9 @@ OneTemporaryFile::~OneTemporaryFile() {
 
 void OneTemporaryFile::remove_now() const {
   if (present_ != 0) unlink(path_.data());
+  if (stderr_is_terminal_) {
+    [[maybe_unused]] const ssize_t ended_progress_line = write(STDERR_FILENO, "\n", 1);
+  }
 }
 
 OneTemporaryFile::Created OneTemporaryFile::create(const std::string& folder) {

@@ -79,7 +79,9 @@ class OneTemporaryFile {
   std::string write_whole(const std::string& folder, const std::string& final_path, mode_t mode,
                           const std::function<bool(std::FILE*)>& write);
 
-  // For the signal handler: removes the temporary file if there is one.
+  // For the signal handler: removes the temporary file if there is one, and ends the line on
+  // standard error when that is a terminal (found beforehand: the handler calls only write and
+  // unlink).
   void remove_now() const;
 
  private:
@@ -99,6 +101,7 @@ class OneTemporaryFile {
   // while either changes.
   std::array<char, PATH_MAX + 32> path_{};
   volatile sig_atomic_t present_ = 0;
+  bool stderr_is_terminal_;
   sigset_t signals_;
   std::array<struct sigaction, 3> previous_{};
 };
