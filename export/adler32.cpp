@@ -8,7 +8,9 @@
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GLIBC__)
+// AVX2 where glibc tells whether the processor has it, from what it found at start-up (no
+// cpuid of our own); its header is C that only GCC's C++ takes.
+#if defined(__x86_64__) && defined(__GLIBC__) && !defined(__clang__)
 #include <sys/platform/x86.h>
 #define KIB_ADLER_AVX2 1
 #endif
@@ -99,7 +101,7 @@ bool wide_units_usable() {
 }  // namespace
 
 std::uint32_t adler32_update(std::uint32_t adler, std::span<const std::uint8_t> bytes,
-                             AdlerUnits units) {
+                             [[maybe_unused]] AdlerUnits units) {
 #if defined(__SSE2__)
   std::uint64_t first = adler & 0xFFFF;
   std::uint64_t second = adler >> 16;
@@ -123,7 +125,6 @@ std::uint32_t adler32_update(std::uint32_t adler, std::span<const std::uint8_t> 
   }
   return static_cast<std::uint32_t>((second % kModulus) << 16 | (first % kModulus));
 #else
-  static_cast<void>(units);
   return static_cast<std::uint32_t>(adler32_z(adler, bytes.data(), bytes.size()));
 #endif
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The Adler-32 checksum that ends a zlib stream, summed 32 bytes at a time where the processor
-// has AVX2, 16 where it has SSE2 (every x86-64), else by zlib.
+// has AVX2 (built with GCC against glibc), 16 where it has SSE2 (every x86-64), else by zlib.
 #pragma once
 
 #include <cstdint>
