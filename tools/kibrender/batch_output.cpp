@@ -96,7 +96,7 @@ void convert(const Destination& to, const Conversion& conversion, PackShelf* pac
   }
   const DrawnPicture drawn = draw_picture(
       std::make_unique<ArgumentFiles>(std::vector{conversion.source}, to.options.max_bytes, packs),
-      1, to.options.ice, to.options.columns);
+      1, to.options.ice, to.options.columns, extent_of(to.options));
   // A file stopped at the input cap is drawn to its end, but its picture is not whole.
   if (!drawn.drawn_to_end || !drawn.problems.empty()) {
     if (drawn.problems.empty()) {

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "console/screen.h"
 #include "options/command_line.h"
@@ -16,8 +18,9 @@ constexpr const char* kUsage =
     "usage: kibrender --bin|--state [--max-bytes N] [--columns N] FILE...\n"
     "       kibrender --sauce FILE...\n"
     "       kibrender --png [-o OUT.png | --outdir DIR [-j N]] [--font FILE] [--cell-width 8|9]\n"
-    "                 [--scale N] [--ice] [--max-bytes N] [--columns N] FILE...\n"
-    "       kibrender --utf8 [-o OUT | --outdir DIR [-j N]] [--colors 16|256] [--ice]\n"
+    "                 [--scale N] [--blink [on|off]] [--page] [--ice] [--max-bytes N]\n"
+    "                 [--columns N] FILE...\n"
+    "       kibrender --utf8 [-o OUT | --outdir DIR [-j N]] [--colors 16|256] [--page] [--ice]\n"
     "                 [--max-bytes N] [--columns N] FILE...\n"
     "       kibrender -h|--help | -V|--version\n";
 
@@ -69,11 +72,18 @@ constexpr const char* kHelp =
     "                  per core)\n"
     "  --ice           bit 7 of the attribute is a bright background, for files without a\n"
     "                  SAUCE record (a record says so itself)\n"
+    "  --page          the last page alone, all 25 rows of it at its width, none left out\n"
     "  --font FILE     (--png) a PSF1 or PSF2 font, gzipped or not, of glyphs 8 pixels wide\n"
     "                  and 1 to 32 high, for files without a font of their own\n"
     "  --cell-width N  (--png) cells of 8 or 9 pixels (default: 9 where the SAUCE record\n"
     "                  asks for the VGA's 9-pixel letter spacing, else 8)\n"
     "  --scale N       (--png) each pixel N x N times, 1 to 4\n"
+    "  --blink [on|off]  (--png) on, as --blink alone: an animated PNG of two frames,\n"
+    "                  blinking cells shown then hidden, 16/70 s each, as the VGA blinks\n"
+    "                  (its first frame is what a reader that does not animate shows; a\n"
+    "                  picture without blinking cells is an ordinary PNG); off, the default:\n"
+    "                  blinking cells in their visible phase. Only the word after --blink\n"
+    "                  that is on or off is its value: a FILE of that name is ./on or ./off\n"
     "  --colors N      (--utf8) 16 or 256 colours instead of 24-bit colour\n"
     "\n"
     "  -h, --help      show this text\n"
@@ -98,7 +108,30 @@ constexpr const char* kHelp =
 struct Words {
   std::array<bool, 5> modes{};  // --bin --state --sauce --png --utf8, in Mode's order
   std::string colors;
+  std::string blink;  // "on" or "off", or empty when not given
 };
+
+constexpr const char* kBlink = "--blink";
+
+// The words after the program's name, with "--blink on" and "--blink off" joined into one
+// word each, "--blink=on" and "--blink=off": --blink takes its value only when it is one of
+// those two words, and any other word after it (a FILE) stays a word of its own. Nothing after
+// "--" is joined.
+std::vector<std::string> with_blink_values_joined(int argc, const char* const* argv) {
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--") {
+      words.insert(words.end(), argv + i, argv + argc);
+      break;
+    }
+    const bool value_follows =
+        word == kBlink && i + 1 < argc &&
+        (std::string_view(argv[i + 1]) == "on" || std::string_view(argv[i + 1]) == "off");
+    words.push_back(value_follows ? word + "=" + argv[++i] : word);
+  }
+  return words;
+}
 
 constexpr std::array<const char*, 5> kModeNames = {"--bin", "--state", "--sauce", "--png",
                                                    "--utf8"};
@@ -134,6 +167,11 @@ void declare(CLI::App& app, Words& words, PictureOptions& picture) {
   of_pictures(app.add_option("--scale", picture.scale))
       ->transform(options::whole_number(1, 4))
       ->excludes(utf8);
+  of_pictures(app.add_flag(std::string(kBlink) + "{on}", words.blink))
+      ->disable_flag_override(false)
+      ->check(options::one_of({"on", "off"}))
+      ->excludes(utf8);
+  of_pictures(app.add_flag("--page", picture.page));
   of_pictures(app.add_option("--colors", words.colors))
       ->check(options::one_of({"16", "256"}))
       ->excludes(png);
@@ -175,13 +213,19 @@ Request read_command_line(int argc, const char* const* argv) {
   Words words;
   options::CommandLine command_line;
   declare(command_line.app(), words, request.options);
-  const options::Reading reading = command_line.read(argc, argv);
+  const std::vector<std::string> joined = with_blink_values_joined(argc, argv);
+  std::vector<const char*> joined_argv = {argc > 0 ? argv[0] : "kibrender"};
+  for (const std::string& word : joined) joined_argv.push_back(word.c_str());
+  const options::Reading reading =
+      command_line.read(static_cast<int>(joined_argv.size()), joined_argv.data());
   request.asked = reading.asked;
   request.fault = reading.fault;
   if (reading.asked != options::Asked::kRun) return request;
   request.mode = mode_of(words);
   request.options.format = request.mode == Mode::kUtf8 ? PictureFormat::kUtf8 : PictureFormat::kPng;
   request.options.depth = depth_named(words.colors);
+  request.options.blink = words.blink == "on";
+  request.options.blink = words.blink == "on";
   if (std::string missing = what_is_missing(request); !missing.empty()) {
     request.asked = options::Asked::kFault;
     request.fault = std::move(missing);

@@ -13,6 +13,7 @@
 #include "pixels/font_choice.h"
 #include "pixels/picture.h"
 #include "pixels/psf_font.h"
+#include "tools/kibrender/drawn_picture.h"
 #include "tools/kibrender/picture_options.h"
 
 namespace kibrender {
@@ -21,6 +22,11 @@ namespace kibrender {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+
+// How much of the last file --page asks for.
+inline PictureExtent extent_of(const PictureOptions& options) {
+  return options.page ? PictureExtent::kPage : PictureExtent::kWhole;
+}
 
 // Runs --png or --utf8 as `options` say; returns the exit code.
 int run_picture_outputs(const PictureOptions& options);

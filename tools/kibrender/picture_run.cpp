@@ -31,7 +31,7 @@ int write_last_picture(const PictureOptions& options, FontShelf* fonts) {
   if (!to_stdout) temporaries.emplace();
   const DrawnPicture drawn =
       draw_picture(std::make_unique<ArgumentFiles>(options.files, options.max_bytes),
-                   options.files.size(), options.ice, options.columns);
+                   options.files.size(), options.ice, options.columns, extent_of(options));
   say_if_cut(drawn.picture, options.files.back());
   for (const std::string& problem : drawn.problems) {
     std::fprintf(stderr, "kibrender: %s\n", problem.c_str());

@@ -70,7 +70,15 @@ bool write_png_output(const kib::Picture& picture, const kib::GlyphLook& look,
       kib::cell_width_for(
           look, options.cell_width != 0 ? std::optional(options.cell_width) : std::nullopt),
       options.scale};
-  return kib::write_png(kib::PixelRows(picture, *font, layout), out);
+  const kib::PixelRows shown(picture, *font, layout);
+  const std::optional<kib::TextRows> blinking =
+      options.blink ? kib::blinking_rows(picture) : std::nullopt;
+  if (!blinking) return kib::write_png(shown, out);
+  const kib::PixelRows hidden(picture, *font, layout, kib::BlinkPhase::kHidden);
+  const auto text_row_height = static_cast<std::size_t>(font->height * layout.scale);
+  return kib::write_two_frame_png(
+      shown, hidden, {blinking->first * text_row_height, blinking->end * text_row_height},
+      kib::kBlinkPhaseDelay, out);
 }
 
 }  // namespace kibrender
