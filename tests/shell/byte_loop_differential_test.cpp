@@ -38,6 +38,10 @@ class ChunkedFiles final : public DosFiles {
     return dos_error::kNone;
   }
   const SauceInfo* sauce_of(std::uint16_t) const override { return nullptr; }
+  void read_past_text_end(std::uint16_t) override {}  // these files have no text end
+  std::string_view name_of(std::uint16_t handle) const override {
+    return open_ != nullptr && handle == kHandle ? "CHUNKED.ANS" : "";
+  }
   DosError close(std::uint16_t handle) override {
     reclaim_read_ahead(handle);
     open_ = nullptr;

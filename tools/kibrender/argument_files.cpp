@@ -159,6 +159,11 @@ const SauceInfo* ArgumentFiles::sauce_of(std::uint16_t handle) const {
   return file != nullptr ? file->files->sauce_of(file->handle) : nullptr;
 }
 
+std::string_view ArgumentFiles::name_of(std::uint16_t handle) const {
+  const OpenFile* file = files_.find(handle);
+  return file != nullptr ? file->files->name_of(file->handle) : std::string_view();
+}
+
 DosError ArgumentFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer,
                                       std::uint16_t count, std::uint16_t& got) {
   got = 0;
@@ -199,6 +204,11 @@ DosError ArgumentFiles::fill_staging(OpenFile& file, std::uint16_t& filled) {
   }
   file.taken += filled;
   return error;
+}
+
+// The staged bytes come before the Ctrl-Z; the service's reads go on after it.
+void ArgumentFiles::read_past_text_end(std::uint16_t handle) {
+  if (OpenFile* file = files_.find(handle)) file->files->read_past_text_end(file->handle);
 }
 
 DosError ArgumentFiles::close(std::uint16_t handle) {

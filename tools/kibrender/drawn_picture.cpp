@@ -5,6 +5,7 @@
 
 #include "console/memory/memory_console.h"
 #include "console/pc/printable_text.h"
+#include "console/translate/translating_files.h"
 
 namespace kibrender {
 namespace {
@@ -13,9 +14,11 @@ namespace {
 // be left out and still leave the picture its full height.
 constexpr std::size_t kDepartedRowsKept = 2 * kib::kPictureMaxRows;
 
-bool ice_of(const kib::DosFiles& files, const kib::ViewFileRef& file, bool ice_without_sauce) {
-  const kib::SauceInfo* sauce = file.open ? files.sauce_of(file.handle) : nullptr;
-  return sauce != nullptr ? kib::sauce_wants_ice(sauce->record) : ice_without_sauce;
+// iCE colours as the drawing left bit 7 (a file's trailer or a picture's own mode asked for
+// them), or as asked for a file without a trailer.
+bool ice_of(kib::MemoryConsole& machine, const kib::ViewFileRef& file, bool ice_without_sauce) {
+  const kib::SauceInfo* sauce = file.open ? machine.files().sauce_of(file.handle) : nullptr;
+  return machine.bit7() == kib::Bit7::kBrightBackground || (sauce == nullptr && ice_without_sauce);
 }
 
 }  // namespace
@@ -38,7 +41,7 @@ DrawnPicture draw_picture(std::unique_ptr<ArgumentFiles> files, std::size_t file
   const ArgumentFiles& served = *files;
   kib::MemoryConsoleOptions options;
   options.departed_rows_kept = kDepartedRowsKept;
-  kib::MemoryConsole machine(options, std::move(files));
+  kib::MemoryConsole machine(options, std::make_unique<kib::TranslatingFiles>(std::move(files)));
   kib::Console console = machine.console();
   kib::ViewerState fields;
   fields.Columns = columns;
@@ -49,7 +52,7 @@ DrawnPicture draw_picture(std::unique_ptr<ArgumentFiles> files, std::size_t file
     machine.forget_departed_rows();
     kib::set_text(fields.FileName, std::to_string(index));
     kib::draw_file(*viewer);
-    ice = ice_of(machine.files(), viewer->ViewFile, ice_without_sauce);
+    ice = ice_of(machine, viewer->ViewFile, ice_without_sauce);
     kib::close_view_file(*viewer);
   }
   DrawnPicture drawn;
