@@ -430,6 +430,62 @@ TEST_F(KibrenderPicture, PageIsTheLastPageWithEveryRow) {
   EXPECT_EQ(wide_page.height, 400u);
 }
 
+// A BIN picture of two rows of 80 cells: every code, light grey on black, then a full row.
+std::string every_code_bin() {
+  std::string cells;
+  for (int code = 0; code < 160; ++code) cells += {static_cast<char>(code), '\x07'};
+  return cells;
+}
+
+std::string bin_with_sauce(const std::string& font_name, std::uint8_t flags) {
+  kib::test::SauceFields fields;
+  fields.data_type = 5;
+  fields.file_type = 40;  // 80 columns
+  fields.flags = flags;
+  fields.font = font_name;
+  return every_code_bin() + "\x1a" + kib::test::sauce_record(fields);
+}
+
+// The font order through the whole program: a SAUCE name console-data has a font of draws in
+// that font, --font beats it, the file's own font beats --font, and every other name is the
+// VGA font; the SAUCE record's letter spacing sets 9-pixel cells, which --cell-width overrides.
+TEST_F(KibrenderPicture, TheFontAndTheSpacingAreTheOnesTheFileAsksFor) {
+  const std::string cp850 = "/usr/share/consolefonts/cp850-8x16.psf.gz";
+  if (!fs::exists(cp850)) GTEST_SKIP() << "no console-data";
+  const auto png = [&](const std::string& name, const std::string& art,
+                       const std::string& options = "") {
+    const ProgramRun r = run("--png " + options + " " + file(name, art));
+    EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+    return r.out;
+  };
+  const std::string vga = png("none.bin", bin_with_sauce("", 0));
+  const std::string named = png("named.bin", bin_with_sauce("IBM VGA 850", 0));
+  EXPECT_NE(named, vga);
+  // cp850-8x16 has no Unicode table: given with --font, its glyph N draws code N too.
+  EXPECT_EQ(named, png("given.bin", bin_with_sauce("", 0), "--font " + cp850));
+  EXPECT_EQ(png("ibm.bin", bin_with_sauce("IBM VGA", 0)), vga);
+  for (const char* other : {"IBM VGA 852", "IBM VGA50", "Amiga Topaz 1", "ibm vga 850"}) {
+    EXPECT_EQ(png("other.bin", bin_with_sauce(other, 0)), vga) << other;
+  }
+  EXPECT_EQ(png("both.bin", bin_with_sauce("IBM VGA 850", 0), "--font " + font_),
+            png("test.bin", bin_with_sauce("", 0), "--font " + font_));
+  // An XBin's own font, 8 rows high: every glyph row 0x81, whatever --font says.
+  std::string xbin = std::string("XBIN\x1a") + '\x50' + '\0' + '\x01' + '\0' + '\x08' + '\x02';
+  xbin += std::string(256 * 8, '\x81');
+  for (int col = 0; col < 80; ++col) xbin += "A\x0f";
+  for (const std::string& options : {std::string(), "--font " + font_}) {
+    const Image own = decode_png(png("own.xb", xbin, options));
+    ASSERT_EQ(own.height, 8u) << options;
+    for (std::uint32_t y = 0; y < 8; ++y)
+      for (std::uint32_t x = 0; x < 8; ++x)
+        ASSERT_EQ(own.at(x, y), x == 0 || x == 7 ? 15 : 0) << options << " " << x << ", " << y;
+  }
+  const std::string nine = bin_with_sauce("", 0x04);  // letter spacing 2: 9 pixels
+  EXPECT_EQ(decode_png(png("nine.bin", nine)).width, 720u);
+  EXPECT_EQ(decode_png(png("nine.bin", nine, "--cell-width 8")).width, 640u);
+  EXPECT_EQ(decode_png(png("eight.bin", bin_with_sauce("", 0), "--cell-width 9")).width, 720u);
+}
+
 TEST_F(KibrenderPicture, ThePictureIsEveryRowThatLeftThePageThenThePageWithoutDarkRows) {
   std::string tall;
   for (int i = 1; i <= 700; ++i) tall += "row" + std::to_string(i) + "\r\n";
