@@ -73,7 +73,7 @@ struct Destination {
   mode_t mode;  // a file created there has, under the user's umask
   TemporaryFiles& temporaries;
   const PictureOptions& options;
-  FontShelf* fonts;  // --png's; null for --utf8
+  kib::FontShelf* fonts;  // --png's; null for --utf8
 };
 
 void write_picture(const Destination& to, const Conversion& conversion, const DrawnPicture& drawn,
@@ -178,7 +178,7 @@ void convert_job(const Batch& batch, BatchJob& job) {
 
 }  // namespace
 
-int convert_each(const PictureOptions& options, FontShelf* fonts) {
+int convert_each(const PictureOptions& options, kib::FontShelf* fonts) {
   TemporaryFiles temporaries;  // before any worker starts, so that every one blocks the signals
   const Destination to{options.outdir, created_file_mode(), temporaries, options, fonts};
   std::error_code error;
