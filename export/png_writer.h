@@ -33,7 +33,8 @@ struct ScanlineBand {
 
 // Writes an animated image (APNG) to `out` that shows `first`, then `second`, each for `delay`,
 // over and over. `first` is the image's default image, all that a reader that does not animate
-// shows. Of `second` only the scanlines of `band` are written, drawn over the first frame's.
+// shows. Of `second` only the scanlines of `band` are written (at least one), drawn over the
+// first frame's.
 // The two are phases of one picture, of one size, format and palette. False when writing
 // failed.
 bool write_two_frame_png(const PixelRows& first, const PixelRows& second, ScanlineBand band,
