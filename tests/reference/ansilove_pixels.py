@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """kibrender --png against ansilove, the converter art archives use, pixel for pixel.
 
-    ansilove_pixels.py KIBRENDER_PATH [--keep DIR] [--verbose]
+    ansilove_pixels.py KIBRENDER_PATH [--art DIR] [--keep DIR] [--verbose]
 
 Draws XBin, BIN and TundraDraw pictures made here (raw and compressed XBin
 with a palette and a font of their own, BIN 160 columns wide with and without
@@ -17,6 +17,14 @@ does not read from a file itself: the type, the width, iCE colours and the
 ninth pixel column.  It draws bit 7 of an XBin attribute as a bright
 background whatever the header says, so the XBin pictures here are all in
 non-blink mode.  Its 512-glyph mode and its blinking are not compared.
+
+With --art, the XBin, BIN and TundraDraw files found below DIR (by signature,
+SAUCE record or extension) are compared instead, ansilove given what their
+SAUCE records say.  kibrender leaves the dark rows at a picture's end out, and
+draws a picture narrower than 80 columns on a page of 80: where the two images
+differ in size, the common part is compared and the rest must be black.  XBin
+files in blink mode and with 512 glyphs, and BIN files without iCE with a
+blinking cell on background 0, are named and passed over.
 
 Prints one line a picture and the pixels compared; the exit status is 1 when
 a pixel differs (the first one is named), 77 when ansilove is not installed.
@@ -132,11 +140,15 @@ def sauce(data_type, file_type, tinfo1=0, tinfo2=0, flags=0, font=b""):
 
 
 def random_cells(rng, columns, rows, ice):
-    """Cells of every glyph and attribute, the last row never dark."""
+    """Cells of every glyph and attribute, the last row never dark. Without iCE, no attribute
+    is 80h to 8Fh: bit 7 blinks, and ansilove then draws background 8 as dark grey (it takes 8
+    from backgrounds above 8 only), where the VGA shows background 0."""
     cells = bytearray()
     for r in range(rows):
         for c in range(columns):
-            attribute = rng.randrange(256 if ice else 128)
+            attribute = rng.randrange(256)
+            while not ice and attribute >> 4 == 8:
+                attribute = rng.randrange(256)
             if r == rows - 1 and c == 0:
                 attribute |= 0x0F
                 glyph = 0xDB
@@ -351,32 +363,124 @@ def font_options(folder, verbose):
 
 # --- The comparison ------------------------------------------------------------------------
 
-def compare(kibrender, folder, picture, font, verbose):
-    name, data, our_options, their_options = picture
-    path = os.path.join(folder, name)
-    with open(path, "wb") as f:
-        f.write(data)
-    ours, theirs = path + ".kib.png", path + ".ansilove.png"
+# --- Files of real packs --------------------------------------------------------------------
+
+def sauce_fields(data):
+    """(data type, file type, TInfo1, flags) of the file's SAUCE record, or None."""
+    if len(data) < 128 or data[-128:-121] != b"SAUCE00":
+        return None
+    record = data[-128:]
+    return record[94], record[95], struct.unpack("<H", record[96:98])[0], record[105]
+
+
+def kind_of(path, data, record):
+    if data[:5] == b"XBIN\x1a":
+        return "xb"
+    if data[:9] == b"\x18TUNDRA24":
+        return "tnd"
+    if record is not None:
+        data_type, file_type = record[0], record[1]
+        if data_type == 6:
+            return "xb"
+        if data_type == 5:
+            return "bin"
+        if data_type == 1 and file_type == 8:
+            return "tnd"
+    return {".xb": "xb", ".bin": "bin", ".tnd": "tnd"}.get(os.path.splitext(path)[1].lower())
+
+
+def ansilove_options(kind, data, record):
+    """What ansilove is told of a file, as its SAUCE record says; None to pass it over, with
+    why."""
+    options = ["-t", kind]
+    text_flags = record is not None and record[0] in (1, 5)
+    if kind == "xb":
+        flags = data[10] if len(data) > 10 else 0
+        if flags & 0x10:
+            return None, "512 glyphs, which ansilove does not draw"
+        if not flags & XB_NONBLINK:
+            return None, "blink mode, which ansilove draws as bright backgrounds"
+        return options, None
+    ice = text_flags and record[3] & 0x01
+    if kind == "bin":
+        columns = 2 * record[1] if record is not None and record[0] == 5 and record[1] else 160
+        options += ["-c", str(columns)]
+        cells = data[:-129] if record is not None else data
+        if not ice and any(attribute >> 4 == 8 for attribute in cells[1::2]):
+            return None, "blinking cells on background 0, which ansilove draws on background 8"
+    else:
+        options += ["-c", str(record[2] if record is not None and record[2] else 80)]
+    if ice:
+        options.append("-i")
+    if text_flags and (record[3] >> 1 & 0x03) == 2:
+        options += ["-b", "9"]
+    return options, None
+
+
+def art_files(folder):
+    for root, _, names in os.walk(folder):
+        for name in sorted(names):
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                data = f.read()
+            record = sauce_fields(data)
+            kind = kind_of(path, data, record)
+            if kind is None:
+                continue
+            options, why_not = ansilove_options(kind, data, record)
+            yield os.path.relpath(path, folder), path, options, why_not
+
+
+# --- The comparison ------------------------------------------------------------------------
+
+def black_outside(width, height, pixels, common_width, common_height):
+    for y in range(height):
+        for x in range(common_width if y < common_height else 0, width):
+            if pixels[y * width + x] != (0, 0, 0):
+                return False
+    return True
+
+
+def compare_images(name, ours, theirs, verbose):
+    our_width, our_height, our_pixels = read_png(ours)
+    their_width, their_height, their_pixels = read_png(theirs)
+    width, height = min(our_width, their_width), min(our_height, their_height)
+    for image in ((our_width, our_height, our_pixels), (their_width, their_height, their_pixels)):
+        if not black_outside(*image, width, height):
+            return "%s: kibrender %d x %d, ansilove %d x %d, not black past %d x %d" % (
+                name, our_width, our_height, their_width, their_height, width, height), 0
+    for y in range(height):
+        for x in range(width):
+            a, b = our_pixels[y * our_width + x], their_pixels[y * their_width + x]
+            if a != b:
+                return "%s: pixel (%d, %d): kibrender %s, ansilove %s" % (name, x, y, a, b), 0
+    if verbose:
+        print("%s: %d x %d, every pixel the same" % (name, width, height))
+    return None, width * height
+
+
+def compare(kibrender, folder, name, path, our_options, their_options, font, verbose):
+    stem = os.path.join(folder, name.replace(os.sep, "_"))
+    ours, theirs = stem + ".kib.png", stem + ".ansilove.png"
     subprocess.run([kibrender, "--png"] + font + our_options + ["-o", ours, path], check=True)
     subprocess.run(["ansilove", "-q"] + their_options + ["-o", theirs, path], check=True,
                    stdout=subprocess.DEVNULL)
-    our_width, our_height, our_pixels = read_png(ours)
-    their_width, their_height, their_pixels = read_png(theirs)
-    if (our_width, our_height) != (their_width, their_height):
-        return "%s: kibrender %d x %d, ansilove %d x %d" % (
-            name, our_width, our_height, their_width, their_height), 0
-    for at, (a, b) in enumerate(zip(our_pixels, their_pixels)):
-        if a != b:
-            return "%s: pixel (%d, %d): kibrender %s, ansilove %s" % (
-                name, at % our_width, at // our_width, a, b), at
-    if verbose:
-        print("%s: %d x %d, every pixel the same" % (name, our_width, our_height))
-    return None, len(our_pixels)
+    return compare_images(name, ours, theirs, verbose)
+
+
+def made_pictures(folder, seed):
+    """The pictures made here, written to `folder`: (name, path, kibrender's, ansilove's)."""
+    for name, data, our_options, their_options in pictures(random.Random(seed)):
+        path = os.path.join(folder, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        yield name, path, our_options, their_options
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("kibrender")
+    parser.add_argument("--art", help="compare the art files below this folder instead")
     parser.add_argument("--keep", help="leave the pictures and images in this folder")
     parser.add_argument("--verbose", action="store_true")
     parser.add_argument("--seed", type=int, default=2026)
@@ -389,16 +493,26 @@ def main():
     try:
         font, said = font_options(folder, args.verbose)
         print("pictures without a font of their own are drawn in " + said)
-        faults, compared = [], 0
-        every = pictures(random.Random(args.seed))
-        for picture in every:
-            fault, pixels = compare(args.kibrender, folder, picture, font, args.verbose)
+        faults, compared, count = [], 0, 0
+        if args.art:
+            every = []
+            for name, path, options, why_not in art_files(args.art):
+                if why_not:
+                    print("%s: passed over: %s" % (name, why_not))
+                else:
+                    every.append((name, path, [], options))
+        else:
+            every = list(made_pictures(folder, args.seed))
+        for name, path, our_options, their_options in every:
+            fault, pixels = compare(args.kibrender, folder, name, path, our_options,
+                                    their_options, font, args.verbose)
             compared += pixels
+            count += 1
             if fault:
                 faults.append(fault)
                 print(fault)
         print("%d pictures, %d pixels compared, %d pictures differ" % (
-            len(every), compared, len(faults)))
+            count, compared, len(faults)))
         return 1 if faults else 0
     finally:
         if not args.keep:
