@@ -4,7 +4,6 @@
 #include <array>
 #include <limits>
 #include <string>
-#include <vector>
 
 #include "console/screen.h"
 #include "options/command_line.h"
@@ -112,33 +111,12 @@ struct Words {
   std::string blink;  // "on" or "off", or empty when not given
 };
 
-constexpr const char* kBlink = "--blink";
-
-// The words after the program's name, with "--blink on" and "--blink off" joined into one
-// word each, "--blink=on" and "--blink=off": --blink takes its value only when it is one of
-// those two words, and any other word after it (a FILE) stays a word of its own. Nothing after
-// "--" is joined.
-std::vector<std::string> with_blink_values_joined(int argc, const char* const* argv) {
-  std::vector<std::string> words;
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
-    if (word == "--") {
-      words.insert(words.end(), argv + i, argv + argc);
-      break;
-    }
-    const bool value_follows =
-        word == kBlink && i + 1 < argc &&
-        (std::string_view(argv[i + 1]) == "on" || std::string_view(argv[i + 1]) == "off");
-    words.push_back(value_follows ? word + "=" + argv[++i] : word);
-  }
-  return words;
-}
-
 constexpr std::array<const char*, 5> kModeNames = {"--bin", "--state", "--sauce", "--png",
                                                    "--utf8"};
 
 // Every option kibrender takes.
-void declare(CLI::App& app, Words& words, PictureOptions& picture) {
+void declare(options::CommandLine& command_line, Words& words, PictureOptions& picture) {
+  CLI::App& app = command_line.app();
   std::array<CLI::Option*, 5> modes{};
   for (std::size_t m = 0; m < modes.size(); ++m) {
     modes[m] = app.add_flag(kModeNames[m], words.modes[m]);
@@ -168,9 +146,7 @@ void declare(CLI::App& app, Words& words, PictureOptions& picture) {
   of_pictures(app.add_option("--scale", picture.scale))
       ->transform(options::whole_number(1, 4))
       ->excludes(utf8);
-  of_pictures(app.add_flag(std::string(kBlink) + "{on}", words.blink))
-      ->disable_flag_override(false)
-      ->check(options::one_of({"on", "off"}))
+  of_pictures(command_line.add_flag_with_value("--blink", words.blink, "on", {"on", "off"}))
       ->excludes(utf8);
   of_pictures(app.add_flag("--page", picture.page));
   of_pictures(app.add_option("--colors", words.colors))
@@ -213,19 +189,14 @@ Request read_command_line(int argc, const char* const* argv) {
   Request request;
   Words words;
   options::CommandLine command_line;
-  declare(command_line.app(), words, request.options);
-  const std::vector<std::string> joined = with_blink_values_joined(argc, argv);
-  std::vector<const char*> joined_argv = {argc > 0 ? argv[0] : "kibrender"};
-  for (const std::string& word : joined) joined_argv.push_back(word.c_str());
-  const options::Reading reading =
-      command_line.read(static_cast<int>(joined_argv.size()), joined_argv.data());
+  declare(command_line, words, request.options);
+  const options::Reading reading = command_line.read(argc, argv);
   request.asked = reading.asked;
   request.fault = reading.fault;
   if (reading.asked != options::Asked::kRun) return request;
   request.mode = mode_of(words);
   request.options.format = request.mode == Mode::kUtf8 ? PictureFormat::kUtf8 : PictureFormat::kPng;
   request.options.depth = depth_named(words.colors);
-  request.options.blink = words.blink == "on";
   request.options.blink = words.blink == "on";
   if (std::string missing = what_is_missing(request); !missing.empty()) {
     request.asked = options::Asked::kFault;
