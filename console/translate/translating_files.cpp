@@ -18,8 +18,14 @@ namespace {
 // The file's bytes are read from the inner service this many at a time: the ANSI text of one
 // chunk is at most a few hundred times as long (an Avatar repeat of 255 from three bytes).
 constexpr std::uint16_t kChunk = 4096;
-// Enough of a file's first bytes for every signature.
+// Enough of a file's first bytes for every signature (format_of_open_file's promise).
 constexpr std::size_t kSignatureBytes = 16;
+
+bool is_translated(ArtFormat format) {
+  return format == ArtFormat::kPcBoard || format == ArtFormat::kAvatar;
+}
+
+}  // namespace
 
 std::optional<SauceValues> sauce_values_of(const SauceInfo* sauce) {
   if (sauce == nullptr) return std::nullopt;
@@ -27,11 +33,10 @@ std::optional<SauceValues> sauce_values_of(const SauceInfo* sauce) {
   return SauceValues{record.data_type, record.file_type, record.tinfo[0], record.flags};
 }
 
-bool is_translated(ArtFormat format) {
-  return format == ArtFormat::kPcBoard || format == ArtFormat::kAvatar;
+ArtFormat format_of_open_file(const DosFiles& files, std::uint16_t handle,
+                              std::span<const std::uint8_t> start) {
+  return recognise_format(start, files.name_of(handle), sauce_values_of(files.sauce_of(handle)));
 }
-
-}  // namespace
 
 // One file's ANSI text, made a chunk at a time: the chunk's text, how far the reads have
 // taken it, and whether the file has ended (and how).
@@ -159,12 +164,11 @@ DosError TranslatingFiles::open(const char* name, std::uint8_t access, std::uint
 // translation.
 std::unique_ptr<TranslatingFiles::Translation> TranslatingFiles::translation_for(
     std::uint16_t handle) {
-  const std::optional<SauceValues> sauce = sauce_values_of(inner_.sauce_of(handle));
-  const std::string_view name = inner_.name_of(handle);
-  if (!is_translated(recognise_format({}, name, sauce))) return nullptr;
+  if (!is_translated(format_of_open_file(inner_, handle, {}))) return nullptr;
   DosError error = dos_error::kNone;
   const std::vector<std::uint8_t> first = Translation::first_bytes(inner_, handle, error);
-  auto translation = std::make_unique<Translation>(recognise_format(first, name, sauce), first);
+  auto translation =
+      std::make_unique<Translation>(format_of_open_file(inner_, handle, first), first);
   if (error != dos_error::kNone || first.size() < kSignatureBytes) translation->end_early(error);
   return translation;
 }

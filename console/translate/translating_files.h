@@ -16,11 +16,22 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "console/dosfile.h"
+#include "formats/art_format.h"
 
 namespace kib {
+
+// The fields of a file's SAUCE record that name its format, or nullopt without a record.
+std::optional<SauceValues> sauce_values_of(const SauceInfo* sauce);
+
+// The format of the open file `handle` of `files`, whose first bytes are `start` (at least
+// the first 16, or all of a shorter file).
+ArtFormat format_of_open_file(const DosFiles& files, std::uint16_t handle,
+                              std::span<const std::uint8_t> start);
 
 class TranslatingFiles final : public DosFiles {
  public:

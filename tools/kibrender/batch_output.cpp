@@ -104,6 +104,7 @@ void convert(const Destination& to, const Conversion& conversion, PackShelf* pac
     }
     for (const std::string& problem : drawn.problems) progress.report_failure(problem);
   } else {
+    for (const std::string& note : drawn.notes) progress.report_note(note);
     if (drawn.picture.rows_cut != 0) {
       progress.report_note(kib::printable_text(conversion.source) +
                            ": the picture is cut to its last " +

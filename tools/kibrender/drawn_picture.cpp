@@ -62,9 +62,9 @@ DrawnPicture draw_picture(std::unique_ptr<ArgumentFiles> files, std::size_t file
       kib::whole_picture(machine.departed_rows(), machine.departed_colours(),
                          machine.departed_rows_dropped(), viewer->page(), viewer->colours(), ice);
   for (std::size_t k = 0; k < served.arguments().size(); ++k) {
-    if (served.problems()[k].empty()) continue;
-    drawn.problems.push_back(kib::printable_text(served.arguments()[k]) + ": " +
-                             served.problems()[k]);
+    const std::string name = kib::printable_text(served.arguments()[k]);
+    if (!served.problems()[k].empty()) drawn.problems.push_back(name + ": " + served.problems()[k]);
+    if (!served.notes()[k].empty()) drawn.notes.push_back(name + ": " + served.notes()[k]);
   }
   return drawn;
 }

@@ -25,6 +25,8 @@ struct DrawnPicture {
   bool drawn_to_end = false;  // the last file was opened and read to its end
   // Each file that could not be drawn in full: its name, made printable, and why.
   std::vector<std::string> problems;
+  // Each file whose drawing left something out that is no fault: its name and what.
+  std::vector<std::string> notes;
 };
 
 // Draws `file_count` files in turn, as a user would view them, the n-th under the name "n" of

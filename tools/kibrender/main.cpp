@@ -59,6 +59,7 @@ int draw_and_write(Mode mode, const PictureOptions& options) {
   }
   const auto write = mode == Mode::kBin ? kibrender::write_bin : kibrender::write_state;
   const bool written = write(*viewer) && std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  kibrender::report_notes(files);
   const bool all_drawn = kibrender::report_problems(files);
   if (!written) {
     std::fprintf(stderr, "kibrender: cannot write the picture: %s\n", std::strerror(errno));

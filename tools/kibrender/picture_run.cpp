@@ -33,6 +33,7 @@ int write_last_picture(const PictureOptions& options, FontShelf* fonts) {
       draw_picture(std::make_unique<ArgumentFiles>(options.files, options.max_bytes),
                    options.files.size(), options.ice, options.columns);
   say_if_cut(drawn.picture, options.files.back());
+  for (const std::string& note : drawn.notes) std::fprintf(stderr, "kibrender: %s\n", note.c_str());
   for (const std::string& problem : drawn.problems) {
     std::fprintf(stderr, "kibrender: %s\n", problem.c_str());
   }
