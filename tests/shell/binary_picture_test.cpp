@@ -179,6 +179,19 @@ TEST(CellPicture, AByteOf1AhIsACellNotTheEnd) {
   EXPECT_EQ(cell_at(v.page(), 1, 1).attr, 0x1A);
 }
 
+// The XBin signature holds a Ctrl-Z, where a text ends: the letters before it alone, at the end
+// of a file or before its trailer, are text; with the Ctrl-Z and a header after them, a picture.
+TEST(CellPicture, TheSignaturesLettersAloneAreTextAndWithItsCtrlZAPicture) {
+  test::Viewing v;
+  v.draw("XBIN");
+  EXPECT_EQ(test::trimmed_row(v.page(), 0), "XBIN");
+  test::SauceFields f;
+  v.draw("XBIN\x1a" + test::sauce_record(f));
+  EXPECT_EQ(test::trimmed_row(v.page(), 0), "XBIN");
+  v.draw(text_of(xbin(4, 1, false)));
+  EXPECT_EQ(test::row_text(v.page(), 0, 0, 4), picture_row(0, 4));
+}
+
 // The keyboard of a machine that gets a key at the poll `at`, counting from 1.
 class KeyAtPoll final : public Keyboard {
  public:
