@@ -99,6 +99,15 @@ class DosFiles {
   // file's reads end where its trailer begins.
   virtual const SauceInfo* sauce_of(std::uint16_t handle) const = 0;
 
+  // The open file's own name, extension included, as its host or pack calls it (not the
+  // short name it may be listed under); empty when `handle` is not open.
+  virtual std::string_view name_of(std::uint16_t handle) const = 0;
+
+  // From now on the reads of the open file `handle` go on past a Ctrl-Z, up to where its
+  // trailer begins: its bytes are not text but a picture of cells, in which 1Ah is a glyph or
+  // an attribute like any other. What was read before stays read.
+  virtual void read_past_text_end(std::uint16_t handle) = 0;
+
   // 3Eh: releases the handle.
   virtual DosError close(std::uint16_t handle) = 0;
 

@@ -9,18 +9,6 @@ namespace {
 
 constexpr std::uint32_t kEveryNibble = 0x11111111;
 
-// The colours of a cell's attribute: a set bit is the foreground, a clear one the background;
-// without iCE, bit 7 blinks, and the cell is drawn in its visible phase.
-struct CellColours {
-  std::uint8_t foreground;
-  std::uint8_t background;
-};
-
-CellColours colours_of(std::uint8_t attr, bool ice) {
-  return {static_cast<std::uint8_t>(attr & 0x0F),
-          static_cast<std::uint8_t>((attr >> 4) & (ice ? 0x0F : 0x07))};
-}
-
 // The line-drawing codes, whose ninth column repeats the eighth so that lines join.
 bool extends_ninth_column(std::uint8_t code) {
   return code >= 0xC0 && code <= 0xDF;
@@ -34,10 +22,17 @@ std::uint32_t in_memory_order(std::uint32_t value) {
 
 }  // namespace
 
-PixelRows::PixelRows(const Picture& picture, const Font& font, PixelLayout layout)
+CellColours colours_of(std::uint8_t attribute, bool ice, bool second_set_bit) {
+  return {static_cast<std::uint8_t>(attribute & (second_set_bit ? 0x07 : 0x0F)),
+          static_cast<std::uint8_t>((attribute >> 4) & (ice ? 0x0F : 0x07)),
+          !ice && (attribute & 0x80) != 0};
+}
+
+PixelRows::PixelRows(const Picture& picture, const Font& font, PixelLayout layout, BlinkPhase phase)
     : picture_(picture),
       font_(font),
       layout_(layout),
+      phase_(phase),
       width_(static_cast<std::size_t>(picture.columns) * layout.cell_width * layout.scale),
       row_cells_(static_cast<std::size_t>(picture.columns)),
       indexes_(width_) {
@@ -50,6 +45,12 @@ PixelRows::PixelRows(const Picture& picture, const Font& font, PixelLayout layou
   }
   palette_.assign(kVgaPalette.begin(), kVgaPalette.end());
   if (!picture.colours.empty()) choose_format();
+}
+
+CellColours PixelRows::drawn_colours(std::uint8_t attribute) const {
+  CellColours colours = colours_of(attribute, picture_.ice, font_.glyph_count == 512);
+  if (colours.blinks && phase_ == BlinkPhase::kHidden) colours.foreground = colours.background;
+  return colours;
 }
 
 OwnColour PixelRows::shown(std::uint8_t pc_colour, OwnColour own) const {
@@ -72,7 +73,8 @@ void PixelRows::choose_format() {
     const auto row = picture_.row(r);
     const auto pairs = picture_.row_colours(r);
     for (int col = 0; col < picture_.columns; ++col) {
-      const CellColours colours = colours_of(row[2 * col + 1], picture_.ice);
+      const CellColours colours =
+          colours_of(row[2 * col + 1], picture_.ice, font_.glyph_count == 512);
       add(shown(colours.foreground, pairs[col].fg));
       add(shown(colours.background, pairs[col].bg));
     }
@@ -89,8 +91,9 @@ void PixelRows::choose_format() {
 
 void PixelRows::scanline(std::size_t y, std::uint8_t* out) const {
   const std::size_t unscaled = y / layout_.scale;
-  const std::size_t text_row = unscaled / kGlyphHeight;
-  const int glyph_y = static_cast<int>(unscaled % kGlyphHeight);
+  const auto glyph_height = static_cast<std::size_t>(font_.height);
+  const std::size_t text_row = unscaled / glyph_height;
+  const int glyph_y = static_cast<int>(unscaled % glyph_height);
   if (!picture_.colours.empty()) {
     own_colours(text_row, glyph_y, out);
   } else if (layout_.scale == 1) {
@@ -108,10 +111,11 @@ void PixelRows::scanline(std::size_t y, std::uint8_t* out) const {
 void PixelRows::decode_row(std::size_t text_row) const {
   const auto row = picture_.row(text_row);
   for (int col = 0; col < picture_.columns; ++col) {
-    const CellColours colours = colours_of(row[2 * col + 1], picture_.ice);
+    const std::uint8_t attribute = row[2 * col + 1];
+    const CellColours colours = drawn_colours(attribute);
     const std::uint32_t background = colours.background * kEveryNibble;
     const std::uint8_t code = row[2 * col];
-    row_cells_[col] = {font_.glyphs[code].data(), background,
+    row_cells_[col] = {glyph_rows(code, attribute), background,
                        (colours.foreground * kEveryNibble) ^ background,
                        extends_ninth_column(code)};
   }
@@ -156,8 +160,9 @@ void PixelRows::any_layout(std::span<const std::uint8_t> row, int glyph_y,
   std::size_t x = 0;
   for (int col = 0; col < picture_.columns; ++col) {
     const std::uint8_t code = row[2 * col];
-    const CellColours colours = colours_of(row[2 * col + 1], picture_.ice);
-    const std::uint8_t bits = font_.glyphs[code][glyph_y];
+    const std::uint8_t attribute = row[2 * col + 1];
+    const CellColours colours = drawn_colours(attribute);
+    const std::uint8_t bits = glyph_rows(code, attribute)[glyph_y];
     for (int px = 0; px < layout_.cell_width; ++px) {
       const bool set = px < kGlyphWidth ? (bits & (0x80 >> px)) != 0
                                         : extends_ninth_column(code) && (bits & 0x01) != 0;
@@ -177,10 +182,12 @@ void PixelRows::own_colours(std::size_t r, int glyph_y, std::uint8_t* out) const
   std::size_t x = 0;
   for (int col = 0; col < picture_.columns; ++col) {
     const std::uint8_t code = row[2 * col];
-    const CellColours colours = colours_of(row[2 * col + 1], picture_.ice);
-    const OwnColour foreground = shown(colours.foreground, pairs[col].fg);
+    const std::uint8_t attribute = row[2 * col + 1];
+    const CellColours colours = colours_of(attribute, picture_.ice, font_.glyph_count == 512);
     const OwnColour background = shown(colours.background, pairs[col].bg);
-    const std::uint8_t bits = font_.glyphs[code][glyph_y];
+    const bool hidden = colours.blinks && phase_ == BlinkPhase::kHidden;
+    const OwnColour foreground = hidden ? background : shown(colours.foreground, pairs[col].fg);
+    const std::uint8_t bits = glyph_rows(code, attribute)[glyph_y];
     for (int px = 0; px < layout_.cell_width; ++px) {
       const bool set = px < kGlyphWidth ? (bits & (0x80 >> px)) != 0
                                         : extends_ninth_column(code) && (bits & 0x01) != 0;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A picture as pixels, a scanline at a time: the font's glyphs in the VGA's sixteen colours,
+// A picture as pixels, a scanline at a time: the font's glyphs (a cell as tall as the font's
+// glyphs) in the VGA's sixteen colours,
 // one palette index of 4 bits a pixel, two pixels a byte (the left one in the high half). A
 // picture with colours of its own takes the smallest form that holds every colour it shows:
 // 4-bit or 8-bit indexes into a palette of those colours, or red, green and blue bytes.
@@ -24,12 +25,31 @@ struct PixelLayout {
 
 enum class PixelFormat { kIndexed4, kIndexed8, kRgb };
 
+// Which phase of their blinking the blinking cells (attribute bit 7 without iCE) are drawn
+// in: shown, or hidden, their glyph drawn in the background colour. Both phases of a picture
+// share one palette and one format.
+enum class BlinkPhase { kShown, kHidden };
+
+// The colours of a cell's attribute, as the picture draws them.
+struct CellColours {
+  std::uint8_t foreground;
+  std::uint8_t background;
+  bool blinks;  // bit 7 blinks, without iCE
+};
+// Bit 7 brightens the background with iCE and blinks without; with 512 glyphs bit 3 selects
+// the glyph set and the foreground is one of the eight colours 0 to 7.
+CellColours colours_of(std::uint8_t attribute, bool ice, bool second_set_bit);
+
 class PixelRows {
  public:
-  PixelRows(const Picture& picture, const Font& font, PixelLayout layout);
+  PixelRows(const Picture& picture, const Font& font, PixelLayout layout,
+            BlinkPhase phase = BlinkPhase::kShown);
 
   std::size_t width() const { return width_; }
-  std::size_t height() const { return picture_.rows() * kGlyphHeight * layout_.scale; }
+  std::size_t height() const {
+    return picture_.rows() * static_cast<std::size_t>(font_.height * layout_.scale);
+  }
+  int glyph_height() const { return font_.height; }
   const PixelLayout& layout() const { return layout_; }
   PixelFormat format() const { return format_; }
   // The colours the indexes stand for (none for kRgb).
@@ -64,10 +84,16 @@ class PixelRows {
   void own_colours(std::size_t r, int glyph_y, std::uint8_t* out) const;
   void choose_format();
   OwnColour shown(std::uint8_t pc_colour, OwnColour own) const;
+  // The colours a cell is drawn in, in the phase drawn.
+  CellColours drawn_colours(std::uint8_t attribute) const;
+  const std::uint8_t* glyph_rows(std::uint8_t code, std::uint8_t attribute) const {
+    return font_.glyph(font_.glyph_of(code, attribute));
+  }
 
   const Picture& picture_;
   const Font& font_;
   PixelLayout layout_;
+  BlinkPhase phase_;
   std::size_t width_;
   // For a glyph row's byte: a nibble of ones under each set bit, in the order the four bytes of
   // a cell lie in memory, the leftmost pixel in the high nibble of the first.

@@ -189,10 +189,12 @@ CharacterGlyphs psf2_table(std::span<const std::uint8_t> table, std::size_t glyp
   return glyphs;
 }
 
-// Picks each code's glyph from `bitmaps` (16 bytes a glyph).
-Font arrange(std::span<const std::uint8_t> bitmaps, std::size_t glyph_count,
+// Picks each code's glyph from `bitmaps` (`height` bytes a glyph).
+Font arrange(std::span<const std::uint8_t> bitmaps, std::size_t glyph_count, int height,
              const CharacterGlyphs& table, GlyphOrder order) {
   Font font;
+  font.height = height;
+  font.bytes.assign(std::size_t{256} * static_cast<std::size_t>(height), 0);
   for (int code = 0; code < 256; ++code) {
     std::size_t glyph = static_cast<std::size_t>(code);
     if (order == GlyphOrder::kByUnicodeTable) {
@@ -200,10 +202,17 @@ Font arrange(std::span<const std::uint8_t> bitmaps, std::size_t glyph_count,
       if (named != table.end()) glyph = named->second;
     }
     if (glyph >= glyph_count) continue;  // a font of fewer glyphs leaves the code blank
-    std::memcpy(font.glyphs[code].data(), bitmaps.data() + glyph * kGlyphHeight, kGlyphHeight);
+    std::memcpy(font.glyph(static_cast<std::size_t>(code)), bitmaps.data() + glyph * height,
+                static_cast<std::size_t>(height));
   }
   return font;
 }
+
+bool drawable_height(std::uint64_t height) {
+  return height >= 1 && height <= kMostGlyphHeight;
+}
+
+constexpr const char* kNotDrawable = "glyphs are not 8 pixels wide and 1 to 32 high";
 
 FontLoad refused(std::string why) {
   return {std::nullopt, std::move(why)};
@@ -213,7 +222,7 @@ FontLoad parse_psf1(std::span<const std::uint8_t> bytes, GlyphOrder order) {
   if (bytes.size() < 4) return refused("not a PSF font");
   const std::uint8_t mode = bytes[2];
   const std::size_t height = bytes[3];
-  if (height != kGlyphHeight) return refused("glyphs are not 8 x 16 pixels");
+  if (!drawable_height(height)) return refused(kNotDrawable);
   const std::size_t count = (mode & kPsf1Has512) != 0 ? 512 : 256;
   if (bytes.size() < 4 + count * height) return refused("the font file is cut short");
   const auto bitmaps = bytes.subspan(4, count * height);
@@ -221,7 +230,7 @@ FontLoad parse_psf1(std::span<const std::uint8_t> bytes, GlyphOrder order) {
   if ((mode & kPsf1HasTable) != 0 && order == GlyphOrder::kByUnicodeTable) {
     table = psf1_table(bytes.subspan(4 + count * height), count);
   }
-  return {arrange(bitmaps, count, table, order), {}};
+  return {arrange(bitmaps, count, static_cast<int>(height), table, order), {}};
 }
 
 FontLoad parse_psf2(std::span<const std::uint8_t> bytes, GlyphOrder order) {
@@ -232,8 +241,8 @@ FontLoad parse_psf2(std::span<const std::uint8_t> bytes, GlyphOrder order) {
   const std::uint32_t glyph_size = little_endian32(bytes, 20);
   const std::uint32_t height = little_endian32(bytes, 24);
   const std::uint32_t width = little_endian32(bytes, 28);
-  if (width != kGlyphWidth || height != kGlyphHeight || glyph_size != kGlyphHeight) {
-    return refused("glyphs are not 8 x 16 pixels");
+  if (width != kGlyphWidth || !drawable_height(height) || glyph_size != height) {
+    return refused(kNotDrawable);
   }
   if (header_size < 32 || count == 0 || header_size + count * glyph_size > bytes.size()) {
     return refused("the font file is cut short");
@@ -243,10 +252,23 @@ FontLoad parse_psf2(std::span<const std::uint8_t> bytes, GlyphOrder order) {
   if ((flags & kPsf2HasTable) != 0 && order == GlyphOrder::kByUnicodeTable) {
     table = psf2_table(bytes.subspan(header_size + count * glyph_size), count);
   }
-  return {arrange(bitmaps, count, table, order), {}};
+  return {arrange(bitmaps, count, static_cast<int>(height), table, order), {}};
 }
 
 }  // namespace
+
+std::optional<Font> font_of(const ScreenFont& own) {
+  if (!drawable_height(static_cast<std::uint64_t>(std::max(own.height, 0))) ||
+      (own.glyph_count != 256 && own.glyph_count != 512)) {
+    return std::nullopt;
+  }
+  Font font;
+  font.height = own.height;
+  font.glyph_count = own.glyph_count;
+  font.bytes.assign(static_cast<std::size_t>(own.glyph_count) * own.height, 0);
+  std::copy_n(own.bytes.begin(), std::min(own.bytes.size(), font.bytes.size()), font.bytes.begin());
+  return font;
+}
 
 FontLoad parse_psf_font(std::span<const std::uint8_t> bytes, GlyphOrder order) {
   if (bytes.size() >= 2 && std::memcmp(bytes.data(), kPsf1Magic, 2) == 0) {

@@ -16,6 +16,7 @@
 #include "console/host/host_files.h"
 #include "console/host/unique_fd.h"
 #include "console/pc/printable_text.h"
+#include "console/translate/translating_files.h"
 #include "shell/shell.h"
 
 namespace kib {
@@ -163,15 +164,22 @@ PlacePlan plan_for_several(const std::vector<std::string>& places) {
   return plan;
 }
 
-}  // namespace
-
-PlacePlan plan_places(const std::vector<std::string>& places) {
+PlacePlan plan_for_places(const std::vector<std::string>& places) {
   if (places.empty()) {
     PlacePlan plan;
     plan.files = std::make_unique<HostFiles>();
     return plan;
   }
   return places.size() == 1 ? plan_for_one(places.front()) : plan_for_several(places);
+}
+
+}  // namespace
+
+// Whichever service the places choose, PCBoard and Avatar screens reach the viewer as ANSI.
+PlacePlan plan_places(const std::vector<std::string>& places) {
+  PlacePlan plan = plan_for_places(places);
+  if (plan.files) plan.files = std::make_unique<TranslatingFiles>(std::move(plan.files));
+  return plan;
 }
 
 bool enter_planned_directory(const PlacePlan& plan, std::string& why) {

@@ -13,7 +13,8 @@
 //
 // A PLACE that is missing, unreadable, a FIFO, socket or device, a pack with nothing that can
 // be read, or an entry its pack does not hold, ends the run before it starts (with several,
-// only when none is left).
+// only when none is left). Every service is served through TranslatingFiles, so PCBoard and
+// Avatar screens are drawn as the ANSI they mean.
 #pragma once
 
 #include <memory>

@@ -8,6 +8,7 @@
 
 #include "ansi/sequence_grammar.h"
 #include "sauce/sauce.h"
+#include "shell/binary_picture.h"
 
 namespace kib {
 namespace {
@@ -25,6 +26,7 @@ void reset_for_new_file(Viewer& viewer) {
   rs.ScrollbackUsed = 0;
   rs.PageLineCount = 0;
   rs.ScrollbackPos = viewer.scrollback_store().size;
+  viewer.viewing.PaletteShown = false;
 }
 
 void open_view_file(Viewer& viewer) {
@@ -46,6 +48,14 @@ void choose_bit7_for_view_file(Viewer& viewer) {
       viewer.ViewFile.open ? viewer.console.files.sauce_of(viewer.ViewFile.handle) : nullptr;
   const bool ice = sauce != nullptr && sauce_wants_ice(sauce->record);
   viewer.console.screen.set_bit7(ice ? Bit7::kBrightBackground : Bit7::kBlink);
+}
+
+// The glyphs look as the view file's trailer asks; a picture with a font of its own changes
+// the look again once it is read.
+void choose_glyph_look_for_view_file(Viewer& viewer) {
+  const SauceInfo* sauce =
+      viewer.ViewFile.open ? viewer.console.files.sauce_of(viewer.ViewFile.handle) : nullptr;
+  viewer.console.screen.set_glyph_look(glyph_look_of(sauce, std::nullopt));
 }
 
 // A wide picture's own width: what its trailer says, when that is more than 80 columns, at
@@ -488,29 +498,51 @@ void close_view_file(Viewer& viewer) {
 
 namespace {
 
+// The poll before each byte: false when a key stopped the drawing, which closes the file.
+bool no_key_before_byte(Viewer& viewer) {
+  poll_key(viewer.console.keyboard, viewer.viewing.ViewKey, viewer.viewing.ExtendedKey);
+  if (viewer.viewing.ViewKey.empty) return true;
+  close_view_file(viewer);
+  return false;
+}
+
+// The byte read into CurChar, drawn or, for an ESC, the sequence it opens performed; false when
+// the file ended after an ESC.
+bool draw_byte_read(Viewer& viewer) {
+  if (viewer.render.CurChar == kEscape) return handle_escape(viewer);
+  put_char(viewer);
+  return true;
+}
+
 // The byte loop, to the end of the file or a key.
 template <bool kShortcuts>
 DrawingEnd draw_bytes(Viewer& viewer) {
   RenderState& rs = viewer.render;
-  Keyboard& keyboard = viewer.console.keyboard;
   while (rs.FileStatus == file_status::kOk) {
     if constexpr (kShortcuts) {
       if (draw_burst(viewer)) continue;
     }
-    poll_key(keyboard, viewer.viewing.ViewKey, viewer.viewing.ExtendedKey);
-    if (!viewer.viewing.ViewKey.empty) {
-      close_view_file(viewer);
-      return DrawingEnd::kStoppedByKey;
-    }
+    if (!no_key_before_byte(viewer)) return DrawingEnd::kStoppedByKey;
     read_byte(viewer);
-    if (rs.FileStatus != file_status::kOk) break;
-    if (rs.CurChar == kEscape) {
-      if (!handle_escape(viewer)) break;
-    } else {
-      put_char(viewer);
-    }
+    if (rs.FileStatus != file_status::kOk || !draw_byte_read(viewer)) break;
   }
   return DrawingEnd::kEndOfFile;
+}
+
+// A file whose name or trailer makes it a picture of cells is read whole and placed. Any other
+// starts with the byte loop's first step, whose byte and the read-ahead after it may still hold
+// a picture's signature; text goes on through the byte loop, its first byte drawn as the loop
+// draws every byte.
+template <bool kShortcuts>
+DrawingEnd draw_view_file(Viewer& viewer) {
+  if (viewer.render.FileStatus != file_status::kOk) return DrawingEnd::kEndOfFile;
+  if (named_cell_picture(viewer)) return draw_cell_picture(viewer, false);
+  if (!no_key_before_byte(viewer)) return DrawingEnd::kStoppedByKey;
+  read_byte(viewer);
+  if (viewer.render.FileStatus != file_status::kOk) return DrawingEnd::kEndOfFile;
+  if (starts_cell_picture(viewer)) return draw_cell_picture(viewer, true);
+  if (!draw_byte_read(viewer)) return DrawingEnd::kEndOfFile;
+  return draw_bytes<kShortcuts>(viewer);
 }
 
 }  // namespace
@@ -523,8 +555,9 @@ DrawingEnd draw_file(Viewer& viewer) {
   choose_columns_for_view_file(viewer);
   reset_for_new_file(viewer);
   choose_bit7_for_view_file(viewer);
+  choose_glyph_look_for_view_file(viewer);
   viewer.draw_with(viewer.escape.TruePair);
-  const DrawingEnd end = draw_bytes<kShortcuts>(viewer);
+  const DrawingEnd end = draw_view_file<kShortcuts>(viewer);
   viewer.draw_plain();
   return end;
 }
@@ -549,8 +582,12 @@ void end_of_file_wait(Viewer& viewer) {
 
 void view_file(Viewer& viewer) {
   if (draw_file(viewer) == DrawingEnd::kEndOfFile) end_of_file_wait(viewer);
-  // The file list and the menu blink as the machine does, on a page of 80 columns.
+  // The file list and the menu blink as the machine does, on a page of 80 columns, in the
+  // VGA's own font and colours.
   viewer.console.screen.set_bit7(Bit7::kBlink);
+  viewer.console.screen.set_glyph_look(GlyphLook{});
+  if (viewer.viewing.PaletteShown) viewer.colours().clear_all();
+  viewer.viewing.PaletteShown = false;
   set_page_columns(viewer, kScreenCols);
 }
 

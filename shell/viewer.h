@@ -22,6 +22,8 @@ struct ViewerState {
   bool ExtendedKey = false;
   // The width of every file's page, 80 to 1000; 0: a file's own, as its trailer gives it.
   std::int16_t Columns = 0;
+  // The cells on the page show the colours of the view file's own palette.
+  bool PaletteShown = false;
 };
 
 struct Viewer : EscapeContext {
@@ -35,9 +37,12 @@ enum class DrawingEnd { kEndOfFile, kStoppedByKey };
 void view_file(Viewer& viewer);
 
 // The parts of a viewing: clear and reset, open FileName, set what bit 7 means for it (iCE
-// colours when its trailer asks for them), draw it until its end or a key. A key closes the
-// file at once; at the end of the file it is still open. view_file sets bit 7 blinking again
-// when the viewing ends.
+// colours when its trailer asks for them) and the look of its glyphs, draw it until its end or
+// a key. A key closes the file at once; at the end of the file it is still open. view_file sets
+// bit 7 blinking again, the glyphs' own look and the VGA's colours when the viewing ends.
+// The first byte read tells, with the file's name and trailer, whether the file is a picture
+// of cells (BIN, XBin, ADF, IDF, TundraDraw), which is read whole and placed row by row, or
+// text for the byte loop.
 // With kShortcuts off, every byte goes the ordinary way, one poll and one read_byte at a time;
 // on, the loop draws what the file's read-ahead already holds with its state in registers. The
 // two agree in every respect: page, scroll-back, every state field, reads and polls.

@@ -29,6 +29,7 @@ bool lands_on(PackReader& reader, std::size_t headers, const PackEntry& entry, P
 struct ArchiveFiles::OpenEntry {
   EntryStream stream;
   std::size_t next_header;  // the header after the entry's
+  std::string name;         // the entry's base name
 };
 
 ArchiveFiles::Opened ArchiveFiles::open_pack(const std::string& path) {
@@ -69,7 +70,8 @@ DosError ArchiveFiles::open(const char* name, std::uint8_t access, std::uint16_t
   std::unique_ptr<PackReader> reader = reader_on(*entry, header);
   if (!reader) return dos_error::kFileNotFound;
   handle = files_.add(std::make_unique<OpenEntry>(
-      OpenEntry{EntryStream(std::move(reader), header.size), entry->header + 1}));
+      OpenEntry{EntryStream(std::move(reader), header.size), entry->header + 1,
+                std::string(base_name(entry->path))}));
   return dos_error::kNone;
 }
 
@@ -103,6 +105,11 @@ const SauceInfo* ArchiveFiles::sauce_of(std::uint16_t handle) const {
   return open != nullptr ? open->stream.sauce() : nullptr;
 }
 
+std::string_view ArchiveFiles::name_of(std::uint16_t handle) const {
+  const OpenEntry* open = files_.find(handle);
+  return open != nullptr ? std::string_view(open->name) : std::string_view();
+}
+
 // What is ready is copied out, then offered as read-ahead to the one-byte reads that follow.
 // A failure mid-entry reports a read fault once the bytes before it have been delivered.
 DosError ArchiveFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer,
@@ -124,6 +131,16 @@ DosError ArchiveFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer,
   const std::span<const std::uint8_t> ready = stream->ready();
   if (!ready.empty()) offer_read_ahead(handle, ready.data(), ready.data() + ready.size());
   return got == 0 && stream->failed() ? dos_error::kReadFault : dos_error::kNone;
+}
+
+void ArchiveFiles::read_past_text_end(std::uint16_t handle) {
+  OpenEntry* open = files_.find(handle);
+  if (open == nullptr) return;
+  EntryStream& stream = open->stream;
+  if (const std::uint8_t* stopped = reclaim_read_ahead(handle)) stream.take_until(stopped);
+  stream.read_past_text_end();
+  const std::span<const std::uint8_t> ready = stream.ready();
+  if (!ready.empty()) offer_read_ahead(handle, ready.data(), ready.data() + ready.size());
 }
 
 // The entry's reader is kept for the entries after it, in place of the one kept before.

@@ -54,6 +54,9 @@ class ArchiveFiles final : public DosFiles {
 
   DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
   const SauceInfo* sauce_of(std::uint16_t handle) const override;
+  // The entry's base name in the pack: "logo.ans" for "group/logo.ans".
+  std::string_view name_of(std::uint16_t handle) const override;
+  void read_past_text_end(std::uint16_t handle) override;
   DosError close(std::uint16_t handle) override;
 
   TransferArea& transfer_area() override { return transfer_area_; }

@@ -58,10 +58,25 @@ void EntryStream::fill_buffer(std::size_t up_to) {
 
 // A Ctrl-Z among the bytes made ready ends the entry's text there; nothing after it is read.
 void EntryStream::end_text_at_ctrl_z() {
+  if (past_text_end_) return;
   const std::size_t shown = bytes_before_text_end({buffer_.data() + next_, visible_end_ - next_});
   if (next_ + shown == visible_end_) return;
   visible_end_ = next_ + shown;
   text_ended_ = true;
+}
+
+// The bytes after a Ctrl-Z become ready as every other byte would have.
+void EntryStream::read_past_text_end() {
+  past_text_end_ = true;
+  if (!text_ended_) return;
+  text_ended_ = false;
+  if (ended_) {
+    find_end();
+  } else if (failed_) {
+    visible_end_ = filled_;
+  } else {
+    visible_end_ = std::max(visible_end_, held_back_from());
+  }
 }
 
 // Where the bytes that may still belong to a trailer begin, as an index into the buffer.

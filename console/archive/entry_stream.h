@@ -38,6 +38,8 @@ class EntryStream {
   // Decompresses more, once every ready byte has been taken. False when nothing more comes:
   // the entry has ended, or has failed.
   bool refill();
+  // From now on a Ctrl-Z ends nothing: the entry's bytes go on to its trailer.
+  void read_past_text_end();
   // The entry failed to decompress: every byte before the failure has been made ready.
   bool failed() const { return failed_; }
   // What the entry's trailer said, once the entry's end has been reached.
@@ -61,7 +63,8 @@ class EntryStream {
   std::size_t visible_end_ = 0;
   bool ended_ = false;
   bool failed_ = false;
-  bool text_ended_ = false;  // at a Ctrl-Z: nothing more is decompressed
+  bool text_ended_ = false;     // at a Ctrl-Z: nothing more is decompressed
+  bool past_text_end_ = false;  // a Ctrl-Z ends nothing
   std::optional<SauceInfo> sauce_;
 };
 

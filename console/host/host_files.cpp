@@ -73,7 +73,16 @@ struct HostFiles::OpenFile {
   // Bytes the descriptor may still give before the picture ends: up to the trailer's first
   // byte when the file has one, else without limit.
   std::uint64_t unread = std::numeric_limits<std::uint64_t>::max();
+  // Once a Ctrl-Z has ended the text: how many bytes the chunk it is in holds (they stay in the
+  // buffer, which nothing refills after the end), and what the descriptor could still give.
+  struct TextEnd {
+    std::size_t chunk_bytes;
+    std::uint64_t unread;
+  };
+  std::optional<TextEnd> text_end;
+  bool past_text_end = false;  // a Ctrl-Z ends nothing
   std::optional<SauceInfo> sauce;
+  std::string name;  // the host path's last part
 };
 
 namespace {
@@ -189,6 +198,7 @@ DosError HostFiles::open_regular(const std::string& host_path, std::uint16_t& ha
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return dos_error::kAccessDenied;
   auto file = std::make_unique_for_overwrite<OpenFile>();
   file->fd = std::move(fd);
+  file->name = host_path.substr(host_path.find_last_of('/') + 1);
   find_trailer(*file, static_cast<std::uint64_t>(st.st_size));
   handle = files_.add(std::move(file));
   return dos_error::kNone;
@@ -197,6 +207,11 @@ DosError HostFiles::open_regular(const std::string& host_path, std::uint16_t& ha
 const SauceInfo* HostFiles::sauce_of(std::uint16_t handle) const {
   const OpenFile* file = files_.find(handle);
   return file != nullptr && file->sauce ? &*file->sauce : nullptr;
+}
+
+std::string_view HostFiles::name_of(std::uint16_t handle) const {
+  const OpenFile* file = files_.find(handle);
+  return file != nullptr ? std::string_view(file->name) : std::string_view();
 }
 
 // A file that shrinks under the reader simply ends sooner; a failing read reports a read
@@ -229,14 +244,34 @@ DosError HostFiles::read_through(OpenFile& file, std::uint8_t* buffer, std::uint
       if (n < 0) return got > 0 ? dos_error::kNone : dos_error::kReadFault;
       if (n == 0) break;
       file.unread -= static_cast<std::uint64_t>(n);
-      const std::size_t shown =
-          bytes_before_text_end({file.ahead.data(), static_cast<std::size_t>(n)});
-      if (shown < static_cast<std::size_t>(n)) file.unread = 0;  // the text ends at its Ctrl-Z
+      std::size_t shown = static_cast<std::size_t>(n);
+      if (!file.past_text_end) shown = bytes_before_text_end({file.ahead.data(), shown});
+      if (shown < static_cast<std::size_t>(n)) {  // the text ends at its Ctrl-Z
+        file.text_end = OpenFile::TextEnd{static_cast<std::size_t>(n), file.unread};
+        file.unread = 0;
+      }
       file.ahead.refilled(shown);
     }
     file.ahead.take(buffer, count, got);
   }
   return dos_error::kNone;
+}
+
+// The chunk that holds the Ctrl-Z is staged whole again, the reads where they were in it.
+void HostFiles::read_past_text_end(std::uint16_t handle) {
+  OpenFile* file = files_.find(handle);
+  if (file == nullptr) return;
+  file->past_text_end = true;
+  if (!file->text_end) return;
+  const std::uint8_t* stopped = reclaim_read_ahead(handle);
+  const std::uint8_t* next = stopped != nullptr ? stopped : file->ahead.rest().data();
+  file->ahead.refilled(file->text_end->chunk_bytes);
+  file->ahead.resume_at(next);
+  file->unread = file->text_end->unread;
+  file->text_end.reset();
+  if (const std::span<const std::uint8_t> rest = file->ahead.rest(); !rest.empty()) {
+    offer_read_ahead(handle, rest.data(), rest.data() + rest.size());
+  }
 }
 
 DosError HostFiles::close(std::uint16_t handle) {

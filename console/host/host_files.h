@@ -56,6 +56,9 @@ class HostFiles : public DosFiles {
   // name (so no directory is listed).
   DosError open_host_path(const std::string& host_path, std::uint8_t access, std::uint16_t& handle);
   const SauceInfo* sauce_of(std::uint16_t handle) const override;
+  // The host file's base name, as the host spells it.
+  std::string_view name_of(std::uint16_t handle) const override;
+  void read_past_text_end(std::uint16_t handle) override;
   DosError close(std::uint16_t handle) override;
 
   TransferArea& transfer_area() override { return transfer_area_; }

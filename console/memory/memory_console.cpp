@@ -29,6 +29,8 @@ MemoryConsole::MemoryConsole(MemoryConsoleOptions options, std::unique_ptr<DosFi
 // --- Screen ---
 
 void MemoryConsole::scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) {
+  // The page moving is activity too: a picture placed row by row reads nothing between rows.
+  reads_at_last_check_ = kNoCheck;
   if (!slide_page_up(lines, window, fill)) {
     scroll_window(page(), lines, window, fill, ScrollDirection::kUp);
   }

@@ -5,9 +5,9 @@
 //
 // A test scripts what happens while the program waits: `when_idle` steps run one at a time
 // each time the program has polled the keyboard a number of times in a row with nothing read
-// from a file in between, or waits for a key with none buffered. Keys given to `press_after_reads`
-// are buffered once that many reads have been served. When the program waits and no step is left,
-// ScriptEnded is thrown, so a test never hangs.
+// from a file and no scroll of the page in between, or waits for a key with none buffered. Keys
+// given to `press_after_reads` are buffered once that many reads have been served. When the program
+// waits and no step is left, ScriptEnded is thrown, so a test never hangs.
 //
 // memory_console.cpp holds the machine (the page, video memory, the clock, the BIOS data);
 // memory_script.cpp the scripted keyboard and mouse.

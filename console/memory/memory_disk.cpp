@@ -36,6 +36,7 @@ DosError MemoryDisk::open(const char* name, std::uint8_t access, std::uint16_t& 
       std::find_if(open_.begin(), open_.end(), [](const auto& f) { return !f.has_value(); });
   if (slot == open_.end()) slot = open_.insert(open_.end(), std::nullopt);
   OpenFile& file = slot->emplace(OpenFile{});
+  file.name = entry->name;
   file.content = entry->content;
   file.end = file.content.size();
   file.fail_after = entry->fail_after;
@@ -46,6 +47,7 @@ DosError MemoryDisk::open(const char* name, std::uint8_t access, std::uint16_t& 
     file.end = static_cast<std::size_t>(trailer->start);
     file.sauce = std::move(trailer->info);
   }
+  file.bytes_end = file.end;
   file.end = bytes_before_text_end({data, file.end});
   handle = static_cast<std::uint16_t>(kFirstHandle + (slot - open_.begin()));
   return dos_error::kNone;
@@ -60,6 +62,11 @@ const MemoryDisk::OpenFile* MemoryDisk::file_for(std::uint16_t handle) const {
 const SauceInfo* MemoryDisk::sauce_of(std::uint16_t handle) const {
   const OpenFile* file = file_for(handle);
   return file != nullptr && file->sauce ? &*file->sauce : nullptr;
+}
+
+std::string_view MemoryDisk::name_of(std::uint16_t handle) const {
+  const OpenFile* file = file_for(handle);
+  return file != nullptr ? std::string_view(file->name) : std::string_view();
 }
 
 int MemoryDisk::open_count() const {
@@ -86,6 +93,19 @@ DosError MemoryDisk::read_uncached(std::uint16_t handle, std::uint8_t* buffer, s
   file->position = end;
   if (file->position < readable) offer_read_ahead(handle, data + file->position, data + readable);
   return dos_error::kNone;
+}
+
+void MemoryDisk::read_past_text_end(std::uint16_t handle) {
+  OpenFile* file = file_for(handle);
+  if (file == nullptr) return;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(file->content.data());
+  if (const std::uint8_t* stopped = reclaim_read_ahead(handle)) {
+    file->position = static_cast<std::size_t>(stopped - data);
+  }
+  file->end = file->bytes_end;
+  const std::size_t readable =
+      file->fail_after ? std::min(*file->fail_after, file->end) : file->end;
+  if (file->position < readable) offer_read_ahead(handle, data + file->position, data + readable);
 }
 
 DosError MemoryDisk::close(std::uint16_t handle) {

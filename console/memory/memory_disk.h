@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,8 @@ class MemoryDisk final : public DosFiles {
 
   DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
   const SauceInfo* sauce_of(std::uint16_t handle) const override;
+  std::string_view name_of(std::uint16_t handle) const override;
+  void read_past_text_end(std::uint16_t handle) override;
   DosError close(std::uint16_t handle) override;
   TransferArea& transfer_area() override { return transfer_area_; }
   DosError find_first(const char* mask, std::uint16_t attribute) override;
@@ -50,9 +53,11 @@ class MemoryDisk final : public DosFiles {
 
  private:
   struct OpenFile {
+    std::string name;
     std::string content;
     std::size_t position = 0;
-    std::size_t end = 0;  // where the picture ends: the trailer's start, or the content's end
+    std::size_t end = 0;        // where the picture ends: its first Ctrl-Z, or where its bytes end
+    std::size_t bytes_end = 0;  // the trailer's start, or the content's end
     std::optional<std::size_t> fail_after;
     DosError read_error = dos_error::kNone;
     std::optional<SauceInfo> sauce;

@@ -372,10 +372,10 @@ def art_stream(rng, size, weights=ART_WEIGHTS):
 
 
 def wide_art(rng, size):
-    """Art on a page wider than 80 columns, as its SAUCE record asks (or does not, for RIP and
-    binary text), rows of its width among shorter ones."""
+    """Art on a page wider than 80 columns, as its SAUCE record asks (or does not, for RIP),
+    rows of its width among shorter ones. Binary text is a picture of cells, not text."""
     columns = rng.choice([81, 100, 132, 160, 255, 256, 300, 999, 1000, 1001, 4000])
-    kind = rng.choice([(1, 0), (1, 1), (1, 1), (1, 2), (1, 3), (5, 80)])
+    kind = rng.choice([(1, 0), (1, 1), (1, 1), (1, 2), (1, 3)])
     parts = []
     length = 0
     while length < size:

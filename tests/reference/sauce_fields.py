@@ -10,7 +10,8 @@ files without a record, names that are not UTF-8 or hold control
 characters, a missing file and a directory), runs kibrender --sauce on them
 and compares every output line, byte for byte, with the JSON that Python's
 own encoder writes for the fields read here: text by the cp437 codec with
-trailing spaces and NULs removed.  The exit status must be 1 exactly when a
+trailing spaces and NULs removed; the format from a signature, the record's
+data and file types, then the name's extension.  The exit status must be 1 exactly when a
 file could not be read.
 """
 
@@ -52,6 +53,28 @@ def read_trailer(data):
     }
 
 
+EXTENSIONS = {b"XB": "XBin", b"BIN": "BIN", b"ADF": "ADF", b"IDF": "IDF", b"TND": "TundraDraw",
+              b"PCB": "PCBoard", b"AVT": "Avatar"}
+
+
+def art_format(name, data, fields):
+    """The format a file is read as: the first test that applies decides."""
+    extension = name.rsplit(b".", 1)[1].upper() if b"." in name else b""
+    if data.startswith(b"XBIN\x1a"):
+        return "XBin"
+    if data.startswith(b"\x18TUNDRA24"):
+        return "TundraDraw"
+    if extension == b"IDF" and data.startswith(b"\x041.4"):
+        return "IDF"
+    if fields is not None:
+        by_type = {5: "BIN", 6: "XBin"}.get(fields["datatype"])
+        if fields["datatype"] == 1:
+            by_type = {4: "PCBoard", 5: "Avatar", 8: "TundraDraw"}.get(fields["filetype"])
+        if by_type:
+            return by_type
+    return EXTENSIONS.get(extension, "ANSI")
+
+
 def expected_line(name, data):
     shown = name.decode("utf-8", "replace")
     if data is None:
@@ -59,9 +82,10 @@ def expected_line(name, data):
     if isinstance(data, str):  # a directory
         return json.dumps({"file": shown, "error": "not a regular file"})
     fields = read_trailer(data)
+    form = art_format(name, data, fields)
     if fields is None:
-        return json.dumps({"file": shown, "sauce": None})
-    return json.dumps({"file": shown, **fields})
+        return json.dumps({"file": shown, "format": form, "sauce": None})
+    return json.dumps({"file": shown, "format": form, **fields})
 
 
 def field(rng, width):
@@ -105,6 +129,10 @@ def main(argv):
             (b"plain.ans", b"no record here"),
             (b"short.ans", b"SAUCE00"),
             (b"late.ans", record(rng, 0) + b"\x1a"),
+            (b"menu.PCB", b"@X1Fmenu"),
+            (b"screen.avt", b"\x16\x01\x1escreen"),
+            (b"logo.Xb", b"no record, named by its extension"),
+            (b"logo.tnd", b"\x18TUNDRA24" + bytes(20)),
             ("caf\u00e9 \u2591.ans".encode(), art_file(rng)),
             (b"bad\xff\xe9\x80name.ans", art_file(rng)),
             (b"\x1b[31mred\x07\x7f\xc2\x9b.ans", art_file(rng)),

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The byte loop as built against the same loop with every shortcut off, on generated streams:
 // the page, the scroll-back block, every state field and the counts of reads and polls must
-// agree after every file.
+// agree after every file. The same holds for the files served through TranslatingFiles, which
+// passes ANSI files through untouched.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "console/memory/memory_console.h"
+#include "console/translate/translating_files.h"
 #include "shell/shell.h"
 #include "shell/viewer.h"
 
@@ -38,6 +40,10 @@ class ChunkedFiles final : public DosFiles {
     return dos_error::kNone;
   }
   const SauceInfo* sauce_of(std::uint16_t) const override { return nullptr; }
+  void read_past_text_end(std::uint16_t) override {}  // these files have no text end
+  std::string_view name_of(std::uint16_t handle) const override {
+    return open_ != nullptr && handle == kHandle ? "CHUNKED.ANS" : "";
+  }
   DosError close(std::uint16_t handle) override {
     reclaim_read_ahead(handle);
     open_ = nullptr;
@@ -126,11 +132,18 @@ struct Drawings {
   std::vector<std::uint64_t> keys_after_reads;
 };
 
+// The setup's files, served as they are or through the translating service.
+std::unique_ptr<DosFiles> served_files(const Drawings& setup, bool translated) {
+  auto chunked = std::make_unique<ChunkedFiles>(setup.files, setup.chunks);
+  if (!translated) return chunked;
+  return std::make_unique<TranslatingFiles>(std::move(chunked));
+}
+
 // One program drawing every file of the setup in turn, with or without the shortcuts.
 class Run {
  public:
-  Run(const Drawings& setup, bool shortcuts)
-      : machine_({}, std::make_unique<ChunkedFiles>(setup.files, setup.chunks)),
+  Run(const Drawings& setup, bool shortcuts, bool translated = false)
+      : machine_({}, served_files(setup, translated)),
         keyboard_(machine_, setup.quiet_runs),
         console_{machine_,         keyboard_, machine_, machine_.files(),
                  machine_.arena(), machine_,  machine_},
@@ -316,9 +329,7 @@ class StreamMaker {
   std::mt19937 random_;
 };
 
-void expect_same(const Drawings& setup, const std::string& what) {
-  Run built(setup, true);
-  Run plain(setup, false);
+void expect_same(const Drawings& setup, const std::string& what, Run& built, Run& plain) {
   for (std::size_t file = 0; file < setup.files.size(); ++file) {
     const DrawingEnd built_end = built.draw(file);
     ASSERT_EQ(built_end, plain.draw(file)) << what << ", file " << file;
@@ -329,29 +340,46 @@ void expect_same(const Drawings& setup, const std::string& what) {
   }
 }
 
-TEST(ByteLoopDifferential, ShortcutsChangeNothing) {
+// The setup of one seed: three files, read-aheads of varied sizes, a failing read, keys.
+Drawings setup_of_seed(std::uint32_t seed) {
   const std::vector<std::vector<std::size_t>> chunk_sets = {
       {65536}, {1}, {2, 3, 5, 7}, {61, 16, 1, 200}, {4096, 9}};
   const std::vector<std::vector<int>> quiet_sets = {{5000}, {0}, {63}, {1, 0, 5, 40, 2}, {7}};
+  StreamMaker maker(seed);
+  Drawings setup;
+  for (int file = 0; file < 3; ++file) {
+    ChunkedFiles::File f{maker.stream(40 + seed * 3)};
+    if (seed % 9 == 0 && file == 1) f.fail_after = f.content.size() / 2;
+    setup.files.push_back(std::move(f));
+  }
+  setup.chunks = chunk_sets[seed % chunk_sets.size()];
+  setup.quiet_runs = quiet_sets[(seed / 5) % quiet_sets.size()];
+  setup.page_pause = seed % 4 == 1;
+  setup.display_speed = seed % 7 == 3;
+  setup.scrollback_size = seed % 6 == 2 ? 2047 : 0;
+  if (seed % 3 == 1) {
+    for (std::uint64_t reads = 20 + seed; reads < 3000; reads += 97 + seed) {
+      setup.keys_after_reads.push_back(reads);
+    }
+  }
+  return setup;
+}
+
+TEST(ByteLoopDifferential, ShortcutsChangeNothing) {
   for (std::uint32_t seed = 1; seed <= 120; ++seed) {
-    StreamMaker maker(seed);
-    Drawings setup;
-    for (int file = 0; file < 3; ++file) {
-      ChunkedFiles::File f{maker.stream(40 + seed * 3)};
-      if (seed % 9 == 0 && file == 1) f.fail_after = f.content.size() / 2;
-      setup.files.push_back(std::move(f));
-    }
-    setup.chunks = chunk_sets[seed % chunk_sets.size()];
-    setup.quiet_runs = quiet_sets[(seed / 5) % quiet_sets.size()];
-    setup.page_pause = seed % 4 == 1;
-    setup.display_speed = seed % 7 == 3;
-    setup.scrollback_size = seed % 6 == 2 ? 2047 : 0;
-    if (seed % 3 == 1) {
-      for (std::uint64_t reads = 20 + seed; reads < 3000; reads += 97 + seed) {
-        setup.keys_after_reads.push_back(reads);
-      }
-    }
-    expect_same(setup, "seed " + std::to_string(seed));
+    const Drawings setup = setup_of_seed(seed);
+    kib::Run built(setup, true);
+    kib::Run plain(setup, false);
+    expect_same(setup, "seed " + std::to_string(seed), built, plain);
+  }
+}
+
+TEST(ByteLoopDifferential, AnAnsiFileThroughTheTranslatingServiceDrawsAsWithout) {
+  for (std::uint32_t seed = 1; seed <= 120; ++seed) {
+    const Drawings setup = setup_of_seed(seed);
+    kib::Run translated(setup, true, true);
+    kib::Run direct(setup, true);
+    expect_same(setup, "seed " + std::to_string(seed), translated, direct);
   }
 }
 

@@ -420,5 +420,68 @@ TEST(PlacePlan, APlaceThatCannotBeShownEndsTheRunWithOneLine) {
   }
 }
 
+// A pack of mixed formats: every entry listed; the PCBoard and Avatar screens drawn as what
+// their codes mean, with no code left on the page as text; the XBin and the BIN (160 columns
+// without a record) drawn as their cells, a 1Ah among them.
+TEST(PlaceSession, APackOfMixedFormatsListsEveryEntryAndDrawsItsScreensWithoutCodes) {
+  InDirectory here;
+  const std::string ansi = picture("ansi logo");
+  const std::string pcboard = "@X1FMain menu@X07\r\n@X4E(F)iles@CLS@@X0AClear start\r\n@X1Fend";
+  const std::string avatar =
+      "\x16\x01\x1e"
+      "Title\x16\x08\x03\x05\x16\x01\x0c"
+      "placed\x19\xc4\x0a\r\n"
+      "\x16\x01\x2f\x16\x02"
+      "blink";
+  std::string xbin("XBIN\x1a\x02\x00\x01\x00\x10\x00", 11);
+  xbin +=
+      "A\x1f"
+      "B\x2e";
+  std::string bin;
+  for (int column = 0; column < 160; ++column) bin += column == 1 ? "Z\x1a" : "X\x4f";
+  write_pack("mixed.zip", PackFormat::kZip,
+             {{"logo.ans", ansi, false, false},
+              {"menu.pcb", pcboard, false, false},
+              {"pic.bin", bin, false, false},
+              {"pic.xb", xbin, false, false},
+              {"screen.avt", avatar, true, false}});
+  PlacePlan plan = plan_places({"mixed.zip"});
+  ASSERT_TRUE(plan.files) << (plan.messages.empty() ? "" : plan.messages.front());
+  PlannedSession session(std::move(plan));
+  const Viewed viewed = view_every_listed_file(session, 5);
+  EXPECT_EQ(viewed.listed,
+            (std::vector<std::string>{"LOGO.ANS", "MENU.PCB", "PIC.BIN", "PIC.XB", "SCREEN.AVT"}));
+  ASSERT_EQ(viewed.pages.size(), 5u);
+  EXPECT_EQ(viewed.pages[0], page_drawn_from(ansi));
+
+  const TextPage& menu = viewed.pages[1];
+  EXPECT_EQ(test::trimmed_row(menu, 0), "Clear start");
+  EXPECT_EQ(test::cell_at(menu, 0, 0), (test::Cell{'C', 0x0A}));
+  EXPECT_EQ(test::trimmed_row(menu, 1), "end");
+  EXPECT_EQ(test::cell_at(menu, 1, 0), (test::Cell{'e', 0x1F}));
+  // Cleared in the colour then set, as ANSI clears.
+  for (int row = 2; row < kScreenRows; ++row) EXPECT_TRUE(test::row_blank(menu, row, 0x4E)) << row;
+
+  const TextPage& cells = viewed.pages[2];
+  EXPECT_EQ(test::cell_at(cells, 0, 0), (test::Cell{'X', 0x4F}));
+  EXPECT_EQ(test::cell_at(cells, 0, 1), (test::Cell{'Z', 0x1A}));
+  EXPECT_EQ(test::cell_at(cells, 0, 2), (test::Cell{'X', 0x4F}));
+  const TextPage& xbin_cells = viewed.pages[3];
+  EXPECT_EQ(test::cell_at(xbin_cells, 0, 0), (test::Cell{'A', 0x1F}));
+  EXPECT_EQ(test::cell_at(xbin_cells, 0, 1), (test::Cell{'B', 0x2E}));
+  EXPECT_EQ(test::trimmed_row(xbin_cells, 0), "AB");
+
+  const TextPage& screen = viewed.pages[4];
+  EXPECT_EQ(test::trimmed_row(screen, 0), "Title");
+  EXPECT_EQ(test::cell_at(screen, 0, 0), (test::Cell{'T', 0x1E}));
+  EXPECT_EQ(test::trimmed_row(screen, 2), "    placed" + std::string(10, '\xc4'));
+  EXPECT_EQ(test::cell_at(screen, 2, 4), (test::Cell{'p', 0x0C}));
+  EXPECT_EQ(test::cell_at(screen, 2, 19), (test::Cell{0xC4, 0x0C}));
+  EXPECT_EQ(test::trimmed_row(screen, 3), "blink");
+  EXPECT_EQ(test::cell_at(screen, 3, 0), (test::Cell{'b', 0xAF}));
+  EXPECT_TRUE(test::row_blank(screen, 1));
+  for (int row = 4; row < kScreenRows; ++row) EXPECT_TRUE(test::row_blank(screen, row)) << row;
+}
+
 }  // namespace
 }  // namespace kib

@@ -100,9 +100,14 @@ SauceFields flagged(std::uint8_t data_type, std::uint8_t flags) {
   return f;
 }
 
-// Blinking white on light grey, then the trailer.
+// Blinking white on light grey, then the trailer: written as ANSI, or as the picture of cells
+// that binary text (a row of two cells, file type 1) and XBin data (one cell, bit 7 blinking
+// by its header) are.
 std::string blinking_art(const SauceFields& fields) {
-  return "\x1b[0;5;47mX\x1a" + sauce_record(fields);
+  std::string art = "\x1b[0;5;47mX";
+  if (fields.data_type == 5) art = "X\xF7 \x07";
+  if (fields.data_type == 6) art = std::string("XBIN\x1a\x01\0\x01\0\x10\0", 11) + "X\xF7";
+  return art + "\x1a" + sauce_record(fields);
 }
 
 TEST(IceColours, BitSevenIsABrightBackgroundWhileAFileThatAsksForItIsViewed) {
@@ -129,7 +134,8 @@ TEST(IceColours, BitSevenIsABrightBackgroundWhileAFileThatAsksForItIsViewed) {
     v.view(blinking_art(c.fields));
     EXPECT_EQ(seen, c.while_viewed) << c.what;
     EXPECT_EQ(v.machine().bit7(), Bit7::kBlink) << c.what << ": blinking again afterwards";
-    EXPECT_EQ(test::cell_at(v.page(), 0, 0), (test::Cell{'X', 0xF7})) << "the page's bytes";
+    EXPECT_EQ(test::cell_at(v.page(), 0, 0), (test::Cell{'X', 0xF7}))
+        << c.what << ": the page's bytes";
   }
 }
 

@@ -63,9 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Records, PageWidth,
                                          WidthCase{"LargerDrawsAt1000", "", 1, 1, 4000, 1000},
                                          WidthCase{"Exactly80", "", 1, 1, 80, 80},
                                          WidthCase{"Narrower", "", 1, 1, 40, 80},
-                                         WidthCase{"RipCountsPixels", "", 1, 3, 640, 80},
-                                         WidthCase{"BinaryText", "", 5, 80, 160, 80},
-                                         WidthCase{"XBin", "", 6, 0, 160, 80}),
+                                         WidthCase{"RipCountsPixels", "", 1, 3, 640, 80}),
                          [](const testing::TestParamInfo<WidthCase>& param) {
                            return std::string(param.param.name);
                          });

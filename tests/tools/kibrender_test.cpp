@@ -57,11 +57,110 @@ TEST_F(Kibrender, TheTrailerIsNotDrawnAndICEColoursLeaveThePageAsItIs) {
   EXPECT_EQ(trailed.out.substr(0, 4), "X\xf7 \x07");
 }
 
+// An IDF header of bounds 0, 0, x2, 0: a picture x2 + 1 columns wide.
+std::string idf_of_width(std::uint16_t columns) {
+  const std::uint16_t x2 = static_cast<std::uint16_t>(columns - 1);
+  std::string header = std::string(
+                           "\x04"
+                           "1.4",
+                           4) +
+                       std::string(4, '\0');
+  header += static_cast<char>(x2 & 0xFF);
+  header += static_cast<char>(x2 >> 8);
+  return header + std::string(2, '\0') + "A\x07";
+}
+
+// An XBin header of `columns` by one row, no palette, font or compression, then one cell.
+std::string xbin_of_width(std::uint16_t columns) {
+  std::string header("XBIN\x1a", 5);
+  header += static_cast<char>(columns & 0xFF);
+  header += static_cast<char>(columns >> 8);
+  return header + std::string("\x01\0\x10\0", 4) + "A\x07";
+}
+
+// A TundraDraw picture whose SAUCE record gives its columns.
+std::string tundra_of_width(std::uint16_t columns) {
+  kib::test::SauceFields fields;
+  fields.file_type = 8;
+  fields.tinfo = {columns, 1, 0, 0};
+  return "\x18TUNDRA24"
+         "A\x1a" +
+         kib::test::sauce_record(fields);
+}
+
+// A binary picture wider than the widest page is drawn at 1000 columns, and kibrender says so
+// on standard error, naming the file, in every mode that draws; the exit code stays 0.
+TEST_F(Kibrender, APictureWiderThanTheWidestPageIsNamedAsCut) {
+  const std::string wide_idf = file("wide.idf", idf_of_width(1200));
+  const std::string wide_tundra = file("wide.tnd", tundra_of_width(1500));
+  const std::string wide_xbin = file("wide.xb", xbin_of_width(1001));
+  const std::string fitting = file("fits.idf", idf_of_width(1000));
+  const std::string note = ": the picture is cut to its first 1000 columns\n";
+  const std::string out = (dir_ / "out").string();
+  for (const std::string& mode :
+       {std::string("--bin"), std::string("--utf8"), "--utf8 --outdir " + out}) {
+    const ProgramRun cut =
+        run(mode + " " + fitting + " " + wide_idf + " " + wide_tundra + " " + wide_xbin,
+            mode == "--bin" ? "> /dev/null" : "");
+    EXPECT_EQ(cut.status, 0) << mode << ": " << cut.err;
+    EXPECT_NE(cut.err.find("kibrender: " + wide_idf + note), std::string::npos)
+        << mode << ": " << cut.err;
+    EXPECT_NE(cut.err.find("kibrender: " + wide_tundra + note), std::string::npos)
+        << mode << ": " << cut.err;
+    EXPECT_NE(cut.err.find("kibrender: " + wide_xbin + note), std::string::npos)
+        << mode << ": " << cut.err;
+    EXPECT_EQ(cut.err.find(fitting), std::string::npos) << mode << ": " << cut.err;
+  }
+}
+
+// Each object names the format the file is read as: by its signature, its record, its own
+// name's extension (a pack entry's too), else ANSI.
+TEST_F(Kibrender, SauceNamesTheFormatOfEachFile) {
+  kib::test::SauceFields binary_text;
+  binary_text.data_type = 5;
+  kib::test::SauceFields avatar;
+  avatar.file_type = 5;
+  const std::string pack = (dir_ / "mixed.zip").string();
+  kib::test::write_pack(pack, kib::test::PackFormat::kZip,
+                        {{"group/menu.pcb", "@X1Fmenu", false, false}});
+  const struct {
+    std::string path;
+    const char* format;
+  } cases[] = {
+      {file("menu.PCB", "@X1Fmenu"), "PCBoard"},
+      {file("screen.avt", "\x16\x01\x1e"), "Avatar"},
+      {file("screen.ans", "text\x1a" + kib::test::sauce_record(avatar)), "Avatar"},
+      {file("cells.ans", "AB\x1a" + kib::test::sauce_record(binary_text)), "BIN"},
+      {file("cells.Bin", "AB"), "BIN"},
+      {file("logo.xb", "no signature"), "XBin"},
+      {file("logo.ans", std::string("XBIN\x1a\x50\0\x01\0\x10\0", 11)), "XBin"},
+      {file("tundra.ans", "\x18TUNDRA24" + std::string(8, '\0')), "TundraDraw"},
+      {file("plain.txt", "@X1F"), "ANSI"},
+      {pack + "/group/menu.pcb", "PCBoard"},
+  };
+  std::string arguments = "--sauce";
+  for (const auto& c : cases) arguments += " '" + c.path + "'";
+  const ProgramRun run_all = run(arguments);
+  EXPECT_EQ(run_all.status, 0) << run_all.err;
+  std::size_t at = 0;
+  for (const auto& c : cases) {
+    const std::size_t end = run_all.out.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << c.path;
+    const std::string line = run_all.out.substr(at, end - at);
+    EXPECT_EQ(line.rfind("{\"file\": \"" + c.path + "\", \"format\": \"" + c.format + "\", ", 0),
+              0u)
+        << line;
+    at = end + 1;
+  }
+}
+
 TEST_F(Kibrender, SauceLinesAndTheExitCode) {
   const std::string art = file("art.ans", "A\x1a" + kib::test::sauce_record({}));
   const ProgramRun found = run("--sauce " + art);
   EXPECT_EQ(found.status, 0);
-  EXPECT_EQ(found.out.rfind("{\"file\": \"" + art + "\", \"title\": \"Title\", ", 0), 0u)
+  EXPECT_EQ(found.out.rfind(
+                "{\"file\": \"" + art + "\", \"format\": \"ANSI\", \"title\": \"Title\", ", 0),
+            0u)
       << found.out;
   const ProgramRun missing = run("--sauce " + art + " " + (dir_ / "missing.ans").string());
   EXPECT_EQ(missing.status, 1);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -19,11 +20,15 @@
 #include "console/host/host_files.h"
 #include "console/pc/printable_text.h"
 #include "console/pc/staged_bytes.h"
+#include "console/translate/translating_files.h"
+#include "formats/decoders.h"
 
 namespace kibrender {
 namespace {
 
 constexpr std::uint16_t kStaging = 32 * 1024;
+// A file's first bytes kept for its format's header: the longest is IDF's, 12 bytes.
+constexpr std::size_t kHeadBytes = 16;
 
 bool on_disk(const std::string& path) {
   struct stat st {};
@@ -43,6 +48,18 @@ std::string why_unopenable(const std::string& argument, DosError error) {
   return "cannot be opened";
 }
 
+// What drawing the file `handle` of `files`, whose first bytes are `head`, leaves out: the
+// columns of a picture wider than the widest page. A binary picture's width comes from its
+// header and its SAUCE record alone, so decoding its first bytes tells.
+std::string note_on_width(const DosFiles& files, std::uint16_t handle,
+                          std::span<const std::uint8_t> head) {
+  const std::optional<kib::ArtPicture> picture =
+      kib::decode_art(kib::format_of_open_file(files, handle, head), head,
+                      kib::sauce_values_of(files.sauce_of(handle)));
+  if (!picture || !picture->width_cut) return {};
+  return "the picture is cut to its first " + std::to_string(kib::kArtMaxColumns) + " columns";
+}
+
 }  // namespace
 
 // A file open in the service that serves it, its bytes passed on through a buffer of our own
@@ -53,6 +70,8 @@ struct ArgumentFiles::OpenFile {
   std::uint16_t handle = 0;
   std::uint64_t taken = 0;  // bytes taken from the service so far
   bool stopped = false;     // the cap was reached with more to come
+  std::array<std::uint8_t, kHeadBytes> head;
+  std::size_t head_size = 0;  // the file's first bytes kept in `head`
   kib::StagedBytes<kStaging> staged;
 };
 
@@ -82,7 +101,8 @@ ArgumentFiles::ArgumentFiles(const std::vector<std::string>& arguments, std::uin
       shelf_(shelf != nullptr ? *shelf : *own_shelf_),
       arguments_(arguments),
       max_bytes_(max_bytes),
-      problems_(arguments.size()) {
+      problems_(arguments.size()),
+      notes_(arguments.size()) {
   for (const std::string& argument : arguments) sources_.push_back(source_of(argument));
 }
 
@@ -127,6 +147,7 @@ DosError ArgumentFiles::open(const char* name, std::uint8_t access, std::uint16_
   file->argument = index;
   file->taken = 0;
   file->stopped = false;
+  file->head_size = 0;
   const DosError error = open_source(sources_[index], access, file->handle);
   if (error != dos_error::kNone) {
     problems_[index] = problem_of(index, error);
@@ -157,6 +178,11 @@ DosError ArgumentFiles::open_source(const Source& source, std::uint8_t access,
 const SauceInfo* ArgumentFiles::sauce_of(std::uint16_t handle) const {
   const OpenFile* file = files_.find(handle);
   return file != nullptr ? file->files->sauce_of(file->handle) : nullptr;
+}
+
+std::string_view ArgumentFiles::name_of(std::uint16_t handle) const {
+  const OpenFile* file = files_.find(handle);
+  return file != nullptr ? file->files->name_of(file->handle) : std::string_view();
 }
 
 DosError ArgumentFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer,
@@ -197,14 +223,25 @@ DosError ArgumentFiles::fill_staging(OpenFile& file, std::uint16_t& filled) {
       problem = "stopped after its first " + std::to_string(max_bytes_) + " bytes (--max-bytes)";
     }
   }
+  const auto kept = std::min<std::size_t>(filled, kHeadBytes - file.head_size);
+  std::copy_n(file.staged.data(), kept, file.head.data() + file.head_size);
+  file.head_size += kept;
   file.taken += filled;
   return error;
+}
+
+// The staged bytes come before the Ctrl-Z; the service's reads go on after it.
+void ArgumentFiles::read_past_text_end(std::uint16_t handle) {
+  if (OpenFile* file = files_.find(handle)) file->files->read_past_text_end(file->handle);
 }
 
 DosError ArgumentFiles::close(std::uint16_t handle) {
   OpenFile* file = files_.find(handle);
   if (file == nullptr) return dos_error::kInvalidHandle;
   reclaim_read_ahead(handle);
+  // Known by now: the record of an entry read to its end.
+  notes_[file->argument] =
+      note_on_width(*file->files, file->handle, {file->head.data(), file->head_size});
   file->files->close(file->handle);
   files_.remove(handle);
   return dos_error::kNone;
@@ -219,6 +256,14 @@ bool report_problems(const ArgumentFiles& files) {
                  files.problems()[k].c_str());
   }
   return all_drawn;
+}
+
+void report_notes(const ArgumentFiles& files) {
+  for (std::size_t k = 0; k < files.arguments().size(); ++k) {
+    if (files.notes()[k].empty()) continue;
+    std::fprintf(stderr, "kibrender: %s: %s\n", kib::printable_text(files.arguments()[k]).c_str(),
+                 files.notes()[k].c_str());
+  }
 }
 
 }  // namespace kibrender

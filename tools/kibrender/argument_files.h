@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The files kibrender draws, as the viewer's DOS services serve them: the file name "n" (a
 // decimal index) is the n-th FILE of the command line, so paths of any length and form reach
-// the drawing unchanged. A FILE that is not on disk may name an entry of a pack: its longest
-// leading part that is a regular file is the pack, the rest the entry's path in the pack or
-// its DOS name ("art.zip/group/logo.ans", "art.zip/LOGO~1.ANS"). A FILE on disk is opened as
-// it is: no directory is listed to find it. A file ends after `max_bytes` of it are read (0
-// for no limit), and one with more is named as stopped there. For each FILE it remembers why
-// it could not be drawn in full.
+// the drawing unchanged; an open file's own name is the FILE's base name, or its pack entry's.
+// A FILE that is not on disk may name an entry of a pack: its longest leading part that is a
+// regular file is the pack, the rest the entry's path in the pack or its DOS name
+// ("art.zip/group/logo.ans", "art.zip/LOGO~1.ANS"). A FILE on disk is opened as it is: no
+// directory is listed to find it. A file ends after `max_bytes` of it are read (0 for no
+// limit), and one with more is named as stopped there. For each FILE it remembers why it could
+// not be drawn in full, and what its drawing leaves out without a fault: the columns of a
+// picture wider than the widest page.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/dosfile.h"
@@ -65,6 +68,8 @@ class ArgumentFiles final : public DosFiles {
 
   DosError open(const char* name, std::uint8_t access, std::uint16_t& handle) override;
   const SauceInfo* sauce_of(std::uint16_t handle) const override;
+  std::string_view name_of(std::uint16_t handle) const override;
+  void read_past_text_end(std::uint16_t handle) override;
   DosError close(std::uint16_t handle) override;
   // kibrender searches nothing: the search services find nothing.
   TransferArea& transfer_area() override { return transfer_area_; }
@@ -74,6 +79,8 @@ class ArgumentFiles final : public DosFiles {
   const std::vector<std::string>& arguments() const { return arguments_; }
   // For each FILE, what went wrong with it, or an empty text.
   const std::vector<std::string>& problems() const { return problems_; }
+  // For each FILE, what its drawing leaves out that is no fault, or an empty text.
+  const std::vector<std::string>& notes() const { return notes_; }
 
  protected:
   DosError read_uncached(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count,
@@ -100,6 +107,7 @@ class ArgumentFiles final : public DosFiles {
   std::uint64_t max_bytes_;
   std::vector<Source> sources_;
   std::vector<std::string> problems_;
+  std::vector<std::string> notes_;
   kib::HandleTable<OpenFile> files_;
   TransferArea transfer_area_;
 };
@@ -107,5 +115,8 @@ class ArgumentFiles final : public DosFiles {
 // Names each FILE that could not be drawn in full, one line on standard error each; true
 // when there was none.
 bool report_problems(const ArgumentFiles& files);
+// Names each FILE whose drawing leaves something out that is no fault, one line on standard
+// error each.
+void report_notes(const ArgumentFiles& files);
 
 }  // namespace kibrender

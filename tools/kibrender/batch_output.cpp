@@ -73,15 +73,16 @@ struct Destination {
   mode_t mode;  // a file created there has, under the user's umask
   TemporaryFiles& temporaries;
   const PictureOptions& options;
-  const kib::Font* font;  // --png's; null for --utf8
+  kib::FontShelf* fonts;  // --png's; null for --utf8
 };
 
-void write_picture(const Destination& to, const Conversion& conversion, const kib::Picture& picture,
+void write_picture(const Destination& to, const Conversion& conversion, const DrawnPicture& drawn,
                    Progress& progress) {
   const std::string path = (to.folder / conversion.output).string();
-  const std::string why = to.temporaries.write_whole(
-      to.folder.string(), path, to.mode,
-      [&](std::FILE* out) { return write_picture_output(picture, to.options, to.font, out); });
+  const std::string why =
+      to.temporaries.write_whole(to.folder.string(), path, to.mode, [&](std::FILE* out) {
+        return write_picture_output(drawn.picture, drawn.look, to.options, to.fonts, out);
+      });
   if (!why.empty())
     progress.report_failure(kib::printable_text(path) + ": cannot be written: " + why);
 }
@@ -95,7 +96,7 @@ void convert(const Destination& to, const Conversion& conversion, PackShelf* pac
   }
   const DrawnPicture drawn = draw_picture(
       std::make_unique<ArgumentFiles>(std::vector{conversion.source}, to.options.max_bytes, packs),
-      1, to.options.ice, to.options.columns);
+      1, to.options.ice, to.options.columns, extent_of(to.options));
   // A file stopped at the input cap is drawn to its end, but its picture is not whole.
   if (!drawn.drawn_to_end || !drawn.problems.empty()) {
     if (drawn.problems.empty()) {
@@ -103,12 +104,13 @@ void convert(const Destination& to, const Conversion& conversion, PackShelf* pac
     }
     for (const std::string& problem : drawn.problems) progress.report_failure(problem);
   } else {
+    for (const std::string& note : drawn.notes) progress.report_note(note);
     if (drawn.picture.rows_cut != 0) {
       progress.report_note(kib::printable_text(conversion.source) +
                            ": the picture is cut to its last " +
                            std::to_string(kib::kPictureMaxRows) + " rows");
     }
-    write_picture(to, conversion, drawn.picture, progress);
+    write_picture(to, conversion, drawn, progress);
   }
   progress.one_done();
 }
@@ -177,9 +179,9 @@ void convert_job(const Batch& batch, BatchJob& job) {
 
 }  // namespace
 
-int convert_each(const PictureOptions& options, const kib::Font* font) {
+int convert_each(const PictureOptions& options, kib::FontShelf* fonts) {
   TemporaryFiles temporaries;  // before any worker starts, so that every one blocks the signals
-  const Destination to{options.outdir, created_file_mode(), temporaries, options, font};
+  const Destination to{options.outdir, created_file_mode(), temporaries, options, fonts};
   std::error_code error;
   fs::create_directories(to.folder, error);
   if (error) {

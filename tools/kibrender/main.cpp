@@ -13,6 +13,7 @@
 
 #include "console/archive/pack_reader.h"
 #include "console/memory/memory_console.h"
+#include "console/translate/translating_files.h"
 #include "shell/viewer.h"
 #include "tools/kibrender/argument_files.h"
 #include "tools/kibrender/command_line.h"
@@ -45,7 +46,7 @@ int draw_and_write(Mode mode, const PictureOptions& options) {
   }
   auto owned_files = std::make_unique<kibrender::ArgumentFiles>(options.files, options.max_bytes);
   const kibrender::ArgumentFiles& files = *owned_files;
-  kib::MemoryConsole machine({}, std::move(owned_files));
+  kib::MemoryConsole machine({}, std::make_unique<kib::TranslatingFiles>(std::move(owned_files)));
   kib::Console console = machine.console();
   kib::ViewerState fields;
   fields.Columns = options.columns;
@@ -58,6 +59,7 @@ int draw_and_write(Mode mode, const PictureOptions& options) {
   }
   const auto write = mode == Mode::kBin ? kibrender::write_bin : kibrender::write_state;
   const bool written = write(*viewer) && std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  kibrender::report_notes(files);
   const bool all_drawn = kibrender::report_problems(files);
   if (!written) {
     std::fprintf(stderr, "kibrender: cannot write the picture: %s\n", std::strerror(errno));

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "console/pc/sgr_colours.h"
-#include "pixels/pixel_rows.h"
 
 namespace kibrender {
 
@@ -21,9 +20,12 @@ struct PictureOptions {
   PictureFormat format = PictureFormat::kPng;
   std::string output;     // -o: empty for standard output
   std::string outdir;     // --outdir: every file on its own into this folder
-  std::string font_path;  // --font: empty for the VGA font of console-data
-  kib::PixelLayout layout;
-  bool ice = false;  // for files without a SAUCE record
+  std::string font_path;  // --font: empty for the font each file asks for
+  int cell_width = 0;     // --cell-width: 8 or 9, or 0 for the spacing each file asks for
+  int scale = 1;          // --scale: each pixel scale x scale times
+  bool page = false;      // --page: the last page alone, all of its rows
+  bool blink = false;     // --blink: blinking cells as an animated image
+  bool ice = false;       // for files without a SAUCE record
   kib::ColourDepth depth = kib::ColourDepth::kTrueColour;
   unsigned jobs = 0;                           // -j: 0 for one per core
   std::uint64_t max_bytes = kDefaultMaxBytes;  // --max-bytes: 0 for no limit

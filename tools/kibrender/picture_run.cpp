@@ -20,7 +20,7 @@ void say_if_cut(const kib::Picture& picture, const std::string& file) {
 }
 
 // The last file's picture, to -o, written whole or not at all, or to standard output.
-int write_last_picture(const PictureOptions& options, const kib::Font* font) {
+int write_last_picture(const PictureOptions& options, kib::FontShelf* fonts) {
   const bool to_stdout = options.output.empty();
   if (to_stdout && options.format == PictureFormat::kPng && isatty(STDOUT_FILENO) == 1) {
     std::fputs("kibrender: will not write a PNG image to a terminal: give -o FILE or redirect\n",
@@ -31,21 +31,22 @@ int write_last_picture(const PictureOptions& options, const kib::Font* font) {
   if (!to_stdout) temporary.emplace();
   const DrawnPicture drawn =
       draw_picture(std::make_unique<ArgumentFiles>(options.files, options.max_bytes),
-                   options.files.size(), options.ice, options.columns);
+                   options.files.size(), options.ice, options.columns, extent_of(options));
   say_if_cut(drawn.picture, options.files.back());
+  for (const std::string& note : drawn.notes) std::fprintf(stderr, "kibrender: %s\n", note.c_str());
   for (const std::string& problem : drawn.problems) {
     std::fprintf(stderr, "kibrender: %s\n", problem.c_str());
   }
   if (to_stdout) {
-    if (!write_picture_output(drawn.picture, options, font, stdout)) {
+    if (!write_picture_output(drawn.picture, drawn.look, options, fonts, stdout)) {
       std::fputs("kibrender: standard output: cannot be written\n", stderr);
       return kExitFailed;
     }
-  } else if (const std::string why = write_output_file(*temporary, options.output,
-                                                       [&](std::FILE* out) {
-                                                         return write_picture_output(
-                                                             drawn.picture, options, font, out);
-                                                       });
+  } else if (const std::string why = write_output_file(
+                 *temporary, options.output,
+                 [&](std::FILE* out) {
+                   return write_picture_output(drawn.picture, drawn.look, options, fonts, out);
+                 });
              !why.empty()) {
     std::fprintf(stderr, "kibrender: %s: cannot be written: %s\n",
                  kib::printable_text(options.output).c_str(), why.c_str());
@@ -56,21 +57,20 @@ int write_last_picture(const PictureOptions& options, const kib::Font* font) {
 
 }  // namespace
 
-bool write_picture_output(const kib::Picture& picture, const PictureOptions& options,
-                          const kib::Font* font, std::FILE* out) {
-  return font != nullptr ? write_png_output(picture, options, *font, out)
-                         : write_utf8_output(picture, options, out);
+bool write_picture_output(const kib::Picture& picture, const kib::GlyphLook& look,
+                          const PictureOptions& options, kib::FontShelf* fonts, std::FILE* out) {
+  return fonts != nullptr ? write_png_output(picture, look, options, *fonts, out)
+                          : write_utf8_output(picture, options, out);
 }
 
 int run_picture_outputs(const PictureOptions& options) {
-  std::optional<kib::Font> font;
+  std::unique_ptr<kib::FontShelf> fonts;
   if (options.format == PictureFormat::kPng) {
-    font = font_for(options);
-    if (!font) return kExitFailed;
+    fonts = font_shelf_for(options);
+    if (!fonts) return kExitFailed;
   }
-  const kib::Font* chosen = font ? &*font : nullptr;
-  return options.outdir.empty() ? write_last_picture(options, chosen)
-                                : convert_each(options, chosen);
+  return options.outdir.empty() ? write_last_picture(options, fonts.get())
+                                : convert_each(options, fonts.get());
 }
 
 }  // namespace kibrender

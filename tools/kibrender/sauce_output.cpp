@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "tools/kibrender/sauce_output.h"
 
+#include <array>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <span>
+#include <string_view>
 
 #include "console/pc/cp437.h"
+#include "console/translate/translating_files.h"
 #include "sauce/sauce.h"
 
 namespace kibrender {
@@ -21,11 +24,12 @@ std::string text_of(const std::array<std::uint8_t, N>& field) {
   return kib::cp437_text(std::span(field.data(), end));
 }
 
-Json record_json(const std::string& argument, const kib::SauceInfo& info) {
+Json record_json(const std::string& argument, std::string_view format, const kib::SauceInfo& info) {
   const kib::SauceRecord& r = info.record;
   Json comments = Json::array();
   for (const auto& line : info.comments) comments.push_back(text_of(line));
   return Json{{"file", argument},
+              {"format", format},
               {"title", text_of(r.title)},
               {"author", text_of(r.author)},
               {"group", text_of(r.group)},
@@ -68,10 +72,20 @@ void print_line(const Json& object) {
   std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
+// The format the open file is recognised as, from its first bytes (read here, past a Ctrl-Z,
+// which XBin's signature holds), its own name and its record.
+std::string_view format_of(ArgumentFiles& files, std::uint16_t handle) {
+  std::array<std::uint8_t, 16> first{};
+  std::uint16_t got = 0;
+  files.read_past_text_end(handle);
+  files.read(handle, first.data(), first.size(), got);
+  return kib::format_name(kib::format_of_open_file(files, handle, {first.data(), got}));
+}
+
 }  // namespace
 
-// The first byte is read so that a file that opens but cannot be read (an encrypted entry) is
-// told from one without a record.
+// The first bytes are read so that a file that opens but cannot be read (an encrypted entry)
+// is told from one without a record.
 int print_sauce(ArgumentFiles& files) {
   int status = 0;
   for (std::size_t index = 0; index < files.arguments().size(); ++index) {
@@ -79,13 +93,12 @@ int print_sauce(ArgumentFiles& files) {
     std::uint16_t handle = 0;
     if (files.open(std::to_string(index).c_str(), kib::kReadAccess, handle) ==
         kib::dos_error::kNone) {
-      std::uint8_t first = 0;
-      std::uint16_t got = 0;
-      files.read(handle, &first, 1, got);
+      const std::string_view format = format_of(files, handle);
       if (files.problems()[index].empty()) {
         const kib::SauceInfo* info = files.sauce_of(handle);
-        print_line(info != nullptr ? record_json(argument, *info)
-                                   : Json{{"file", argument}, {"sauce", nullptr}});
+        print_line(info != nullptr
+                       ? record_json(argument, format, *info)
+                       : Json{{"file", argument}, {"format", format}, {"sauce", nullptr}});
       }
       files.close(handle);
     }
