@@ -389,7 +389,7 @@ void CellDeflate::finish() {
 void CellDeflate::code_up_to(std::size_t stop) {
   while (pos_ < stop) {
     Match match = ahead_at_ == pos_ ? ahead_ : longest_match(pos_);
-    if (match.length >= kMinMatch && match.length < kLookAheadBelow && pos_ + 1 < end_) {
+    if (worth_looking_ahead(match) && pos_ + 1 < end_) {
       ahead_ = longest_match(pos_ + 1, match.length + 1);
       ahead_at_ = pos_ + 1;
       if (ahead_.length != 0) match = {};
@@ -417,6 +417,16 @@ std::uint8_t* CellDeflate::window() {
 }
 const std::uint8_t* CellDeflate::window() const {
   return window_.get() + kReach;
+}
+
+// Whether a longer match may start one byte on: after a short match, but for a run (a cell, or
+// less, repeated) or a copy from straight above, where a match one byte on is mostly of the same
+// kind and no longer; leaving those be makes the stream a little smaller too.
+bool CellDeflate::worth_looking_ahead(const Match& match) const {
+  if (match.length < kMinMatch || match.length >= kLookAheadBelow) return false;
+  const bool run = match.distance <= std::max<std::size_t>(grid_step_, 2);
+  const bool straight_above = line_bytes_ != 0 && match.distance % line_bytes_ == 0;
+  return !run && !straight_above;
 }
 
 void CellDeflate::advance(std::size_t bytes) {

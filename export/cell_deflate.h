@@ -8,9 +8,10 @@
 // rows above also a cell to either side, where shades and bands move across the picture. The
 // encoder tries the last match's distance first, then those distances, shortest first, then the
 // last place on the cell grid where the next 16 bytes were seen (which finds rows shifted by
-// whole cells); it takes the longest match, and looks one byte ahead for a longer one at the
-// picture's distances. Matches are coded in dynamic Huffman blocks that end where the next 256
-// tokens are better coded apart. Only a bounded window of the stream is held.
+// whole cells); it takes the longest match, and after a short one that is neither a run nor a
+// copy from straight above looks one byte ahead for a longer one at the picture's distances.
+// Matches are coded in dynamic Huffman blocks that end where the next 256 tokens are better coded
+// apart. Only a bounded window of the stream is held.
 #pragma once
 
 #include <cstddef>
@@ -61,6 +62,7 @@ class CellDeflate {
   };
 
   void code_up_to(std::size_t stop);
+  bool worth_looking_ahead(const Match& match) const;
   Match longest_match(std::size_t at, std::uint32_t longer_than = 0);
   std::uint32_t same_slices(std::size_t at) const;
   std::uint8_t* window();
