@@ -39,7 +39,10 @@ import struct
 import subprocess
 import sys
 import tempfile
-import zlib
+
+sys.dont_write_bytecode = True  # keep the source folder free of caches
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import png_image  # noqa: E402
 
 SKIPPED = 77
 GLYPH_HEIGHT = 16
@@ -49,82 +52,11 @@ VGA_FONT_PATHS = ("/usr/share/consolefonts/default8x16.psf.gz",
 
 # --- PNG reading ---------------------------------------------------------------------------
 
-def paeth(a, b, c):
-    p = a + b - c
-    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-    if pa <= pb and pa <= pc:
-        return a
-    return b if pb <= pc else c
-
-
-def unfilter(data, height, stride, bpp):
-    """The scanlines of the inflated image data, each of PNG's five filters undone."""
-    lines = []
-    previous = bytearray(stride)
-    at = 0
-    for _ in range(height):
-        kind = data[at]
-        line = bytearray(data[at + 1:at + 1 + stride])
-        at += 1 + stride
-        for i in range(stride):
-            left = line[i - bpp] if i >= bpp else 0
-            up = previous[i]
-            corner = previous[i - bpp] if i >= bpp else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                line[i] = (line[i] + paeth(left, up, corner)) & 0xFF
-        lines.append(line)
-        previous = line
-    return lines
-
-
 def read_png(path):
     """(width, height, pixels): every pixel's colour as an (r, g, b) tuple, row by row."""
     with open(path, "rb") as f:
-        png = f.read()
-    if png[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError(path + ": not a PNG image")
-    at, data, palette, header = 8, b"", [], None
-    while at + 12 <= len(png):
-        length, kind = struct.unpack(">I4s", png[at:at + 8])
-        body = png[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"PLTE":
-            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
-        elif kind == b"IDAT":
-            data += body
-        at += 12 + length
-    width, height, depth, colour_type, _, _, interlace = header
-    if interlace != 0:
-        raise ValueError(path + ": interlaced")
-    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour_type]
-    bits = depth * channels
-    stride = (width * bits + 7) // 8
-    lines = unfilter(zlib.decompress(data), height, stride, max(1, bits // 8))
-    pixels = []
-    for line in lines:
-        for x in range(width):
-            if bits < 8:
-                shift = 8 - depth - (x * depth) % 8
-                value = line[x * depth // 8] >> shift & ((1 << depth) - 1)
-            else:
-                value = None
-            if colour_type == 3:
-                pixels.append(palette[value if value is not None else line[x]])
-            elif colour_type in (2, 6) and depth == 8:
-                pixels.append(tuple(line[x * channels:x * channels + 3]))
-            elif colour_type in (0, 4) and depth == 8:
-                grey = line[x * channels]
-                pixels.append((grey, grey, grey))
-            else:
-                raise ValueError(path + ": colour type %d at depth %d" % (colour_type, depth))
-    return width, height, pixels
+        width, height, _, rows = png_image.read_png(f.read())
+    return width, height, [pixel for row in rows for pixel in row]
 
 
 # --- The pictures ----------------------------------------------------------------------------
