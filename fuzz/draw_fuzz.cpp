@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// libFuzzer target: any byte stream drawn as a file, with the settings taken from its first
-// byte, must end without a crash, a hang or a write outside the page and the block.
+// libFuzzer target: any byte stream drawn as a file, with the settings and the file's name
+// (an ANSI, PCBoard, Avatar, BIN or XBin file) taken from its first byte, read through the
+// translating service as the programs read it, must end without a crash, a hang or a write
+// outside the page and the block.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 
 #include "console/memory/memory_console.h"
 #include "console/memory/memory_disk.h"
+#include "console/translate/translating_files.h"
 #include "shell/shell.h"
 #include "shell/viewer.h"
 
@@ -26,15 +29,19 @@ void keep_answering(kib::MemoryConsole& machine) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
+  static const char* const kNames[] = {"FUZZ.ANS", "FUZZ.ANS", "FUZZ.ANS", "FUZZ.ANS",
+                                       "FUZZ.PCB", "FUZZ.AVT", "FUZZ.BIN", "FUZZ.XB"};
+  const char* name = kNames[(data[0] >> 3) % 8];
   auto* disk = new kib::MemoryDisk;
-  disk->add_file("FUZZ.ANS", std::string(reinterpret_cast<const char*>(data + 1), size - 1));
-  kib::MemoryConsole machine({}, std::unique_ptr<kib::DosFiles>(disk));
+  disk->add_file(name, std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+  kib::MemoryConsole machine(
+      {}, std::make_unique<kib::TranslatingFiles>(std::unique_ptr<kib::DosFiles>(disk)));
   kib::Console console = machine.console();
   auto program = std::make_unique<kib::Program>(console);
   kib::acquire_scrollback(*program);
   program->render.PagePause = data[0] & 1;
   program->render.DisplaySpeed = static_cast<std::int16_t>((data[0] >> 1) % 3);
-  kib::set_text(program->shell.FileName, "FUZZ.ANS");
+  kib::set_text(program->shell.FileName, name);
   keep_answering(machine);
   kib::view_file(*program);
   const kib::RenderState& rs = program->render;

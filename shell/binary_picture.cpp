@@ -2,8 +2,8 @@
 #include "shell/binary_picture.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>

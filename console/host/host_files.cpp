@@ -73,10 +73,10 @@ struct HostFiles::OpenFile {
   // Bytes the descriptor may still give before the picture ends: up to the trailer's first
   // byte when the file has one, else without limit.
   std::uint64_t unread = std::numeric_limits<std::uint64_t>::max();
-  std::uint64_t offset = 0;  // where the descriptor stands
-  // Once a Ctrl-Z has ended the text: its offset, and what the descriptor could give from there.
+  // Once a Ctrl-Z has ended the text: how many bytes the chunk it is in holds (they stay in the
+  // buffer, which nothing refills after the end), and what the descriptor could still give.
   struct TextEnd {
-    std::uint64_t offset;
+    std::size_t chunk_bytes;
     std::uint64_t unread;
   };
   std::optional<TextEnd> text_end;
@@ -243,16 +243,11 @@ DosError HostFiles::read_through(OpenFile& file, std::uint8_t* buffer, std::uint
       } while (n < 0 && errno == EINTR);
       if (n < 0) return got > 0 ? dos_error::kNone : dos_error::kReadFault;
       if (n == 0) break;
-      const std::uint64_t chunk_offset = file.offset;
-      file.offset += static_cast<std::uint64_t>(n);
       file.unread -= static_cast<std::uint64_t>(n);
       std::size_t shown = static_cast<std::size_t>(n);
-      if (!file.past_text_end) {
-        shown = bytes_before_text_end({file.ahead.data(), shown});
-      }
+      if (!file.past_text_end) shown = bytes_before_text_end({file.ahead.data(), shown});
       if (shown < static_cast<std::size_t>(n)) {  // the text ends at its Ctrl-Z
-        const std::uint64_t after = static_cast<std::uint64_t>(n) - shown;
-        file.text_end = OpenFile::TextEnd{chunk_offset + shown, file.unread + after};
+        file.text_end = OpenFile::TextEnd{static_cast<std::size_t>(n), file.unread};
         file.unread = 0;
       }
       file.ahead.refilled(shown);
@@ -262,17 +257,21 @@ DosError HostFiles::read_through(OpenFile& file, std::uint8_t* buffer, std::uint
   return dos_error::kNone;
 }
 
-// The bytes staged before a Ctrl-Z are read first; then the descriptor goes back to it.
+// The chunk that holds the Ctrl-Z is staged whole again, the reads where they were in it.
 void HostFiles::read_past_text_end(std::uint16_t handle) {
   OpenFile* file = files_.find(handle);
   if (file == nullptr) return;
   file->past_text_end = true;
   if (!file->text_end) return;
-  const off_t at = static_cast<off_t>(file->text_end->offset);
-  if (::lseek(file->fd.get(), at, SEEK_SET) != at) return;
-  file->offset = file->text_end->offset;
+  const std::uint8_t* stopped = reclaim_read_ahead(handle);
+  const std::uint8_t* next = stopped != nullptr ? stopped : file->ahead.rest().data();
+  file->ahead.refilled(file->text_end->chunk_bytes);
+  file->ahead.resume_at(next);
   file->unread = file->text_end->unread;
   file->text_end.reset();
+  if (const std::span<const std::uint8_t> rest = file->ahead.rest(); !rest.empty()) {
+    offer_read_ahead(handle, rest.data(), rest.data() + rest.size());
+  }
 }
 
 DosError HostFiles::close(std::uint16_t handle) {

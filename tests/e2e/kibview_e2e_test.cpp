@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -288,6 +289,52 @@ TEST_F(KibviewE2e, ATrueColourFileShowsItsExactColours) {
            is(0, 2, "C", own(0xFF0000), own(0x080808)) &&
            is(0, 3, "D", own(0x0C2238), own(0xC86432)) && is(0, 4, "E", rgb_of(4), rgb_of(0)) &&
            is(1, 0, "F", rgb_of(15), own(0x5555FF)) && s.text(1, 1, 4) == "link";
+  };
+  EXPECT_TRUE(pane.wait_for(shows)) << dump(pane);
+}
+
+// An XBin with a palette of its own, in non-blink mode: colour k is (4k + 3, 255 - 8k, 16k) in
+// 8 bits, given as the VGA's six. The pane shows each cell in its attribute's colours from that
+// palette, exactly, bright backgrounds among them.
+TEST_F(KibviewE2e, AnXBinShowsItsCellsInItsOwnPalettesExactColours) {
+  const auto six_bits = [](int k) {
+    return std::array<int, 3>{(4 * k + 3) >> 2, (255 - 8 * k) >> 2, (16 * k) >> 2};
+  };
+  const auto palette_rgb = [&](int k) {
+    int rgb = 0;
+    for (const int v : six_bits(k)) rgb = rgb << 8 | (v << 2 | v >> 4);
+    return Colour{Colour::Kind::kRgb, rgb};
+  };
+  std::string xbin("XBIN\x1a\x04\0\x02\0\x10\x09", 11);  // 4 x 2, palette, non-blink
+  for (int k = 0; k < 16; ++k) {
+    for (const int v : six_bits(k)) xbin += static_cast<char>(v);
+  }
+  const unsigned char cells[2][4][2] = {{{'P', 0x1E}, {'A', 0x4F}, {'L', 0xC3}, {0xDB, 0x07}},
+                                        {{'x', 0x70}, {'b', 0xF0}, {0xB1, 0x2A}, {'!', 0x95}}};
+  for (const auto& row : cells) {
+    for (const auto& cell : row)
+      xbin += std::string{static_cast<char>(cell[0]), static_cast<char>(cell[1])};
+  }
+  std::ofstream(dir_.path() + "/PAL.XB", std::ios::binary) << xbin;
+  TmuxSession pane(viewer(), 80, 25, dir_.path());
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("Look at some Kib! art"); }))
+      << dump(pane);
+  pane.send_keys("Enter");
+  ASSERT_TRUE(pane.wait_for([](const Screen& s) { return s.contains("PAL.XB"); })) << dump(pane);
+  pane.send_keys("p Enter");
+  const auto shows = [&](const Screen& s) {
+    for (int row = 0; row < 2; ++row) {
+      for (int col = 0; col < 4; ++col) {
+        const ScreenCell& cell = s.at(row, col);
+        const std::uint8_t attr = cells[row][col][1];
+        if (cell.glyph != cp437_utf8(cells[row][col][0]) ||
+            cell.foreground != palette_rgb(attr & 0x0F) ||
+            cell.background != palette_rgb(attr >> 4)) {
+          return false;
+        }
+      }
+    }
+    return true;
   };
   EXPECT_TRUE(pane.wait_for(shows)) << dump(pane);
 }

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "console/archive/archive_files.h"
+#include "console/host/host_files.h"
+#include "console/translate/translating_files.h"
 #include "formats/art_bytes.h"
+#include "support/pack_writer.h"
 #include "support/program_run.h"
 #include "support/sauce_bytes.h"
 #include "support/viewing.h"
@@ -173,6 +177,19 @@ TEST(CellPicture, AByteOf1AhIsACellNotTheEnd) {
   EXPECT_EQ(cell_at(v.page(), 0, 0).attr, 0x1A);
   EXPECT_EQ(cell_at(v.page(), 1, 0).attr, 0x1E);
   EXPECT_EQ(cell_at(v.page(), 1, 1).attr, 0x1A);
+}
+
+// The XBin signature holds a Ctrl-Z, where a text ends: the letters before it alone, at the end
+// of a file or before its trailer, are text; with the Ctrl-Z and a header after them, a picture.
+TEST(CellPicture, TheSignaturesLettersAloneAreTextAndWithItsCtrlZAPicture) {
+  test::Viewing v;
+  v.draw("XBIN");
+  EXPECT_EQ(test::trimmed_row(v.page(), 0), "XBIN");
+  test::SauceFields f;
+  v.draw("XBIN\x1a" + test::sauce_record(f));
+  EXPECT_EQ(test::trimmed_row(v.page(), 0), "XBIN");
+  v.draw(text_of(xbin(4, 1, false)));
+  EXPECT_EQ(test::row_text(v.page(), 0, 0, 4), picture_row(0, 4));
 }
 
 // The keyboard of a machine that gets a key at the poll `at`, counting from 1.
@@ -403,6 +420,94 @@ TEST(GlyphLook, EachFileSetsItsOwnAndTheFileListGetsTheVgasBack) {
     EXPECT_EQ(v.machine().glyph_look(), GlyphLook{}) << c.what << ": dropped afterwards";
   }
 }
+
+enum class Service { kMemory, kHost, kZip, kTarGz, kTranslated };
+
+struct ServiceCase {
+  const char* name;
+  Service service;
+};
+
+// A file service of each kind, serving a picture of 250 rows of 160 columns (over 64 KB, with
+// many a 1Ah among its attributes) and a text with a Ctrl-Z.
+class EveryService : public test::TestFolder, public testing::WithParamInterface<ServiceCase> {
+ protected:
+  EveryService() : TestFolder("cell_picture_services") {}
+
+  static std::string picture() {
+    test::SauceFields f;
+    f.data_type = 5;
+    f.file_type = 80;
+    return text_of(raw_cells(160, 250)) + "\x1a" + test::sauce_record(f);
+  }
+
+  // The service, and the names its files open by: a picture its record names, one only its
+  // signature names, and a text.
+  std::unique_ptr<DosFiles> service(std::vector<std::string>& names) {
+    const std::vector<test::PackMember> members = {{"PIC.ANS", picture()},
+                                                   {"SIG.ANS", text_of(xbin(160, 250, false))},
+                                                   {"TEXT.ANS",
+                                                    "ab\x1a"
+                                                    "cd"}};
+    names.clear();
+    for (const test::PackMember& m : members) names.push_back(m.path);
+    switch (GetParam().service) {
+      case Service::kMemory:
+      case Service::kTranslated: {
+        auto disk = std::make_unique<MemoryDisk>();
+        for (const test::PackMember& m : members) disk->add_file(m.path, m.content);
+        if (GetParam().service == Service::kMemory) return disk;
+        return std::make_unique<TranslatingFiles>(std::move(disk));
+      }
+      case Service::kHost:
+        for (std::size_t k = 0; k < members.size(); ++k)
+          names[k] = file(members[k].path, members[k].content);
+        return std::make_unique<HostFiles>();
+      case Service::kZip:
+      case Service::kTarGz: {
+        const std::string pack = (dir_ / "art.pack").string();
+        test::write_pack(
+            pack,
+            GetParam().service == Service::kZip ? test::PackFormat::kZip : test::PackFormat::kTarGz,
+            members);
+        return ArchiveFiles::open_pack(pack).files;
+      }
+    }
+    return nullptr;
+  }
+};
+
+TEST_P(EveryService, ReadsAPictureOnPastItsCtrlZsAndStillEndsATextAtOne) {
+  std::vector<std::string> names;
+  std::unique_ptr<DosFiles> files = service(names);
+  ASSERT_NE(files, nullptr);
+  MemoryConsole machine({}, std::move(files));
+  Console console = machine.console();
+  auto program = std::make_unique<Program>(console);
+  acquire_scrollback(*program);
+  const auto draw = [&](const std::string& name) {
+    set_text(program->shell.FileName, name);
+    draw_file(*program);
+    close_view_file(*program);
+  };
+  for (std::size_t k = 0; k < 2; ++k) {
+    draw(names[k]);
+    ASSERT_EQ(machine.page().columns(), 160) << names[k];
+    for (int row = 0; row < kScreenRows; ++row) {
+      ASSERT_EQ(test::row_text(machine.page(), row), picture_row(225 + row, 160)) << names[k];
+    }
+    EXPECT_EQ(cell_at(machine.page(), 0, 11).attr, picture_cell(225, 11).attribute);
+  }
+  draw(names[2]);
+  EXPECT_EQ(test::trimmed_row(machine.page(), 0), "ab");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, EveryService,
+    testing::Values(ServiceCase{"Memory", Service::kMemory}, ServiceCase{"Host", Service::kHost},
+                    ServiceCase{"Zip", Service::kZip}, ServiceCase{"TarGz", Service::kTarGz},
+                    ServiceCase{"Translated", Service::kTranslated}),
+    [](const testing::TestParamInfo<ServiceCase>& param) { return std::string(param.param.name); });
 
 class KibrenderCellPicture : public test::TestFolder {
  protected:

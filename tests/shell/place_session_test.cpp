@@ -421,8 +421,8 @@ TEST(PlacePlan, APlaceThatCannotBeShownEndsTheRunWithOneLine) {
 }
 
 // A pack of mixed formats: every entry listed; the PCBoard and Avatar screens drawn as what
-// their codes mean, with no code left on the page as text. (The XBin and BIN entries are
-// listed and viewed in turn; their pictures are not checked here.)
+// their codes mean, with no code left on the page as text; the XBin and the BIN (160 columns
+// without a record) drawn as their cells, a 1Ah among them.
 TEST(PlaceSession, APackOfMixedFormatsListsEveryEntryAndDrawsItsScreensWithoutCodes) {
   InDirectory here;
   const std::string ansi = picture("ansi logo");
@@ -437,10 +437,12 @@ TEST(PlaceSession, APackOfMixedFormatsListsEveryEntryAndDrawsItsScreensWithoutCo
   xbin +=
       "A\x1f"
       "B\x2e";
+  std::string bin;
+  for (int column = 0; column < 160; ++column) bin += column == 1 ? "Z\x1a" : "X\x4f";
   write_pack("mixed.zip", PackFormat::kZip,
              {{"logo.ans", ansi, false, false},
               {"menu.pcb", pcboard, false, false},
-              {"pic.bin", std::string("X\x4fY\x1e", 4), false, false},
+              {"pic.bin", bin, false, false},
               {"pic.xb", xbin, false, false},
               {"screen.avt", avatar, true, false}});
   PlacePlan plan = plan_places({"mixed.zip"});
@@ -459,6 +461,15 @@ TEST(PlaceSession, APackOfMixedFormatsListsEveryEntryAndDrawsItsScreensWithoutCo
   EXPECT_EQ(test::cell_at(menu, 1, 0), (test::Cell{'e', 0x1F}));
   // Cleared in the colour then set, as ANSI clears.
   for (int row = 2; row < kScreenRows; ++row) EXPECT_TRUE(test::row_blank(menu, row, 0x4E)) << row;
+
+  const TextPage& cells = viewed.pages[2];
+  EXPECT_EQ(test::cell_at(cells, 0, 0), (test::Cell{'X', 0x4F}));
+  EXPECT_EQ(test::cell_at(cells, 0, 1), (test::Cell{'Z', 0x1A}));
+  EXPECT_EQ(test::cell_at(cells, 0, 2), (test::Cell{'X', 0x4F}));
+  const TextPage& xbin_cells = viewed.pages[3];
+  EXPECT_EQ(test::cell_at(xbin_cells, 0, 0), (test::Cell{'A', 0x1F}));
+  EXPECT_EQ(test::cell_at(xbin_cells, 0, 1), (test::Cell{'B', 0x2E}));
+  EXPECT_EQ(test::trimmed_row(xbin_cells, 0), "AB");
 
   const TextPage& screen = viewed.pages[4];
   EXPECT_EQ(test::trimmed_row(screen, 0), "Title");

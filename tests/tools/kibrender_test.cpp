@@ -70,6 +70,14 @@ std::string idf_of_width(std::uint16_t columns) {
   return header + std::string(2, '\0') + "A\x07";
 }
 
+// An XBin header of `columns` by one row, no palette, font or compression, then one cell.
+std::string xbin_of_width(std::uint16_t columns) {
+  std::string header("XBIN\x1a", 5);
+  header += static_cast<char>(columns & 0xFF);
+  header += static_cast<char>(columns >> 8);
+  return header + std::string("\x01\0\x10\0", 4) + "A\x07";
+}
+
 // A TundraDraw picture whose SAUCE record gives its columns.
 std::string tundra_of_width(std::uint16_t columns) {
   kib::test::SauceFields fields;
@@ -85,17 +93,21 @@ std::string tundra_of_width(std::uint16_t columns) {
 TEST_F(Kibrender, APictureWiderThanTheWidestPageIsNamedAsCut) {
   const std::string wide_idf = file("wide.idf", idf_of_width(1200));
   const std::string wide_tundra = file("wide.tnd", tundra_of_width(1500));
+  const std::string wide_xbin = file("wide.xb", xbin_of_width(1001));
   const std::string fitting = file("fits.idf", idf_of_width(1000));
   const std::string note = ": the picture is cut to its first 1000 columns\n";
   const std::string out = (dir_ / "out").string();
   for (const std::string& mode :
        {std::string("--bin"), std::string("--utf8"), "--utf8 --outdir " + out}) {
-    const ProgramRun cut = run(mode + " " + fitting + " " + wide_idf + " " + wide_tundra,
-                               mode == "--bin" ? "> /dev/null" : "");
+    const ProgramRun cut =
+        run(mode + " " + fitting + " " + wide_idf + " " + wide_tundra + " " + wide_xbin,
+            mode == "--bin" ? "> /dev/null" : "");
     EXPECT_EQ(cut.status, 0) << mode << ": " << cut.err;
     EXPECT_NE(cut.err.find("kibrender: " + wide_idf + note), std::string::npos)
         << mode << ": " << cut.err;
     EXPECT_NE(cut.err.find("kibrender: " + wide_tundra + note), std::string::npos)
+        << mode << ": " << cut.err;
+    EXPECT_NE(cut.err.find("kibrender: " + wide_xbin + note), std::string::npos)
         << mode << ": " << cut.err;
     EXPECT_EQ(cut.err.find(fitting), std::string::npos) << mode << ": " << cut.err;
   }
@@ -121,6 +133,7 @@ TEST_F(Kibrender, SauceNamesTheFormatOfEachFile) {
       {file("cells.ans", "AB\x1a" + kib::test::sauce_record(binary_text)), "BIN"},
       {file("cells.Bin", "AB"), "BIN"},
       {file("logo.xb", "no signature"), "XBin"},
+      {file("logo.ans", std::string("XBIN\x1a\x50\0\x01\0\x10\0", 11)), "XBin"},
       {file("tundra.ans", "\x18TUNDRA24" + std::string(8, '\0')), "TundraDraw"},
       {file("plain.txt", "@X1F"), "ANSI"},
       {pack + "/group/menu.pcb", "PCBoard"},

@@ -72,11 +72,12 @@ void print_line(const Json& object) {
   std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
-// The format the open file is recognised as, from its first bytes (read here), its own name
-// and its record.
+// The format the open file is recognised as, from its first bytes (read here, past a Ctrl-Z,
+// which XBin's signature holds), its own name and its record.
 std::string_view format_of(ArgumentFiles& files, std::uint16_t handle) {
   std::array<std::uint8_t, 16> first{};
   std::uint16_t got = 0;
+  files.read_past_text_end(handle);
   files.read(handle, first.data(), first.size(), got);
   return kib::format_name(kib::format_of_open_file(files, handle, {first.data(), got}));
 }
