@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // kibview --window on a display of its own (Xvfb, without a window manager): keys and clicks
 // sent by xdotool, the window's pixels captured by the X server (ImageMagick's import) and
-// compared with kibrender --png's of the same file at the same scale, its state as SDL has it
-// read from the file KIBVIEW_WINDOW_STATE names. Every wait is for a condition.
+// compared with kibrender --png --page's of the same file at the same scale, its state as SDL has
+// it read from the file KIBVIEW_WINDOW_STATE names. Every wait is for a condition.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -374,8 +374,8 @@ TEST_P(WindowPictures, AreTheExportsPixelsAtTheSameScale) {
   const auto export_at = [&](int scale) -> const Image& {
     if (!expected.contains(scale)) {
       const std::string png = dir.path() + "/expected.png";
-      run_command(std::string(KIBRENDER_PATH) + " --png --scale " + std::to_string(scale) + " -o " +
-                  png + " " + file);
+      run_command(std::string(KIBRENDER_PATH) + " --png --page --scale " + std::to_string(scale) +
+                  " -o " + png + " " + file);
       expected[scale] = read_ppm(output_of("convert " + png + " -depth 8 ppm:-"));
     }
     return expected[scale];
@@ -388,7 +388,10 @@ TEST_P(WindowPictures, AreTheExportsPixelsAtTheSameScale) {
     const std::vector<int> target = before.target();
     const Image shot = capture();
     if (target.size() != 4 || state().fields != before.fields) return false;
-    differing = pixels_differing(shot, target[0], target[1], export_at(scale));
+    const Image& page = export_at(scale);
+    // The page whole, all 25 rows: the export's image is exactly the page's place.
+    if (page.width != target[2] || page.height != target[3]) return false;
+    differing = pixels_differing(shot, target[0], target[1], page);
     return differing == 0;
   });
   EXPECT_TRUE(same) << differing << " pixels differ at scale " << scale;
