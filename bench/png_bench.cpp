@@ -2,7 +2,8 @@
 // The PNG writer over a picture of real size: 400 rows of shaded bands and blocks in changing
 // colours (about a 100 KB art file), at 8- and 9-pixel cells; and the cell picture encoder
 // beside zlib's deflate, as the writer used it before (level 3, chain 240, nice length 64,
-// every match hashed), over the same scanlines, with the bytes each makes. The converter's own
+// every match hashed), over the same scanlines, with the bytes each makes; and the animated
+// image of a picture's two blinking phases beside the plain one. The converter's own
 // speed against ansilove is measured by bench/compare_converters.py.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -11,8 +12,8 @@
 #include <cstdlib>
 
 #include "export/cell_deflate.h"
-#include "pixels/pixel_rows.h"
 #include "export/png_writer.h"
+#include "pixels/pixel_rows.h"
 #include "pixels/psf_font.h"
 
 namespace {
@@ -53,6 +54,33 @@ void BM_WritePng(benchmark::State& state) {
 }
 
 BENCHMARK(BM_WritePng)->Arg(8)->Arg(9)->Unit(benchmark::kMillisecond);
+
+// The same picture with bit 7 set in every cell, as an animated image of its two blinking
+// phases (every row blinks, so the second frame is the whole picture too): against
+// BM_WritePng, what --blink costs at most.
+void BM_WriteBlinkingPng(benchmark::State& state) {
+  const kib::FontLoad font =
+      kib::load_psf_font(kib::kDefaultFontPaths[0], kib::GlyphOrder::kByCode);
+  if (!font.font) {
+    state.SkipWithError("no console-data font");
+    return;
+  }
+  kib::Picture picture = banded_picture(400);
+  for (std::size_t at = 1; at < picture.cells.size(); at += 2) picture.cells[at] |= 0x80;
+  const kib::PixelLayout layout{static_cast<int>(state.range(0)), 1};
+  const kib::PixelRows shown(picture, *font.font, layout);
+  const kib::PixelRows hidden(picture, *font.font, layout, kib::BlinkPhase::kHidden);
+  std::FILE* sink = std::fopen("/dev/null", "wb");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        kib::write_two_frame_png(shown, hidden, {0, shown.height()}, kib::kBlinkPhaseDelay, sink));
+  }
+  std::fclose(sink);
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * shown.height() * shown.scanline_bytes()));
+}
+
+BENCHMARK(BM_WriteBlinkingPng)->Arg(8)->Arg(9)->Unit(benchmark::kMillisecond);
 
 // The picture's scanlines as the writer gives them, each after its filter byte.
 struct Scanlines {

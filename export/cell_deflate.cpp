@@ -12,15 +12,22 @@
 #include "export/adler32.h"
 #include "export/prefix_code.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kib {
 namespace {
 
-// The stream's data is kept in a window of this size; when it is full, the last 32 KiB of what
-// has been coded (as far as a match can reach back) move to its start.
+// The stream's data is kept in a window of this size, or larger where a scanline needs more room;
+// when it is full, the last 32 KiB of what has been coded (as far as a match can reach back)
+// move to its start.
 constexpr std::size_t kWindowBytes = 128 * 1024;
 constexpr std::size_t kReach = 32768;
-// A match compares 8 bytes at a time and may read this far past the end of the data.
-constexpr std::size_t kReadPast = 8;
+// A match compares 16 bytes at a time and may read this far past the end of the data.
+constexpr std::size_t kReadPast = 16;
+// The bytes of a candidate compared first, all at once.
+constexpr std::uint32_t kProbeBytes = 16;
 constexpr std::uint32_t kMinMatch = 4;
 constexpr std::uint32_t kMaxMatch = 258;
 // A block's tokens: the colours, shades and shifts of a picture change from one part of it to
@@ -28,7 +35,7 @@ constexpr std::uint32_t kMaxMatch = 258;
 // kPartTokens at a time, and a part that its own code, with the header it sends (reckoned at
 // kHeaderBits), codes in fewer bits than the block's would ends the block before it. A block
 // ends at kBlockMostTokens in any case.
-constexpr std::size_t kPartTokens = 512;
+constexpr std::size_t kPartTokens = 256;
 constexpr std::size_t kBlockMostTokens = 32768;
 constexpr double kHeaderBits = 400;
 // The cell grid's memory: a slot for each hash of 16 bytes.
@@ -40,6 +47,10 @@ constexpr std::uint32_t kNowhere = 0u - 2 * static_cast<std::uint32_t>(kReach);
 // A match shorter than this is given up when the next byte starts a longer one.
 constexpr std::uint32_t kLookAheadBelow = 32;
 constexpr std::size_t kNotAhead = std::numeric_limits<std::size_t>::max();
+// The most bytes a token takes in a block (a match: 15 + 5 bits of length, 15 + 13 of
+// distance), and a block's header and end.
+constexpr std::size_t kMostTokenBytes = 6;
+constexpr std::size_t kMostHeaderBytes = 1024;
 
 // The alphabets of a block: literals, the end of the block and 29 length symbols; 30 distance
 // symbols; 19 code-length symbols.
@@ -110,29 +121,42 @@ std::uint32_t grid_hash(const std::uint8_t* at) {
 // How far the bytes at `here` repeat those at `there`, of which the first kMinMatch are known
 // to, up to `max_length`.
 std::uint32_t match_length(const std::uint8_t* here, const std::uint8_t* there,
-                           std::uint32_t max_length) {
-  for (std::uint32_t length = kMinMatch; length < max_length; length += 8) {
+                           std::uint32_t max_length, std::uint32_t known = kMinMatch) {
+#if defined(__SSE2__)
+  for (std::uint32_t length = known; length < max_length; length += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here + length));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(there + length));
+    const auto differ =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))) ^ 0xFFFFu;
+    if (differ != 0) {
+      return std::min(length + static_cast<std::uint32_t>(std::countr_zero(differ)), max_length);
+    }
+  }
+#else
+  for (std::uint32_t length = known; length < max_length; length += 8) {
     const std::uint64_t differ = load64(here + length) ^ load64(there + length);
     if (differ != 0) {
       const auto same = static_cast<std::uint32_t>(std::countr_zero(differ) / 8);
       return std::min(length + same, max_length);
     }
   }
+#endif
   return max_length;
 }
 
-// The length of the match at `distance` if it is longer than `best_length`, else 0.
-std::uint32_t longer_match(const std::uint8_t* here, std::uint32_t distance,
-                           std::uint32_t max_length, std::uint32_t best_length) {
-  const std::uint8_t* there = here - distance;
-  if (load32(there) != load32(here)) return 0;
-  // Longer only if the bytes up to one past the best match are the same too.
-  if (best_length >= kMinMatch &&
-      load32(there + best_length - 3) != load32(here + best_length - 3)) {
-    return 0;
-  }
-  const std::uint32_t length = match_length(here, there, max_length);
-  return length > best_length ? length : 0;
+// How many of the kProbeBytes bytes at `here` repeat those at `there`, counted without a branch.
+std::uint32_t probe_length(const std::uint8_t* here, const std::uint8_t* there) {
+#if defined(__SSE2__)
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(there));
+  const auto same = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+  return static_cast<std::uint32_t>(std::countr_one(same));
+#else
+  const std::uint64_t low = load64(here) ^ load64(there);
+  const std::uint64_t high = load64(here + 8) ^ load64(there + 8);
+  if (low != 0) return static_cast<std::uint32_t>(std::countr_zero(low) / 8);
+  return high == 0 ? 16 : 8 + static_cast<std::uint32_t>(std::countr_zero(high) / 8);
+#endif
 }
 
 // Token: a literal byte, or a match's distance (bits 16 up) and length (below).
@@ -205,18 +229,10 @@ std::uint64_t coded_bits(std::span<const std::uint32_t> freqs,
   return bits;
 }
 
-// The bits that symbols of the frequencies `freqs` plus `more` (if given) take under a code
-// that gives each the length its frequency calls for, without the extra bits.
-double ideal_bits(std::span<const std::uint32_t> freqs, std::span<const std::uint32_t> more) {
-  double total = 0;
-  double weighted_logs = 0;
-  for (std::size_t s = 0; s < freqs.size(); ++s) {
-    const std::uint32_t freq = freqs[s] + (more.empty() ? 0 : more[s]);
-    if (freq == 0) continue;
-    total += freq;
-    weighted_logs += freq * std::log2(static_cast<double>(freq));
-  }
-  return total == 0 ? 0 : total * std::log2(total) - weighted_logs;
+// A symbol's share of the bits its frequency calls for: f log2 f (0 for none), of which
+// T log2 T - the sum over an alphabet's symbols is the bits of T symbols without extra bits.
+double weighted_log(std::uint64_t freq) {
+  return freq == 0 ? 0 : static_cast<double>(freq) * std::log2(static_cast<double>(freq));
 }
 
 // For each offset in a scanline, how far the next cell of the grid is: the cells start after the
@@ -313,7 +329,11 @@ CellDeflate::CellDeflate(const CellGeometry& geometry, Sink sink)
                      ? std::lcm(geometry.cell_bits, std::size_t{8}) / 8
                      : 0),
       sink_(std::move(sink)),
-      window_(kWindowBytes + kReadPast),
+      most_room_(std::max(kWindowBytes - kReach - kMaxMatch, geometry.line_bytes)),
+      window_bytes_(kReach + kMaxMatch + most_room_),
+      // Left unset, so that the pages of the window a small picture never reaches are never
+      // touched; what is read before the data's start and past its end is zeroed below.
+      window_(new std::uint8_t[kReach + window_bytes_ + kReadPast]),
       ahead_at_(kNotAhead),
       slice_seen_(std::size_t{1} << kSliceHashBits, kNowhere),
       grid_seen_(std::size_t{1} << kGridHashBits, kNowhere),
@@ -322,32 +342,44 @@ CellDeflate::CellDeflate(const CellGeometry& geometry, Sink sink)
       part_literal_freqs_(kLiteralSymbols),
       part_distance_freqs_(kDistanceSymbols),
       adler_(kAdlerStart) {
+  std::fill_n(window_.get(), kReach + kReadPast, std::uint8_t{0});
   tokens_.reserve(kBlockMostTokens);
   if (grid_step_ != 0) to_next_cell_ = bytes_to_next_cell(line_bytes_, grid_step_);
   // The zlib header: deflate with a 32 KiB window, made with a fast search; no dictionary.
+  make_room(2);
   put_bits(0x78 | 0x5E << 8, 16);
 }
 
 void CellDeflate::add(std::span<const std::uint8_t> bytes) {
-  adler_ = adler32_update(adler_, bytes);
   while (!bytes.empty()) {
-    if (end_ == kWindowBytes) keep_history();
-    const std::size_t taken = std::min(bytes.size(), kWindowBytes - end_);
-    std::memcpy(window_.data() + end_, bytes.data(), taken);
-    end_ += taken;
+    const std::size_t taken = std::min(bytes.size(), most_room_);
+    std::memcpy(room_for(taken).data(), bytes.data(), taken);
+    add_written(taken);
     bytes = bytes.subspan(taken);
-    ahead_at_ = kNotAhead;  // it may now reach further
-    if (end_ >= kMaxMatch) code_up_to(end_ - kMaxMatch);
   }
+}
+
+std::span<std::uint8_t> CellDeflate::room_for(std::size_t bytes) {
+  if (end_ + bytes > window_bytes_) keep_history();
+  return {window() + end_, bytes};
+}
+
+void CellDeflate::add_written(std::size_t bytes) {
+  adler_ = adler32_update(adler_, {window() + end_, bytes});
+  end_ += bytes;
+  std::fill_n(window() + end_, kReadPast, std::uint8_t{0});  // a match may read as far
+  ahead_at_ = kNotAhead;                                     // it may now reach further
+  if (end_ >= kMaxMatch) code_up_to(end_ - kMaxMatch);
 }
 
 void CellDeflate::finish() {
   code_up_to(end_);
   take_in_part();
   write_block(true, tokens_.size());
+  make_room(5);
   align_to_byte();
   for (int shift = 24; shift >= 0; shift -= 8) {
-    out_.push_back(static_cast<std::uint8_t>(adler_ >> shift));
+    out_[out_used_++] = static_cast<std::uint8_t>(adler_ >> shift);
   }
   hand_over();
 }
@@ -357,10 +389,10 @@ void CellDeflate::finish() {
 void CellDeflate::code_up_to(std::size_t stop) {
   while (pos_ < stop) {
     Match match = ahead_at_ == pos_ ? ahead_ : longest_match(pos_);
-    if (match.length >= kMinMatch && match.length < kLookAheadBelow && pos_ + 1 < end_) {
-      ahead_ = longest_match(pos_ + 1);
+    if (worth_looking_ahead(match) && pos_ + 1 < end_) {
+      ahead_ = longest_match(pos_ + 1, match.length + 1);
       ahead_at_ = pos_ + 1;
-      if (ahead_.length > match.length + 1) match = {};
+      if (ahead_.length != 0) match = {};
     }
     if (match.length >= kMinMatch) {
       add_match(match);
@@ -370,12 +402,31 @@ void CellDeflate::code_up_to(std::size_t stop) {
       }
       advance(match.length);
     } else {
-      add_literal(window_[pos_]);
+      add_literal(window()[pos_]);
       remember_cells(pos_ + 1);
       advance(1);
     }
     if (tokens_.size() - part_start_ == kPartTokens) end_part();
   }
+}
+
+// The data, from the start of the window; kReach bytes before it are there to be read, so that
+// a distance may be tried before it is known to reach no further back than the data's start.
+std::uint8_t* CellDeflate::window() {
+  return window_.get() + kReach;
+}
+const std::uint8_t* CellDeflate::window() const {
+  return window_.get() + kReach;
+}
+
+// Whether a longer match may start one byte on: after a short match, but for a run (a cell, or
+// less, repeated) or a copy from straight above, where a match one byte on is mostly of the same
+// kind and no longer; leaving those be makes the stream a little smaller too.
+bool CellDeflate::worth_looking_ahead(const Match& match) const {
+  if (match.length < kMinMatch || match.length >= kLookAheadBelow) return false;
+  const bool run = match.distance <= std::max<std::size_t>(grid_step_, 2);
+  const bool straight_above = line_bytes_ != 0 && match.distance % line_bytes_ == 0;
+  return !run && !straight_above;
 }
 
 void CellDeflate::advance(std::size_t bytes) {
@@ -385,37 +436,77 @@ void CellDeflate::advance(std::size_t bytes) {
   while (pos_line_offset_ >= line_bytes_) pos_line_offset_ -= line_bytes_;
 }
 
+// Becomes the match at `at_distance` from `here` if that one is longer. A short match is measured
+// and taken without a branch on either, which are hard to foretell; only a match of more than
+// kProbeBytes that may be longer than this one is followed on.
 inline void CellDeflate::Match::take_longer(const std::uint8_t* here, std::uint32_t at_distance,
                                             std::uint32_t max_length) {
-  const std::uint32_t longer = longer_match(here, at_distance, max_length, length);
-  if (longer != 0) *this = {longer, at_distance};
+  const std::uint8_t* there = here - at_distance;
+  std::uint32_t found = std::min(probe_length(here, there), max_length);
+  found = found >= kMinMatch ? found : 0;
+  if (found == kProbeBytes && max_length > kProbeBytes &&
+      (length < kProbeBytes || load32(there + length - 3) == load32(here + length - 3))) {
+    found = match_length(here, there, max_length, kProbeBytes);
+  }
+  const bool longer = found > length;
+  length = longer ? found : length;
+  distance = longer ? at_distance : distance;
 }
 
-// The longest match at `at`: at the picture's distances, shortest first, then where its 4 bytes
-// were last seen, then where the 16 bytes at the next cell of the grid were. Of equal lengths
-// the first found is kept.
-CellDeflate::Match CellDeflate::longest_match(std::size_t at) {
+// The longest match at `at` longer than `longer_than` (none: length 0). A picture is mostly long
+// runs of one repeat, so the last match's distance is tried first and taken when it repeats as
+// far as a match may reach. Else the picture's distances, shortest first, then where its 4 bytes
+// were last seen, then where the 16 bytes at the next cell of the grid were; of equal lengths
+// the first found is kept. One byte ahead (`longer_than` given) only the picture's distances
+// are tried: a longer match there is mostly one of them, and the stream comes out smaller for
+// leaving the others to the search at the next byte.
+CellDeflate::Match CellDeflate::longest_match(std::size_t at, std::uint32_t longer_than) {
   const auto max_length = static_cast<std::uint32_t>(std::min<std::size_t>(kMaxMatch, end_ - at));
-  Match best;
-  if (max_length < kMinMatch) return best;
+  if (max_length < kMinMatch || max_length <= longer_than) return {};
   const std::uint32_t last_seen = swap_last_seen(at);
-  const std::uint8_t* here = window_.data() + at;
-  for (const std::uint32_t distance : distances_) {
-    if (distance > at) break;
-    best.take_longer(here, distance, max_length);
+  const std::uint8_t* here = window() + at;
+  if (longer_than == 0 && last_distance_ != 0 && last_distance_ <= window_start_ + at) {
+    Match again;
+    again.take_longer(here, last_distance_, max_length);
+    if (again.length == max_length) return again;
+  }
+  Match best{longer_than, 0};
+  for (std::uint32_t same = same_slices(at); same != 0; same &= same - 1) {
+    best.take_longer(here, distances_[static_cast<std::size_t>(std::countr_zero(same))],
+                     max_length);
     if (best.length == max_length) return best;
   }
+  if (longer_than != 0) return best.distance != 0 ? best : Match{};
   if (last_seen != 0 && last_seen <= kReach && last_seen <= at) {
     best.take_longer(here, last_seen, max_length);
   }
   try_cell_grid(at, max_length, best);
-  return best;
+  return best.distance != 0 ? best : Match{};
+}
+
+// The picture's distances at which the 4 bytes at `at` come back, as bit k for distances_[k]:
+// all compared at once, without a branch on any, since which do is hard to foretell.
+std::uint32_t CellDeflate::same_slices(std::size_t at) const {
+  const std::uint8_t* here = window() + at;
+  const std::uint32_t slice = load32(here);
+  std::uint32_t same = 0;
+  for (std::size_t k = 0; k < distances_.size(); ++k) {
+    same |= static_cast<std::uint32_t>(load32(here - distances_[k]) == slice) << k;
+  }
+  // Near the start of the data, the longer distances reach back before it.
+  const std::uint64_t position = window_start_ + at;
+  if (position < distances_.back()) {
+    std::size_t reaching = 0;
+    while (distances_[reaching] <= position) ++reaching;
+    same &= (1u << reaching) - 1;
+  }
+  return same;
 }
 
 // Makes `at` the place where the search last started at its 4 bytes; the distance back to the
 // one before.
 std::uint32_t CellDeflate::swap_last_seen(std::size_t at) {
-  std::uint32_t& seen = slice_seen_[slice_hash(load32(window_.data() + at))];
+  std::uint32_t& seen = slice_seen_[slice_hash(load32(window() + at))];
   const auto here = static_cast<std::uint32_t>(window_start_ + at);
   const std::uint32_t distance = here - seen;
   seen = here;
@@ -430,11 +521,11 @@ void CellDeflate::try_cell_grid(std::size_t at, std::uint32_t max_length, Match&
   const std::uint32_t seen = grid_seen_[grid_slot(cell)];
   const std::uint32_t distance = static_cast<std::uint32_t>(window_start_ + cell) - seen;
   if (distance == 0 || distance > kReach || distance > at) return;
-  best.take_longer(window_.data() + at, distance, max_length);
+  best.take_longer(window() + at, distance, max_length);
 }
 
 std::uint32_t CellDeflate::grid_slot(std::size_t at) const {
-  return grid_hash(window_.data() + at);
+  return grid_hash(window() + at);
 }
 
 // Where `at`, at or just past pos_, lies in its scanline.
@@ -458,7 +549,7 @@ void CellDeflate::remember_cells(std::size_t to) {
   const auto data_start = static_cast<std::uint32_t>(window_start_);
   while (cell < to) {
     grid_seen_[grid_slot(cell)] = data_start + static_cast<std::uint32_t>(cell);
-    slice_seen_[slice_hash(load32(window_.data() + cell))] =
+    slice_seen_[slice_hash(load32(window() + cell))] =
         data_start + static_cast<std::uint32_t>(cell);
     offset += grid_step_;
     cell += grid_step_;
@@ -472,7 +563,7 @@ void CellDeflate::remember_cells(std::size_t to) {
 // Moves the last kReach coded bytes and what is not yet coded to the start of the window.
 void CellDeflate::keep_history() {
   const std::size_t drop = pos_ > kReach ? pos_ - kReach : 0;
-  std::memmove(window_.data(), window_.data() + drop, end_ - drop);
+  std::memmove(window(), window() + drop, end_ - drop);
   window_start_ += drop;
   pos_ -= drop;
   end_ -= drop;
@@ -482,7 +573,10 @@ void CellDeflate::keep_history() {
 // Ends the block before the part just gathered where the part is better coded apart; then
 // takes the part into the block.
 void CellDeflate::end_part() {
-  if (part_start_ != 0 && coded_apart_smaller()) write_block(false, part_start_);
+  const PartLogs logs = part_logs();
+  const bool apart = part_start_ != 0 && coded_apart_smaller(logs);
+  if (apart) write_block(false, part_start_);
+  block_logs_ = apart ? logs.part : logs.together;
   take_in_part();
   if (tokens_.size() >= kBlockMostTokens) write_block(false, tokens_.size());
 }
@@ -495,15 +589,37 @@ void CellDeflate::take_in_part() {
   std::fill(part_literal_freqs_.begin(), part_literal_freqs_.end(), 0);
   std::fill(part_distance_freqs_.begin(), part_distance_freqs_.end(), 0);
   part_start_ = tokens_.size();
+  block_matches_ += part_matches_;
+  part_matches_ = 0;
+}
+
+// The sums of weighted_log over the symbols of the block with the part, and of the part alone:
+// only the symbols the part holds change the block's.
+CellDeflate::PartLogs CellDeflate::part_logs() const {
+  PartLogs logs{block_logs_, 0};
+  const auto add = [&logs](std::span<const std::uint32_t> block,
+                           std::span<const std::uint32_t> part) {
+    for (std::size_t s = 0; s < part.size(); ++s) {
+      if (part[s] == 0) continue;
+      logs.together += weighted_log(std::uint64_t{block[s]} + part[s]) - weighted_log(block[s]);
+      logs.part += weighted_log(part[s]);
+    }
+  };
+  add(literal_freqs_, part_literal_freqs_);
+  add(distance_freqs_, part_distance_freqs_);
+  return logs;
 }
 
 // Whether the block so far and the part, each with a code of its own, take fewer bits than
-// both with one code; the bits of each reckoned from the symbols' frequencies alone.
-bool CellDeflate::coded_apart_smaller() const {
-  const double together = ideal_bits(literal_freqs_, part_literal_freqs_) +
-                          ideal_bits(distance_freqs_, part_distance_freqs_);
-  const double block = ideal_bits(literal_freqs_, {}) + ideal_bits(distance_freqs_, {});
-  const double part = ideal_bits(part_literal_freqs_, {}) + ideal_bits(part_distance_freqs_, {});
+// both with one code; the bits of each reckoned from the symbols' frequencies alone. Of the
+// literal and length alphabet there are as many symbols as tokens; of the distances, as many
+// as matches.
+bool CellDeflate::coded_apart_smaller(const PartLogs& logs) const {
+  const std::uint64_t part_tokens = tokens_.size() - part_start_;
+  const double together = weighted_log(part_start_ + part_tokens) +
+                          weighted_log(block_matches_ + part_matches_) - logs.together;
+  const double block = weighted_log(part_start_) + weighted_log(block_matches_) - block_logs_;
+  const double part = weighted_log(part_tokens) + weighted_log(part_matches_) - logs.part;
   return block + part + kHeaderBits < together;
 }
 
@@ -513,6 +629,8 @@ void CellDeflate::add_literal(std::uint8_t byte) {
 }
 
 void CellDeflate::add_match(Match match) {
+  ++part_matches_;
+  last_distance_ = match.distance;
   tokens_.push_back(match_token(match.length, match.distance));
   ++part_literal_freqs_[kEndOfBlock + 1 + kLengthSymbol[match.length]];
   ++part_distance_freqs_[distance_symbol(match.distance)];
@@ -530,6 +648,7 @@ void CellDeflate::write_block(bool last, std::size_t count) {
   const DynamicHeader header(literal_lengths, distance_lengths);
   const std::uint64_t dynamic_bits = header.bits() + coded_bits(literal_freqs_, literal_lengths) +
                                      coded_bits(distance_freqs_, distance_lengths);
+  make_room(count * kMostTokenBytes + kMostHeaderBytes);
   put_bits(last ? 1 : 0, 1);
   if (fixed_code_bits(literal_freqs_, distance_freqs_) <= dynamic_bits) {
     put_bits(1, 2);
@@ -545,6 +664,8 @@ void CellDeflate::write_block(bool last, std::size_t count) {
   part_start_ -= count;
   std::fill(literal_freqs_.begin(), literal_freqs_.end(), 0);
   std::fill(distance_freqs_.begin(), distance_freqs_.end(), 0);
+  block_matches_ = 0;
+  block_logs_ = 0;
   hand_over();
 }
 
@@ -590,32 +711,43 @@ void CellDeflate::write_tokens(std::span<const std::uint32_t> tokens,
   put_bits(literal_codes[kEndOfBlock], literal_lengths[kEndOfBlock]);
 }
 
-// Appends `count` bits (at most 32), lowest first.
-void CellDeflate::put_bits(std::uint32_t value, int count) {
-  bit_buffer_ |= std::uint64_t{value} << bit_count_;
-  bit_count_ += count;
-  if (bit_count_ >= 32) {
-    for (int byte = 0; byte < 4; ++byte) {
-      out_.push_back(static_cast<std::uint8_t>(bit_buffer_ >> 8 * byte));
-    }
-    bit_buffer_ >>= 32;
-    bit_count_ -= 32;
+// Makes room in out_ for `bytes` more bytes, and the 8 that put_bits stores at once.
+void CellDeflate::make_room(std::size_t bytes) {
+  if (out_.size() < out_used_ + bytes + sizeof bit_buffer_) {
+    out_.resize(out_used_ + bytes + sizeof bit_buffer_);
   }
 }
 
-void CellDeflate::align_to_byte() {
-  for (; bit_count_ > 0; bit_count_ -= 8) {
-    out_.push_back(static_cast<std::uint8_t>(bit_buffer_));
-    bit_buffer_ >>= 8;
+// Appends `count` bits (at most 32), lowest first, into the room made for them: the whole
+// buffer is stored each time and the whole bytes in it are kept, without a branch.
+void CellDeflate::put_bits(std::uint32_t value, int count) {
+  bit_buffer_ |= std::uint64_t{value} << bit_count_;
+  bit_count_ += count;
+  std::uint8_t* at = out_.data() + out_used_;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &bit_buffer_, sizeof bit_buffer_);
+  } else {
+    for (std::size_t byte = 0; byte < sizeof bit_buffer_; ++byte) {
+      at[byte] = static_cast<std::uint8_t>(bit_buffer_ >> 8 * byte);
+    }
   }
+  const int whole_bytes = bit_count_ / 8;
+  out_used_ += static_cast<std::size_t>(whole_bytes);
+  bit_buffer_ >>= 8 * whole_bytes;
+  bit_count_ -= 8 * whole_bytes;
+}
+
+// Ends the last byte; fewer than 8 bits are ever held.
+void CellDeflate::align_to_byte() {
+  if (bit_count_ > 0) out_[out_used_++] = static_cast<std::uint8_t>(bit_buffer_);
   bit_buffer_ = 0;
   bit_count_ = 0;
 }
 
 void CellDeflate::hand_over() {
-  if (out_.empty()) return;
-  sink_(out_);
-  out_.clear();
+  if (out_used_ == 0) return;
+  sink_(std::span(out_).first(out_used_));
+  out_used_ = 0;
 }
 
 }  // namespace kib

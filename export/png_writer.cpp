@@ -99,39 +99,94 @@ CellGeometry geometry_of(const PixelRows& pixels) {
           .glyph_lines = static_cast<std::size_t>(pixels.glyph_height()) * scale};
 }
 
-// Deflates the filtered scanlines into IDAT chunks of kIdatBytes.
+// Deflates the filtered scanlines into chunks of kIdatBytes of image data: IDAT chunks for
+// the default image, or, given the animation's sequence numbers, fdAT chunks for a later
+// frame, each opening with its number.
 class ImageData {
  public:
-  ImageData(ChunkWriter& png, const CellGeometry& geometry)
+  ImageData(ChunkWriter& png, const CellGeometry& geometry, std::uint32_t* sequence = nullptr)
       : png_(png),
-        deflate_(geometry, [this](std::span<const std::uint8_t> bytes) { take(bytes); }) {
-    chunk_.reserve(kIdatBytes);
+        deflate_(geometry, [this](std::span<const std::uint8_t> bytes) { take(bytes); }),
+        sequence_(sequence),
+        prefix_(sequence != nullptr ? kSequenceBytes : 0) {
+    chunk_.reserve(prefix_ + kIdatBytes);
+    chunk_.resize(prefix_);
   }
 
-  void add(const std::uint8_t* bytes, std::size_t size) { deflate_.add({bytes, size}); }
+  // Draws scanline `y` of `pixels`, after its filter byte, straight into the encoder's window.
+  void add_scanline(const PixelRows& pixels, std::size_t y) {
+    const std::span<std::uint8_t> line = deflate_.room_for(1 + pixels.scanline_bytes());
+    line[0] = kFilterNone;
+    pixels.scanline(y, line.data() + 1);
+    deflate_.add_written(line.size());
+  }
   void finish() {
     deflate_.finish();
-    if (!chunk_.empty()) png_.chunk("IDAT", chunk_.data(), chunk_.size());
+    if (chunk_.size() > prefix_) emit();
   }
 
  private:
+  static constexpr std::size_t kSequenceBytes = 4;
+
   void take(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
-      const std::size_t taken = std::min(bytes.size(), kIdatBytes - chunk_.size());
+      const std::size_t taken = std::min(bytes.size(), prefix_ + kIdatBytes - chunk_.size());
       chunk_.insert(chunk_.end(), bytes.begin(),
                     bytes.begin() + static_cast<std::ptrdiff_t>(taken));
       bytes = bytes.subspan(taken);
-      if (chunk_.size() == kIdatBytes) {
-        png_.chunk("IDAT", chunk_.data(), chunk_.size());
-        chunk_.clear();
-      }
+      if (chunk_.size() == prefix_ + kIdatBytes) emit();
     }
+  }
+  void emit() {
+    if (sequence_ == nullptr) {
+      png_.chunk("IDAT", chunk_.data(), chunk_.size());
+    } else {
+      ChunkWriter::store_big_endian(chunk_.data(), (*sequence_)++);
+      png_.chunk("fdAT", chunk_.data(), chunk_.size());
+    }
+    chunk_.resize(prefix_);
   }
 
   ChunkWriter& png_;
   CellDeflate deflate_;
+  std::uint32_t* sequence_;
+  std::size_t prefix_;
   std::vector<std::uint8_t> chunk_;
 };
+
+// The scanlines of `band`, each after its filter byte, as one stream of image data.
+void write_scanlines(ChunkWriter& png, const PixelRows& pixels, ScanlineBand band,
+                     std::uint32_t* sequence) {
+  ImageData data(png, geometry_of(pixels), sequence);
+  for (std::size_t y = band.begin; y < band.end; ++y) data.add_scanline(pixels, y);
+  data.finish();
+}
+
+void store_big_endian16(std::uint8_t* out, std::uint16_t value) {
+  out[0] = static_cast<std::uint8_t>(value >> 8);
+  out[1] = static_cast<std::uint8_t>(value);
+}
+
+// The animation: how many frames, played over and over (0 plays: for ever).
+void write_animation_control(ChunkWriter& png, std::uint32_t frames) {
+  std::array<std::uint8_t, 8> control{};
+  ChunkWriter::store_big_endian(&control[0], frames);
+  png.chunk("acTL", control.data(), control.size());
+}
+
+// A frame of the image's full width over the scanlines of `band`, shown for `delay`, left as
+// it is when the next frame comes (dispose op 0), its pixels replacing those below (blend op 0).
+void write_frame_control(ChunkWriter& png, std::uint32_t& sequence, const PixelRows& pixels,
+                         ScanlineBand band, FrameDelay delay) {
+  std::array<std::uint8_t, 26> control{};
+  ChunkWriter::store_big_endian(&control[0], sequence++);
+  ChunkWriter::store_big_endian(&control[4], static_cast<std::uint32_t>(pixels.width()));
+  ChunkWriter::store_big_endian(&control[8], static_cast<std::uint32_t>(band.end - band.begin));
+  ChunkWriter::store_big_endian(&control[16], static_cast<std::uint32_t>(band.begin));
+  store_big_endian16(&control[20], delay.numerator);
+  store_big_endian16(&control[22], delay.denominator);
+  png.chunk("fcTL", control.data(), control.size());
+}
 
 }  // namespace
 
@@ -139,16 +194,22 @@ bool write_png(const PixelRows& pixels, std::FILE* out) {
   ChunkWriter png(out);
   png.signature();
   write_header(png, pixels);
-  {
-    ImageData data(png, geometry_of(pixels));
-    std::vector<std::uint8_t> line(1 + pixels.scanline_bytes());
-    for (std::size_t y = 0; y < pixels.height(); ++y) {
-      line[0] = kFilterNone;
-      pixels.scanline(y, line.data() + 1);
-      data.add(line.data(), line.size());
-    }
-    data.finish();
-  }
+  write_scanlines(png, pixels, {0, pixels.height()}, nullptr);
+  png.chunk("IEND", nullptr, 0);
+  return png.ok() && std::fflush(out) == 0;
+}
+
+bool write_two_frame_png(const PixelRows& first, const PixelRows& second, ScanlineBand band,
+                         FrameDelay delay, std::FILE* out) {
+  ChunkWriter png(out);
+  png.signature();
+  write_header(png, first);
+  write_animation_control(png, 2);
+  std::uint32_t sequence = 0;
+  write_frame_control(png, sequence, first, {0, first.height()}, delay);
+  write_scanlines(png, first, {0, first.height()}, nullptr);
+  write_frame_control(png, sequence, second, band, delay);
+  write_scanlines(png, second, band, &sequence);
   png.chunk("IEND", nullptr, 0);
   return png.ok() && std::fflush(out) == 0;
 }

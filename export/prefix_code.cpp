@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 namespace kib {
 namespace {
@@ -13,36 +12,44 @@ struct Leaf {
   std::uint16_t symbol;
 };
 
+// The leaves of a code, and the depths of its tree, in room for the largest alphabet: no
+// allocation.
+struct Tree {
+  std::array<Leaf, kMostSymbols> leaves;
+  std::size_t count = 0;
+  std::array<int, kMostSymbols> depths;
+};
+
 // The symbols that occur, rarest first (equal ones in symbol order), at least two of them.
-std::vector<Leaf> leaves_by_frequency(std::span<const std::uint32_t> freqs) {
-  std::vector<Leaf> leaves;
-  leaves.reserve(freqs.size());
+void leaves_by_frequency(std::span<const std::uint32_t> freqs, Tree& tree) {
+  tree.count = 0;
   for (std::size_t s = 0; s < freqs.size(); ++s) {
-    if (freqs[s] != 0) leaves.push_back({freqs[s], static_cast<std::uint16_t>(s)});
+    if (freqs[s] != 0) tree.leaves[tree.count++] = {freqs[s], static_cast<std::uint16_t>(s)};
   }
-  for (std::size_t s = 0; s < freqs.size() && leaves.size() < 2; ++s) {
-    if (freqs[s] == 0) leaves.push_back({0, static_cast<std::uint16_t>(s)});
+  for (std::size_t s = 0; s < freqs.size() && tree.count < 2; ++s) {
+    if (freqs[s] == 0) tree.leaves[tree.count++] = {0, static_cast<std::uint16_t>(s)};
   }
-  std::stable_sort(leaves.begin(), leaves.end(),
-                   [](const Leaf& a, const Leaf& b) { return a.freq < b.freq; });
-  return leaves;
+  std::sort(tree.leaves.begin(), tree.leaves.begin() + static_cast<std::ptrdiff_t>(tree.count),
+            [](const Leaf& a, const Leaf& b) {
+              return a.freq != b.freq ? a.freq < b.freq : a.symbol < b.symbol;
+            });
 }
 
-// The depth of each leaf in a Huffman tree over `leaves` (sorted by frequency), built with two
+// The depth of each leaf in a Huffman tree over the leaves (sorted by frequency), built with two
 // queues: the leaves, and the inner nodes, which are made in order of weight.
-std::vector<int> huffman_depths(const std::vector<Leaf>& leaves) {
-  const std::size_t n = leaves.size();
-  std::vector<std::uint64_t> inner_weight(n - 1);
-  std::vector<std::size_t> inner_parent(n - 1);
-  std::vector<std::size_t> leaf_parent(n);
+void huffman_depths(Tree& tree) {
+  const std::size_t n = tree.count;
+  std::array<std::uint64_t, kMostSymbols> inner_weight;
+  std::array<std::size_t, kMostSymbols> inner_parent;
+  std::array<std::size_t, kMostSymbols> leaf_parent;
   std::size_t next_leaf = 0;
   std::size_t next_inner = 0;
   // Takes the lighter of the two queues' fronts; sets its parent to `parent`.
   const auto take = [&](std::size_t parent) {
     if (next_leaf < n &&
-        (next_inner >= parent || leaves[next_leaf].freq <= inner_weight[next_inner])) {
+        (next_inner >= parent || tree.leaves[next_leaf].freq <= inner_weight[next_inner])) {
       leaf_parent[next_leaf] = parent;
-      return std::uint64_t{leaves[next_leaf++].freq};
+      return std::uint64_t{tree.leaves[next_leaf++].freq};
     }
     inner_parent[next_inner] = parent;
     return inner_weight[next_inner++];
@@ -51,19 +58,18 @@ std::vector<int> huffman_depths(const std::vector<Leaf>& leaves) {
     const std::uint64_t first = take(node);
     inner_weight[node] = first + take(node);
   }
-  std::vector<int> inner_depth(n - 1, 0);
+  std::array<int, kMostSymbols> inner_depth;
+  inner_depth[n - 2] = 0;
   for (std::size_t node = n - 1; node-- > 1;) {
     inner_depth[node - 1] = inner_depth[inner_parent[node - 1]] + 1;
   }
-  std::vector<int> depths(n);
-  for (std::size_t i = 0; i < n; ++i) depths[i] = inner_depth[leaf_parent[i]] + 1;
-  return depths;
+  for (std::size_t i = 0; i < n; ++i) tree.depths[i] = inner_depth[leaf_parent[i]] + 1;
 }
 
 // How many leaves get each length up to max_bits: the Huffman depths, the deeper ones cut to
 // max_bits, then, while the code is over-full, a leaf above the deepest level is moved down one
 // level together with one leaf of that deepest level, which makes it one slot less full.
-std::array<std::size_t, kMaxCodeBits + 1> counts_per_length(const std::vector<int>& depths,
+std::array<std::size_t, kMaxCodeBits + 1> counts_per_length(std::span<const int> depths,
                                                             int max_bits) {
   std::array<std::size_t, kMaxCodeBits + 1> count{};
   std::uint64_t slots = 0;  // in units of 2^-max_bits of the whole code space
@@ -91,13 +97,15 @@ void limited_code_lengths(std::span<const std::uint32_t> freqs, int max_bits,
     if (!freqs.empty()) lengths[0] = 1;
     return;
   }
-  const std::vector<Leaf> leaves = leaves_by_frequency(freqs);
-  const auto count = counts_per_length(huffman_depths(leaves), max_bits);
+  Tree tree;
+  leaves_by_frequency(freqs, tree);
+  huffman_depths(tree);
+  const auto count = counts_per_length(std::span(tree.depths).first(tree.count), max_bits);
   // The rarest symbols take the longest codes.
   std::size_t leaf = 0;
   for (int length = max_bits; length >= 1; --length) {
     for (std::size_t i = 0; i < count[length]; ++i) {
-      lengths[leaves[leaf++].symbol] = static_cast<std::uint8_t>(length);
+      lengths[tree.leaves[leaf++].symbol] = static_cast<std::uint8_t>(length);
     }
   }
 }

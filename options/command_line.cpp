@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "options/command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -45,8 +46,43 @@ CommandLine::CommandLine() {
   app_.add_flag("-V,--version", version_);
 }
 
+CLI::Option* CommandLine::add_flag_with_value(const std::string& name, std::string& value,
+                                              const std::string& default_value,
+                                              std::vector<std::string> values) {
+  flags_with_values_.push_back({name, values});
+  return app_.add_flag(name + "{" + default_value + "}", value)
+      ->disable_flag_override(false)
+      ->check(one_of(std::move(values)));
+}
+
+std::vector<std::string> CommandLine::with_flag_values_joined(int argc,
+                                                              const char* const* argv) const {
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--") {
+      words.insert(words.end(), argv + i, argv + argc);
+      break;
+    }
+    words.push_back(word);
+    if (i + 1 >= argc) continue;
+    for (const FlagValues& flag : flags_with_values_) {
+      const auto& values = flag.values;
+      if (word == flag.name &&
+          std::find(values.begin(), values.end(), argv[i + 1]) != values.end()) {
+        words.back() += std::string("=") + argv[++i];
+        break;
+      }
+    }
+  }
+  return words;
+}
+
 Reading CommandLine::read(int argc, const char* const* argv) {
-  Reading reading = read_words(argc, argv);
+  const std::vector<std::string> joined = with_flag_values_joined(argc, argv);
+  std::vector<const char*> words = {argc > 0 ? argv[0] : ""};
+  for (const std::string& word : joined) words.push_back(word.c_str());
+  Reading reading = read_words(static_cast<int>(words.size()), words.data());
   // Whatever else is wrong or asked, an unknown option is named first.
   if (const std::string unknown = first_unknown_option(); !unknown.empty()) {
     return {Asked::kFault, in_quotes(unknown) + ": unknown option"};

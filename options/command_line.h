@@ -25,15 +25,30 @@ class CommandLine {
   // Declares -h/--help and -V/--version; the program declares the rest on app().
   CommandLine();
   CLI::App& app() { return app_; }
+  // A flag that may be given a value: `name` alone sets `value` to `default_value`, and
+  // `name VALUE` or `name=VALUE` to one of `values`. Only a word of `values` right after it is
+  // read as its value, so that any other word after it (a FILE) stays a word of its own. The
+  // option is returned for the program to declare more of it.
+  CLI::Option* add_flag_with_value(const std::string& name, std::string& value,
+                                   const std::string& default_value,
+                                   std::vector<std::string> values);
   // Reads the words after the program's name into the options declared.
   Reading read(int argc, const char* const* argv);
 
  private:
+  struct FlagValues {
+    std::string name;
+    std::vector<std::string> values;
+  };
+  // The words after the program's name, each flag of add_flag_with_value followed by one of
+  // its values joined with it into "NAME=VALUE"; nothing after "--" is joined.
+  std::vector<std::string> with_flag_values_joined(int argc, const char* const* argv) const;
   Reading read_words(int argc, const char* const* argv);
   std::string declared_name(const std::string& named) const;
   std::string first_unknown_option() const;
 
   CLI::App app_;
+  std::vector<FlagValues> flags_with_values_;
   bool help_ = false;
   bool version_ = false;
 };

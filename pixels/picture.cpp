@@ -73,4 +73,35 @@ Picture whole_picture(std::span<const std::uint8_t> departed,
   return picture;
 }
 
+Picture page_picture(ConstPageView page, const ColourPlane& plane, bool ice) {
+  Picture picture;
+  picture.ice = ice;
+  picture.columns = page.columns();
+  picture.cells.assign(page.begin(), page.end());
+  if (!plane.clear()) picture.colours = picture_colours(0, {}, plane);
+  return picture;
+}
+
+namespace {
+
+bool has_blinking_cell(std::span<const std::uint8_t> row) {
+  for (std::size_t cell = 1; cell < row.size(); cell += 2) {
+    if ((row[cell] & 0x80) != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<TextRows> blinking_rows(const Picture& picture) {
+  if (picture.ice) return std::nullopt;
+  std::optional<TextRows> rows;
+  for (std::size_t r = 0; r < picture.rows(); ++r) {
+    if (!has_blinking_cell(picture.row(r))) continue;
+    if (!rows) rows = TextRows{r, r + 1};
+    rows->end = r + 1;
+  }
+  return rows;
+}
+
 }  // namespace kib

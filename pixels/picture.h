@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -49,5 +50,18 @@ bool is_dark_row(std::span<const std::uint8_t> row, std::span<const ColourPair> 
 Picture whole_picture(std::span<const std::uint8_t> departed,
                       std::span<const ColourPair> departed_colours, std::uint64_t dropped,
                       ConstPageView page, const ColourPlane& plane, bool ice);
+
+// The page alone as a picture: its 25 rows, none left out, at its width, with its plane.
+Picture page_picture(ConstPageView page, const ColourPlane& plane, bool ice);
+
+// Text rows [first, end) of a picture.
+struct TextRows {
+  std::size_t first;
+  std::size_t end;
+};
+
+// The rows from the first that holds a blinking cell (attribute bit 7, without iCE) to the
+// last that does; nothing when no cell blinks.
+std::optional<TextRows> blinking_rows(const Picture& picture);
 
 }  // namespace kib

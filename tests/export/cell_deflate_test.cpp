@@ -43,13 +43,25 @@ Bytes inflated(const Bytes& stream, std::size_t expected_size) {
   return inflater.out;
 }
 
-Bytes deflated(const CellGeometry& geometry, const Bytes& data, std::size_t piece) {
+enum class Given { kCopied, kWrittenInPlace };
+
+// The stream of `data`, given in pieces of `piece` bytes, copied by add() or written into the
+// room the encoder gives, as the PNG writer draws its scanlines.
+Bytes deflated(const CellGeometry& geometry, const Bytes& data, std::size_t piece,
+               Given given = Given::kCopied) {
   Bytes stream;
   CellDeflate deflate(geometry, [&stream](std::span<const std::uint8_t> bytes) {
     stream.insert(stream.end(), bytes.begin(), bytes.end());
   });
   for (std::size_t at = 0; at < data.size(); at += piece) {
-    deflate.add(std::span(data).subspan(at, std::min(piece, data.size() - at)));
+    const auto bytes = std::span(data).subspan(at, std::min(piece, data.size() - at));
+    if (given == Given::kCopied) {
+      deflate.add(bytes);
+    } else {
+      const std::span<std::uint8_t> room = deflate.room_for(bytes.size());
+      std::copy(bytes.begin(), bytes.end(), room.begin());
+      deflate.add_written(bytes.size());
+    }
   }
   deflate.finish();
   return stream;
@@ -114,6 +126,11 @@ std::vector<StreamCase> stream_cases() {
       {"ThreeBytesAPixel", {1 + 80 * 8 * 3, 8 * 24, 1, 16}, cell_scanlines(100, 6, 30)},
       {"NoLinesNoCells", {0, 0, 0, 0}, repeated(random_bytes(77, 7), 3000)},
       {"OneByteLines", {1, 1, 1, 1}, repeated(random_bytes(5, 8), 30000)},
+      // A scanline longer than the window is otherwise: 2,200 cells of 9 pixels at scale 4 in
+      // three bytes a pixel.
+      {"WiderThanTheWindow",
+       {1 + 2200 * 36 * 3, 36 * 24, 4, 64},
+       repeated(random_bytes(1 + 2200 * 36 * 3, 9), 5)},
   };
 }
 
@@ -131,6 +148,11 @@ TEST_P(CellDeflateStream, InflatesToItsData) {
     EXPECT_EQ((stream[0] << 8 | stream[1]) % 31, 0) << "header check";
     EXPECT_EQ(stream[0], 0x78) << "deflate with a 32 KiB window";
     EXPECT_EQ(inflated(stream, c.data.size()), c.data) << "pieces of " << piece;
+  }
+  if (c.geometry.line_bytes != 0) {
+    const Bytes stream =
+        deflated(c.geometry, c.data, c.geometry.line_bytes, Given::kWrittenInPlace);
+    EXPECT_EQ(inflated(stream, c.data.size()), c.data) << "scanlines written in place";
   }
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The PNG writer's images read back: every chunk whole, and the image data, inflated by zlib,
 // the very scanlines the writer was given, over the bundled art, pictures of random cells and
-// of one cell, at every cell width and scale; pngcheck reads them too.
+// of one cell, at every cell width and scale; the animated images of blinking read back frame
+// by frame; pngcheck reads them too.
 #include "export/png_writer.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,6 +34,27 @@ using Bytes = std::vector<std::uint8_t>;
 std::uint32_t big_endian(const Bytes& bytes, std::size_t at) {
   return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
          std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+}
+
+// One zlib stream, whole, inflated.
+Bytes inflated(const Bytes& stream) {
+  Bytes out;
+  z_stream z{};
+  EXPECT_EQ(inflateInit(&z), Z_OK);
+  z.next_in = const_cast<Bytef*>(stream.data());
+  z.avail_in = static_cast<uInt>(stream.size());
+  Bytes buffer(1 << 16);
+  int result = Z_OK;
+  while (result == Z_OK) {
+    z.next_out = buffer.data();
+    z.avail_out = static_cast<uInt>(buffer.size());
+    result = inflate(&z, Z_NO_FLUSH);
+    out.insert(out.end(), buffer.begin(), buffer.end() - z.avail_out);
+  }
+  EXPECT_EQ(result, Z_STREAM_END) << (z.msg != nullptr ? z.msg : "");
+  EXPECT_EQ(z.avail_in, 0u);
+  inflateEnd(&z);
+  return out;
 }
 
 struct ReadImage {
@@ -65,21 +88,7 @@ ReadImage read_png(const Bytes& png) {
     at += 12 + length;
   }
   EXPECT_EQ(last, "IEND");
-  z_stream z{};
-  EXPECT_EQ(inflateInit(&z), Z_OK);
-  z.next_in = idat.data();
-  z.avail_in = static_cast<uInt>(idat.size());
-  Bytes buffer(1 << 16);
-  int result = Z_OK;
-  while (result == Z_OK) {
-    z.next_out = buffer.data();
-    z.avail_out = static_cast<uInt>(buffer.size());
-    result = inflate(&z, Z_NO_FLUSH);
-    image.data.insert(image.data.end(), buffer.begin(), buffer.end() - z.avail_out);
-  }
-  EXPECT_EQ(result, Z_STREAM_END) << (z.msg != nullptr ? z.msg : "");
-  EXPECT_EQ(z.avail_in, 0u);
-  inflateEnd(&z);
+  image.data = inflated(idat);
   return image;
 }
 
@@ -209,6 +218,194 @@ INSTANTIATE_TEST_SUITE_P(PicturesAndLayouts, PngImages,
                                   std::to_string(layout.scale);
                          });
 
+// An animated image's frames as its chunks give them.
+struct ReadFrame {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::uint16_t delay_numerator = 0;
+  std::uint16_t delay_denominator = 0;
+  std::uint8_t dispose = 0;
+  std::uint8_t blend = 0;
+  bool default_image = false;  // its data are the IDAT chunks
+  std::size_t data_chunks = 0;
+  Bytes data;  // inflated: each scanline with its filter byte
+};
+
+struct ReadAnimation {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t frame_count = 0;  // as acTL says
+  std::uint32_t plays = 0;
+  std::vector<std::string> chunks;  // every chunk's type, in order
+  std::vector<ReadFrame> frames;
+};
+
+std::uint16_t big_endian16(const Bytes& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
+}
+
+// Reads the chunks of an APNG, each one's CRC checked and every sequence number (of fcTL and
+// fdAT chunks alike) the one after the last, and inflates each frame's data with zlib.
+ReadAnimation read_apng(const Bytes& png) {
+  ReadAnimation animation;
+  std::vector<Bytes> streams;
+  std::uint32_t next_sequence = 0;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::uint32_t length = big_endian(png, at);
+    const std::string type(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                           png.begin() + static_cast<std::ptrdiff_t>(at + 8));
+    EXPECT_LE(at + 12 + length, png.size()) << type;
+    EXPECT_EQ(crc32(0, png.data() + at + 4, length + 4), big_endian(png, at + 8 + length)) << type;
+    const std::size_t data = at + 8;
+    const auto append = [&](std::size_t from) {
+      EXPECT_FALSE(streams.empty()) << type << " before any fcTL";
+      if (streams.empty()) return;
+      streams.back().insert(streams.back().end(), png.begin() + static_cast<std::ptrdiff_t>(from),
+                            png.begin() + static_cast<std::ptrdiff_t>(data + length));
+      ++animation.frames.back().data_chunks;
+    };
+    animation.chunks.push_back(type);
+    if (type == "IHDR") {
+      animation.width = big_endian(png, data);
+      animation.height = big_endian(png, data + 4);
+    } else if (type == "acTL") {
+      EXPECT_EQ(length, 8u);
+      animation.frame_count = big_endian(png, data);
+      animation.plays = big_endian(png, data + 4);
+    } else if (type == "fcTL") {
+      EXPECT_EQ(length, 26u);
+      EXPECT_EQ(big_endian(png, data), next_sequence++) << "fcTL";
+      ReadFrame frame;
+      frame.width = big_endian(png, data + 4);
+      frame.height = big_endian(png, data + 8);
+      frame.x = big_endian(png, data + 12);
+      frame.y = big_endian(png, data + 16);
+      frame.delay_numerator = big_endian16(png, data + 20);
+      frame.delay_denominator = big_endian16(png, data + 22);
+      frame.dispose = png[data + 24];
+      frame.blend = png[data + 25];
+      animation.frames.push_back(frame);
+      streams.emplace_back();
+    } else if (type == "IDAT") {
+      if (!animation.frames.empty()) animation.frames.back().default_image = true;
+      append(data);
+    } else if (type == "fdAT") {
+      EXPECT_EQ(big_endian(png, data), next_sequence++) << "fdAT";
+      append(data + 4);
+    }
+    at += 12 + length;
+  }
+  for (std::size_t f = 0; f < streams.size(); ++f) animation.frames[f].data = inflated(streams[f]);
+  return animation;
+}
+
+Bytes two_frame_png_of(const PixelRows& first, const PixelRows& second, ScanlineBand band) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&buffer, &size);
+  EXPECT_TRUE(write_two_frame_png(first, second, band, kBlinkPhaseDelay, out));
+  std::fclose(out);
+  Bytes png(buffer, buffer + size);
+  std::free(buffer);
+  return png;
+}
+
+// The scanlines of `band` as the writer is given them.
+Bytes band_of(const Bytes& scanlines, const PixelRows& pixels, ScanlineBand band) {
+  const std::size_t line = 1 + pixels.scanline_bytes();
+  return Bytes(scanlines.begin() + static_cast<std::ptrdiff_t>(band.begin * line),
+               scanlines.begin() + static_cast<std::ptrdiff_t>(band.end * line));
+}
+
+// A picture of six rows whose rows 2 and 4 hold a blinking cell: yellow X on black, blinking,
+// beside a steady one.
+Picture two_blinking_rows() {
+  Picture picture = one_cell(6, 'X', 0x1E);
+  for (const std::size_t row : {2, 4}) picture.cells[row * kRowBytes + 1] = 0x8E;
+  return picture;
+}
+
+struct BlinkCase {
+  std::string name;
+  Picture (*make)();
+  PixelLayout layout;
+};
+
+class BlinkingImages : public testing::TestWithParam<BlinkCase> {
+ protected:
+  void SetUp() override {
+    font_ = load_psf_font(kDefaultFontPaths[0], GlyphOrder::kByCode);
+    if (!font_.font) GTEST_SKIP() << "no console-data font";
+  }
+  FontLoad font_;
+};
+
+// The default image is the first frame, the shown phase, whole; the second frame the hidden
+// phase over the blinking rows' scanlines; both 16/70 s, played for ever.
+TEST_P(BlinkingImages, ReadBackFrameByFrame) {
+  const BlinkCase& c = GetParam();
+  const Picture picture = c.make();
+  const PixelRows shown(picture, *font_.font, c.layout);
+  const PixelRows hidden(picture, *font_.font, c.layout, BlinkPhase::kHidden);
+  const std::optional<TextRows> rows = blinking_rows(picture);
+  ASSERT_TRUE(rows);
+  const std::size_t text_row = kGlyphHeight * static_cast<std::size_t>(c.layout.scale);
+  const ScanlineBand band{rows->first * text_row, rows->end * text_row};
+  const ReadAnimation animation = read_apng(two_frame_png_of(shown, hidden, band));
+  EXPECT_EQ(animation.width, shown.width());
+  EXPECT_EQ(animation.height, shown.height());
+  EXPECT_EQ(animation.frame_count, 2u);
+  EXPECT_EQ(animation.plays, 0u);
+  ASSERT_GE(animation.chunks.size(), 7u);
+  EXPECT_EQ(std::vector(animation.chunks.begin(), animation.chunks.begin() + 4),
+            (std::vector<std::string>{"IHDR", "PLTE", "acTL", "fcTL"}));
+  EXPECT_EQ(animation.chunks.back(), "IEND");
+  ASSERT_EQ(animation.frames.size(), 2u);
+  const ReadFrame& first = animation.frames[0];
+  const ReadFrame& second = animation.frames[1];
+  EXPECT_TRUE(first.default_image);
+  EXPECT_FALSE(second.default_image);
+  for (const ReadFrame& frame : animation.frames) {
+    EXPECT_EQ(frame.width, shown.width());
+    EXPECT_EQ(frame.x, 0u);
+    EXPECT_EQ(frame.delay_numerator, 16);
+    EXPECT_EQ(frame.delay_denominator, 70);
+    EXPECT_EQ(frame.dispose, 0);
+    EXPECT_EQ(frame.blend, 0);
+  }
+  EXPECT_EQ(first.height, shown.height());
+  EXPECT_EQ(first.y, 0u);
+  EXPECT_EQ(second.y, band.begin);
+  EXPECT_EQ(second.height, band.end - band.begin);
+  const Bytes shown_lines = scanlines_of(shown);
+  const Bytes hidden_lines = scanlines_of(hidden);
+  EXPECT_TRUE(first.data == shown_lines);
+  EXPECT_TRUE(second.data == band_of(hidden_lines, hidden, band));
+  EXPECT_FALSE(second.data == band_of(shown_lines, shown, band)) << "nothing was hidden";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, BlinkingImages,
+    testing::Values(BlinkCase{"TwoBlinkingRows", two_blinking_rows, {8, 1}},
+                    BlinkCase{"TwoBlinkingRowsNinePixelsScale2", two_blinking_rows, {9, 2}},
+                    // Every row: the hidden frame's data span many fdAT chunks.
+                    BlinkCase{"RandomCells", [] { return random_cells(300, 3); }, {8, 2}}),
+    [](const testing::TestParamInfo<BlinkCase>& param) { return param.param.name; });
+
+TEST(BlinkingImages, TheHiddenPhaseDrawsABlinkingCellInItsBackground) {
+  Font font;
+  for (std::uint8_t& row : font.bytes) row = 0xFF;  // every glyph solid
+  Picture picture;
+  picture.columns = 2;
+  picture.cells = {'X', 0x9E, 'X', 0x1E};  // yellow on blue, blinking, then steady
+  const PixelRows hidden(picture, font, {8, 1}, BlinkPhase::kHidden);
+  Bytes line(hidden.scanline_bytes());
+  hidden.scanline(5, line.data());
+  EXPECT_EQ(line, (Bytes{0x11, 0x11, 0x11, 0x11, 0xEE, 0xEE, 0xEE, 0xEE}));
+}
+
 // pngcheck, a reader of its own, finds every chunk of the images sound.
 TEST(PngImages, PassPngcheck) {
   if (std::system("command -v pngcheck >/dev/null 2>&1") != 0) GTEST_SKIP() << "no pngcheck";
@@ -226,6 +423,15 @@ TEST(PngImages, PassPngcheck) {
       EXPECT_EQ(std::system(command.c_str()), 0) << c.name << " " << layout.cell_width;
     }
   }
+  // An animated image: pngcheck knows no APNG chunk, and reads them as sound chunks of their
+  // own, CRCs and all, around a sound default image.
+  const Picture blinking = random_cells(60, 1);
+  const PixelRows shown(blinking, *font.font, {9, 2});
+  const PixelRows hidden(blinking, *font.font, {9, 2}, BlinkPhase::kHidden);
+  const Bytes png = two_frame_png_of(shown, hidden, {32, 640});
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  EXPECT_EQ(std::system(("pngcheck -q " + file.string() + " >/dev/null").c_str()), 0);
   std::filesystem::remove(file);
 }
 

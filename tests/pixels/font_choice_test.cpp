@@ -4,10 +4,15 @@
 #include "pixels/font_choice.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "pixels/font_shelf.h"
 
 namespace kib {
 namespace {
@@ -139,6 +144,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, CellWidth,
                                                                  : "EightPixelLook") +
                                   (c.given ? "Given" + std::to_string(*c.given) : "");
                          });
+
+// A PSF1 font of 256 glyphs of `height` rows, every row `bits`, in a file of its own.
+class FontFile {
+ public:
+  FontFile(int height, std::uint8_t bits)
+      : path_(std::filesystem::temp_directory_path() /
+              ("kib_font_" + std::to_string(getpid()) + "_" + std::to_string(height) + ".psf")) {
+    std::string font = {'\x36', '\x04', '\0', static_cast<char>(height)};
+    font.append(static_cast<std::size_t>(256 * height), static_cast<char>(bits));
+    std::ofstream(path_, std::ios::binary) << font;
+  }
+  ~FontFile() { std::filesystem::remove(path_); }
+  std::string path() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+TEST(FontShelf, ReadsEachFontOnceAndFallsBackWhereAFontCannotBeDrawn) {
+  const FontFile given(8, 0x3C);
+  std::vector<std::string> told;
+  FontShelf shelf(given.path(),
+                  [&](const std::string& path, const std::string&) { told.push_back(path); });
+  ASSERT_TRUE(shelf.read_fallback());
+  const auto first = shelf.font_for(look_of(false, "IBM VGA 850"));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->height, 8) << "the given font beats the SAUCE name";
+  EXPECT_EQ(shelf.font_for(look_of(false, "")), first) << "read once, shared";
+  GlyphLook broken = look_of(true, "");
+  broken.own_font->height = 40;
+  EXPECT_EQ(shelf.font_for(broken), first) << "an own font that cannot be drawn is passed over";
+  const auto own = shelf.font_for(look_of(true, ""));
+  EXPECT_EQ(own->glyph('A')[0], 0x18);
+  EXPECT_TRUE(told.empty());
+}
+
+TEST(FontShelf, AGivenFontThatCannotBeReadIsToldAndGivesNoFallback) {
+  std::vector<std::string> told;
+  FontShelf shelf(std::string("/nonexistent/font.psf"),
+                  [&](const std::string& path, const std::string&) { told.push_back(path); });
+  EXPECT_FALSE(shelf.read_fallback());
+  EXPECT_FALSE(shelf.vga_font_missing());
+  EXPECT_EQ(told, std::vector<std::string>{"/nonexistent/font.psf"});
+}
+
+TEST(FontShelf, TheLayoutIsTheLooksSpacingUnlessGiven) {
+  EXPECT_EQ(layout_for(look_of(false, "", true), std::nullopt, 2).cell_width, 9);
+  EXPECT_EQ(layout_for(look_of(false, "", true), std::nullopt, 2).scale, 2);
+  EXPECT_EQ(layout_for(look_of(false, "", true), 8, 1).cell_width, 8);
+}
 
 }  // namespace
 }  // namespace kib

@@ -22,7 +22,6 @@ import os
 import random
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -33,6 +32,7 @@ sys.dont_write_bytecode = True  # keep the source folder free of caches
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import differential  # noqa: E402
+from png_image import read_png  # noqa: E402
 import kibref  # noqa: E402
 
 ART_FOLDER = os.path.join(HERE, "..", "..", "art")
@@ -215,84 +215,6 @@ def compare_utf8(expected_rows, text):
 
 
 # ----- reading kibrender's image back --------------------------------------------
-
-def paeth(left, up, up_left):
-    estimate = left + up - up_left
-    to_left, to_up, to_up_left = abs(estimate - left), abs(estimate - up), abs(estimate - up_left)
-    if to_left <= to_up and to_left <= to_up_left:
-        return left
-    return up if to_up <= to_up_left else up_left
-
-
-def unfilter(raw, height, stride, step):
-    """The scanlines of a PNG's inflated data, its filters undone."""
-    lines = []
-    previous = bytearray(stride)
-    at = 0
-    for _ in range(height):
-        kind = raw[at]
-        line = bytearray(raw[at + 1:at + 1 + stride])
-        at += 1 + stride
-        if kind == 1:
-            for i in range(step, stride):
-                line[i] = (line[i] + line[i - step]) & 0xFF
-        elif kind == 2:
-            line = bytearray((a + b) & 0xFF for a, b in zip(line, previous))
-        elif kind == 3:
-            for i in range(stride):
-                left = line[i - step] if i >= step else 0
-                line[i] = (line[i] + ((left + previous[i]) >> 1)) & 0xFF
-        elif kind == 4:
-            for i in range(stride):
-                left = line[i - step] if i >= step else 0
-                up_left = previous[i - step] if i >= step else 0
-                line[i] = (line[i] + paeth(left, previous[i], up_left)) & 0xFF
-        elif kind != 0:
-            raise ValueError(f"filter type {kind}")
-        lines.append(line)
-        previous = line
-    return lines
-
-
-def read_png(data):
-    """(width, height, colour type, rows of (r, g, b) pixels) of an RGB, grey or palette PNG."""
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("not a PNG")
-    at = 8
-    palette = []
-    idat = b""
-    while at < len(data):
-        length, = struct.unpack(">I", data[at:at + 4])
-        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
-        at += 12 + length
-        if kind == b"IHDR":
-            width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", body)
-        elif kind == b"PLTE":
-            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
-        elif kind == b"IDAT":
-            idat += body
-    if interlace:
-        raise ValueError("interlaced")
-    channels = {0: 1, 2: 3, 3: 1}[colour_type]
-    bits = depth * channels
-    stride = (width * bits + 7) // 8
-    lines = unfilter(zlib.decompress(idat), height, stride, max(1, bits // 8))
-    pixels = []
-    for line in lines:
-        if colour_type == 2:
-            pixels.append([tuple(line[3 * x:3 * x + 3]) for x in range(width)])
-            continue
-        per_byte = 8 // depth
-        mask = (1 << depth) - 1
-        values = [(line[x // per_byte] >> (8 - depth * (x % per_byte + 1))) & mask
-                  for x in range(width)]
-        if colour_type == 3:
-            pixels.append([palette[v] for v in values])
-        else:
-            scale = 255 // mask
-            pixels.append([(v * scale,) * 3 for v in values])
-    return width, height, colour_type, pixels
-
 
 def compare_png(expected_rows, data, cell_width=CELL_WIDTH, scale=1):
     try:

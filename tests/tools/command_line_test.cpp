@@ -76,6 +76,10 @@ const Fault kFaults[] = {
      "kibrender: '--font': conflicts with '--utf8'"},
     {"Utf8WithScale", KIBRENDER_PATH, "--utf8 --scale 2 f",
      "kibrender: '--scale': conflicts with '--utf8'"},
+    {"Utf8WithBlink", KIBRENDER_PATH, "--utf8 --blink f",
+     "kibrender: '--blink': conflicts with '--utf8'"},
+    {"BinWithPage", KIBRENDER_PATH, "--bin --page f",
+     "kibrender: '--page': conflicts with '--bin'"},
     {"PngWithColors", KIBRENDER_PATH, "--png --colors 16 f",
      "kibrender: '--colors': conflicts with '--png'"},
     {"OutputWithOutdir", KIBRENDER_PATH, "--png -o x --outdir y f",
@@ -90,6 +94,14 @@ const Fault kFaults[] = {
     {"FlagGivenAValue", KIBRENDER_PATH, "--utf8 --ice=maybe f",
      "kibrender: '--ice': takes no value"},
     {"ModeGivenAValue", KIBRENDER_PATH, "--png=no f", "kibrender: '--png': takes no value"},
+    {"PageGivenAValue", KIBRENDER_PATH, "--png --page=1 f", "kibrender: '--page': takes no value"},
+    {"BlinkGivenAnotherValue", KIBRENDER_PATH, "--png --blink=slow f",
+     "kibrender: '--blink': 'slow' is out of range, on or off"},
+    // --blink takes "on" or "off" after it as its value, and no other word: the FILE after
+    // it is a FILE, and with none there is no FILE.
+    {"BlinkOffWithoutFile", KIBRENDER_PATH, "--png --blink off", "kibrender: no FILE given"},
+    {"BlinkOnWithoutFile", KIBRENDER_PATH, "--png --blink on", "kibrender: no FILE given"},
+    {"BlinkWithoutFile", KIBRENDER_PATH, "--png --blink", "kibrender: no FILE given"},
     {"ViewHelpGivenAValue", KIBVIEW_PATH, "--help=yes",
      "kibview: '--help': takes no value (see kibview --help)"},
     // Values out of range, or not numbers.

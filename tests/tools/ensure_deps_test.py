@@ -11,7 +11,7 @@ import sys
 GROUPS = ("run", "deb", "test", "fuzz", "bench")
 # Wanted only where tests, fuzz targets or benchmarks are built.
 NOT_FOR_RUN = {"clang", "libclang-rt-14-dev", "libgtest-dev", "libgmock-dev", "libbenchmark-dev",
-               "tmux", "lintian", "valgrind"}
+               "tmux", "lintian", "valgrind", "ansilove"}
 
 
 def packages(source, *groups):

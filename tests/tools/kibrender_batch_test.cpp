@@ -435,12 +435,16 @@ INSTANTIATE_TEST_SUITE_P(Signals, KibrenderSignal,
                            return std::string(signal.param.name);
                          });
 
-// Under nohup, SIGHUP stays ignored: the run goes on to its end.
-TEST_F(KibrenderBatch, AnIgnoredHangupLeavesTheRunToFinish) {
+// Under nohup, SIGHUP stays ignored: the run goes on to its end, --outdir over twelve files or
+// -o of one.
+class KibrenderNohup : public KibrenderBatch, public testing::WithParamInterface<bool> {};
+
+TEST_P(KibrenderNohup, AnIgnoredHangupLeavesTheRunToFinish) {
+  const bool outdir = GetParam();
   const std::string art = tall_art(1200);
   bool seen = false;
   const pid_t child = start_writing(
-      out_, font(), [&](int k) { return file("t" + std::to_string(k) + ".ans", art); }, true,
+      out_, font(), [&](int k) { return file("t" + std::to_string(k) + ".ans", art); }, outdir,
       SIGHUP, seen);
   ASSERT_GT(child, 0);
   kill(child, SIGHUP);
@@ -449,9 +453,14 @@ TEST_F(KibrenderBatch, AnIgnoredHangupLeavesTheRunToFinish) {
   ASSERT_TRUE(seen) << "no temporary file was seen";
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(names_in(out_).size(), 12u);
+  EXPECT_EQ(names_in(out_).size(), outdir ? 12u : 1u);
   EXPECT_FALSE(any_hidden(out_));
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, KibrenderNohup, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& outdir) {
+                           return std::string(outdir.param ? "Outdir" : "MinusO");
+                         });
 
 // A 64 KiB tmpfs: pictures larger than it fill it.
 class KibrenderFullDisk : public KibrenderBatch {

@@ -334,6 +334,158 @@ TEST_F(KibrenderPicture, BlinkingIsTheVisiblePhaseOrWithIceABrightBackground) {
   expect_cell(png_of(refuses, "--ice"), 0, 0, 'X', 4, 7);
 }
 
+// The types of a PNG's chunks, in order, and the image data of its later frames (the fdAT
+// chunks' data after their sequence numbers) inflated.
+struct Chunks {
+  std::vector<std::string> types;
+  std::string later_frames;
+};
+
+Chunks chunks_of(const std::string& png) {
+  Chunks chunks;
+  std::string compressed;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::uint32_t length = big_endian(png, at);
+    chunks.types.push_back(png.substr(at + 4, 4));
+    if (chunks.types.back() == "fdAT") compressed += png.substr(at + 12, length - 4);
+    at += 12 + length;
+  }
+  if (compressed.empty()) return chunks;
+  std::string inflated(1 << 20, '\0');
+  uLongf size = inflated.size();
+  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
+                       reinterpret_cast<const Bytef*>(compressed.data()), compressed.size()),
+            Z_OK);
+  chunks.later_frames = inflated.substr(0, size);
+  return chunks;
+}
+
+bool contains(const std::vector<std::string>& types, const std::string& type) {
+  return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+// --blink: two frames where a cell blinks, the first the ordinary image, the second the
+// blinking rows with the blinking cells hidden; --blink off, a picture without a blinking
+// cell, and iCE give the ordinary image, byte for byte. A FILE after --blink is a FILE.
+TEST_F(KibrenderPicture, BlinkIsAnAnimatedImageWhereACellBlinks) {
+  const std::string blinking = file("blinking.ans", "\x1b[5;33;44mA\x1b[0mB\r\nsteady");
+  const std::string steady = file("steady.ans", "\x1b[33;44mA\x1b[0mB");
+  const auto png = [&](const std::string& arguments) {
+    const ProgramRun r = run("--png --font " + font_ + " " + arguments);
+    EXPECT_EQ(r.status, 0) << arguments << ": " << r.err;
+    return r.out;
+  };
+  const std::string plain = png(blinking);
+  for (const std::string& arguments : {"--blink " + blinking, "--blink on " + blinking,
+                                       blinking + " --blink", "--blink=on " + blinking}) {
+    const std::string animated = png(arguments);
+    const Chunks chunks = chunks_of(animated);
+    EXPECT_TRUE(contains(chunks.types, "acTL")) << arguments;
+    EXPECT_TRUE(contains(chunks.types, "fdAT")) << arguments;
+    const Image first = decode_png(animated);
+    EXPECT_EQ(first.pixels, decode_png(plain).pixels) << "the default image is the plain one";
+    // The second frame: row 0 alone, 16 scanlines; the blinking A all blue, B as shown.
+    const std::size_t stride = 1 + 640 / 2;
+    ASSERT_EQ(chunks.later_frames.size(), 16 * stride) << arguments;
+    for (int y = 0; y < 16; ++y) {
+      const std::string line = chunks.later_frames.substr(y * stride + 1, stride - 1);
+      EXPECT_EQ(line.substr(0, 4), std::string(4, '\x11')) << "scanline " << y;
+      for (int x = 0; x < 8; ++x) {
+        const int pixel = x % 2 == 0 ? static_cast<unsigned char>(line[4 + x / 2]) >> 4
+                                     : static_cast<unsigned char>(line[4 + x / 2]) & 0x0F;
+        ASSERT_EQ(pixel, first.at(8 + x, y)) << "B, pixel (" << x << ", " << y << ")";
+      }
+    }
+  }
+  EXPECT_EQ(png("--blink off " + blinking), plain);
+  EXPECT_EQ(png("--blink=off " + blinking), plain);
+  EXPECT_EQ(png("--blink " + steady), png(steady));
+  EXPECT_EQ(png("--blink --ice " + blinking), png("--ice " + blinking));
+}
+
+// --page: the last page alone, its 25 rows, dark ones too, at the page's width.
+TEST_F(KibrenderPicture, PageIsTheLastPageWithEveryRow) {
+  std::string tall;
+  for (int i = 1; i <= 40; ++i)
+    tall += "\x1b[" + std::to_string(31 + i % 7) + "mrow" + std::to_string(i) + "\r\n";
+  tall += "last";
+  const std::string tall_file = file("tall.ans", tall);
+  const Image whole = png_of(tall);
+  ASSERT_EQ(whole.height, 41u * 16);
+  const ProgramRun page_run = run("--png --page --font " + font_ + " " + tall_file);
+  ASSERT_EQ(page_run.status, 0) << page_run.err;
+  const Image page = decode_png(page_run.out);
+  ASSERT_EQ(page.width, 640u);
+  ASSERT_EQ(page.height, 400u);
+  // The page's rows are the whole picture's last 25.
+  for (std::uint32_t y = 0; y < page.height; ++y)
+    for (std::uint32_t x = 0; x < page.width; ++x)
+      ASSERT_EQ(page.at(x, y), whole.at(x, y + 16 * 16)) << x << ", " << y;
+  const std::string short_file = file("short.ans", "X");
+  const ProgramRun short_page = run("--png --page --font " + font_ + " " + short_file);
+  EXPECT_EQ(decode_png(short_page.out).height, 400u) << "no dark row is left out";
+  const ProgramRun wide = run("--png --page --columns 160 --font " + font_ + " " + short_file);
+  const Image wide_page = decode_png(wide.out);
+  EXPECT_EQ(wide_page.width, 1280u);
+  EXPECT_EQ(wide_page.height, 400u);
+}
+
+// A BIN picture of two rows of 80 cells: every code, light grey on black, then a full row.
+std::string every_code_bin() {
+  std::string cells;
+  for (int code = 0; code < 160; ++code) cells += {static_cast<char>(code), '\x07'};
+  return cells;
+}
+
+std::string bin_with_sauce(const std::string& font_name, std::uint8_t flags) {
+  kib::test::SauceFields fields;
+  fields.data_type = 5;
+  fields.file_type = 40;  // 80 columns
+  fields.flags = flags;
+  fields.font = font_name;
+  return every_code_bin() + "\x1a" + kib::test::sauce_record(fields);
+}
+
+// The font order through the whole program: a SAUCE name console-data has a font of draws in
+// that font, --font beats it, the file's own font beats --font, and every other name is the
+// VGA font; the SAUCE record's letter spacing sets 9-pixel cells, which --cell-width overrides.
+TEST_F(KibrenderPicture, TheFontAndTheSpacingAreTheOnesTheFileAsksFor) {
+  const std::string cp850 = "/usr/share/consolefonts/cp850-8x16.psf.gz";
+  if (!fs::exists(cp850)) GTEST_SKIP() << "no console-data";
+  const auto png = [&](const std::string& name, const std::string& art,
+                       const std::string& options = "") {
+    const ProgramRun r = run("--png " + options + " " + file(name, art));
+    EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+    return r.out;
+  };
+  const std::string vga = png("none.bin", bin_with_sauce("", 0));
+  const std::string named = png("named.bin", bin_with_sauce("IBM VGA 850", 0));
+  EXPECT_NE(named, vga);
+  // cp850-8x16 has no Unicode table: given with --font, its glyph N draws code N too.
+  EXPECT_EQ(named, png("given.bin", bin_with_sauce("", 0), "--font " + cp850));
+  EXPECT_EQ(png("ibm.bin", bin_with_sauce("IBM VGA", 0)), vga);
+  for (const char* other : {"IBM VGA 852", "IBM VGA50", "Amiga Topaz 1", "ibm vga 850"}) {
+    EXPECT_EQ(png("other.bin", bin_with_sauce(other, 0)), vga) << other;
+  }
+  EXPECT_EQ(png("both.bin", bin_with_sauce("IBM VGA 850", 0), "--font " + font_),
+            png("test.bin", bin_with_sauce("", 0), "--font " + font_));
+  // An XBin's own font, 8 rows high: every glyph row 0x81, whatever --font says.
+  std::string xbin = std::string("XBIN\x1a") + '\x50' + '\0' + '\x01' + '\0' + '\x08' + '\x02';
+  xbin += std::string(256 * 8, '\x81');
+  for (int col = 0; col < 80; ++col) xbin += "A\x0f";
+  for (const std::string& options : {std::string(), "--font " + font_}) {
+    const Image own = decode_png(png("own.xb", xbin, options));
+    ASSERT_EQ(own.height, 8u) << options;
+    for (std::uint32_t y = 0; y < 8; ++y)
+      for (std::uint32_t x = 0; x < 8; ++x)
+        ASSERT_EQ(own.at(x, y), x == 0 || x == 7 ? 15 : 0) << options << " " << x << ", " << y;
+  }
+  const std::string nine = bin_with_sauce("", 0x04);  // letter spacing 2: 9 pixels
+  EXPECT_EQ(decode_png(png("nine.bin", nine)).width, 720u);
+  EXPECT_EQ(decode_png(png("nine.bin", nine, "--cell-width 8")).width, 640u);
+  EXPECT_EQ(decode_png(png("eight.bin", bin_with_sauce("", 0), "--cell-width 9")).width, 720u);
+}
+
 TEST_F(KibrenderPicture, ThePictureIsEveryRowThatLeftThePageThenThePageWithoutDarkRows) {
   std::string tall;
   for (int i = 1; i <= 700; ++i) tall += "row" + std::to_string(i) + "\r\n";

@@ -73,7 +73,7 @@ struct Destination {
   mode_t mode;  // a file created there has, under the user's umask
   TemporaryFiles& temporaries;
   const PictureOptions& options;
-  FontShelf* fonts;  // --png's; null for --utf8
+  kib::FontShelf* fonts;  // --png's; null for --utf8
 };
 
 void write_picture(const Destination& to, const Conversion& conversion, const DrawnPicture& drawn,
@@ -96,7 +96,7 @@ void convert(const Destination& to, const Conversion& conversion, PackShelf* pac
   }
   const DrawnPicture drawn = draw_picture(
       std::make_unique<ArgumentFiles>(std::vector{conversion.source}, to.options.max_bytes, packs),
-      1, to.options.ice, to.options.columns);
+      1, to.options.ice, to.options.columns, extent_of(to.options));
   // A file stopped at the input cap is drawn to its end, but its picture is not whole.
   if (!drawn.drawn_to_end || !drawn.problems.empty()) {
     if (drawn.problems.empty()) {
@@ -179,7 +179,7 @@ void convert_job(const Batch& batch, BatchJob& job) {
 
 }  // namespace
 
-int convert_each(const PictureOptions& options, FontShelf* fonts) {
+int convert_each(const PictureOptions& options, kib::FontShelf* fonts) {
   TemporaryFiles temporaries;  // before any worker starts, so that every one blocks the signals
   const Destination to{options.outdir, created_file_mode(), temporaries, options, fonts};
   std::error_code error;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <limits>
+#include <string>
 
 #include "console/screen.h"
 #include "options/command_line.h"
@@ -16,8 +17,9 @@ constexpr const char* kUsage =
     "usage: kibrender --bin|--state [--max-bytes N] [--columns N] FILE...\n"
     "       kibrender --sauce FILE...\n"
     "       kibrender --png [-o OUT.png | --outdir DIR [-j N]] [--font FILE] [--cell-width 8|9]\n"
-    "                 [--scale N] [--ice] [--max-bytes N] [--columns N] FILE...\n"
-    "       kibrender --utf8 [-o OUT | --outdir DIR [-j N]] [--colors 16|256] [--ice]\n"
+    "                 [--scale N] [--blink [on|off]] [--page] [--ice] [--max-bytes N]\n"
+    "                 [--columns N] FILE...\n"
+    "       kibrender --utf8 [-o OUT | --outdir DIR [-j N]] [--colors 16|256] [--page] [--ice]\n"
     "                 [--max-bytes N] [--columns N] FILE...\n"
     "       kibrender -h|--help | -V|--version\n";
 
@@ -70,11 +72,18 @@ constexpr const char* kHelp =
     "                  per core)\n"
     "  --ice           bit 7 of the attribute is a bright background, for files without a\n"
     "                  SAUCE record (a record says so itself)\n"
+    "  --page          the last page alone, all 25 rows of it at its width, none left out\n"
     "  --font FILE     (--png) a PSF1 or PSF2 font, gzipped or not, of glyphs 8 pixels wide\n"
     "                  and 1 to 32 high, for files without a font of their own\n"
     "  --cell-width N  (--png) cells of 8 or 9 pixels (default: 9 where the SAUCE record\n"
     "                  asks for the VGA's 9-pixel letter spacing, else 8)\n"
     "  --scale N       (--png) each pixel N x N times, 1 to 4\n"
+    "  --blink [on|off]  (--png) on, as --blink alone: an animated PNG of two frames,\n"
+    "                  blinking cells shown then hidden, 16/70 s each, as the VGA blinks\n"
+    "                  (its first frame is what a reader that does not animate shows; a\n"
+    "                  picture without blinking cells is an ordinary PNG); off, the default:\n"
+    "                  blinking cells in their visible phase. Only the word after --blink\n"
+    "                  that is on or off is its value: a FILE of that name is ./on or ./off\n"
     "  --colors N      (--utf8) 16 or 256 colours instead of 24-bit colour\n"
     "\n"
     "  -h, --help      show this text\n"
@@ -99,13 +108,15 @@ constexpr const char* kHelp =
 struct Words {
   std::array<bool, 5> modes{};  // --bin --state --sauce --png --utf8, in Mode's order
   std::string colors;
+  std::string blink;  // "on" or "off", or empty when not given
 };
 
 constexpr std::array<const char*, 5> kModeNames = {"--bin", "--state", "--sauce", "--png",
                                                    "--utf8"};
 
 // Every option kibrender takes.
-void declare(CLI::App& app, Words& words, PictureOptions& picture) {
+void declare(options::CommandLine& command_line, Words& words, PictureOptions& picture) {
+  CLI::App& app = command_line.app();
   std::array<CLI::Option*, 5> modes{};
   for (std::size_t m = 0; m < modes.size(); ++m) {
     modes[m] = app.add_flag(kModeNames[m], words.modes[m]);
@@ -135,6 +146,9 @@ void declare(CLI::App& app, Words& words, PictureOptions& picture) {
   of_pictures(app.add_option("--scale", picture.scale))
       ->transform(options::whole_number(1, 4))
       ->excludes(utf8);
+  of_pictures(command_line.add_flag_with_value("--blink", words.blink, "on", {"on", "off"}))
+      ->excludes(utf8);
+  of_pictures(app.add_flag("--page", picture.page));
   of_pictures(app.add_option("--colors", words.colors))
       ->check(options::one_of({"16", "256"}))
       ->excludes(png);
@@ -175,7 +189,7 @@ Request read_command_line(int argc, const char* const* argv) {
   Request request;
   Words words;
   options::CommandLine command_line;
-  declare(command_line.app(), words, request.options);
+  declare(command_line, words, request.options);
   const options::Reading reading = command_line.read(argc, argv);
   request.asked = reading.asked;
   request.fault = reading.fault;
@@ -183,6 +197,7 @@ Request read_command_line(int argc, const char* const* argv) {
   request.mode = mode_of(words);
   request.options.format = request.mode == Mode::kUtf8 ? PictureFormat::kUtf8 : PictureFormat::kPng;
   request.options.depth = depth_named(words.colors);
+  request.options.blink = words.blink == "on";
   if (std::string missing = what_is_missing(request); !missing.empty()) {
     request.asked = options::Asked::kFault;
     request.fault = std::move(missing);

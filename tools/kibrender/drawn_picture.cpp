@@ -37,7 +37,7 @@ kib::BlockRequest scrollback_request(kib::MemoryArena& arena) {
 }
 
 DrawnPicture draw_picture(std::unique_ptr<ArgumentFiles> files, std::size_t file_count,
-                          bool ice_without_sauce, std::int16_t columns) {
+                          bool ice_without_sauce, std::int16_t columns, PictureExtent extent) {
   const ArgumentFiles& served = *files;
   kib::MemoryConsoleOptions options;
   options.departed_rows_kept = kDepartedRowsKept;
@@ -58,9 +58,11 @@ DrawnPicture draw_picture(std::unique_ptr<ArgumentFiles> files, std::size_t file
   DrawnPicture drawn;
   drawn.look = machine.glyph_look();
   drawn.drawn_to_end = viewer->render.FileStatus == kib::file_status::kEndOfFile;
-  drawn.picture =
-      kib::whole_picture(machine.departed_rows(), machine.departed_colours(),
-                         machine.departed_rows_dropped(), viewer->page(), viewer->colours(), ice);
+  drawn.picture = extent == PictureExtent::kPage
+                      ? kib::page_picture(viewer->page(), viewer->colours(), ice)
+                      : kib::whole_picture(machine.departed_rows(), machine.departed_colours(),
+                                           machine.departed_rows_dropped(), viewer->page(),
+                                           viewer->colours(), ice);
   for (std::size_t k = 0; k < served.arguments().size(); ++k) {
     const std::string name = kib::printable_text(served.arguments()[k]);
     if (!served.problems()[k].empty()) drawn.problems.push_back(name + ": " + served.problems()[k]);

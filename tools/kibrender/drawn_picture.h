@@ -29,11 +29,17 @@ struct DrawnPicture {
   std::vector<std::string> notes;
 };
 
+// How much of the last file the picture holds.
+enum class PictureExtent {
+  kWhole,  // every row that left the page, then the page, without dark rows at the end
+  kPage,   // the last page alone, all of its rows
+};
+
 // Draws `file_count` files in turn, as a user would view them, the n-th under the name "n" of
-// `files`; the picture is the last one's. iCE colours come from its SAUCE record, or are
-// `ice_without_sauce` when it has none. Every page is `columns` wide, or each file's own width
-// when that is 0.
+// `files`; the picture is the last one's, to `extent`. iCE colours come from its SAUCE record,
+// or are `ice_without_sauce` when it has none. Every page is `columns` wide, or each file's
+// own width when that is 0.
 DrawnPicture draw_picture(std::unique_ptr<ArgumentFiles> files, std::size_t file_count,
-                          bool ice_without_sauce, std::int16_t columns);
+                          bool ice_without_sauce, std::int16_t columns, PictureExtent extent);
 
 }  // namespace kibrender

@@ -23,6 +23,8 @@ struct PictureOptions {
   std::string font_path;  // --font: empty for the font each file asks for
   int cell_width = 0;     // --cell-width: 8 or 9, or 0 for the spacing each file asks for
   int scale = 1;          // --scale: each pixel scale x scale times
+  bool page = false;      // --page: the last page alone, all of its rows
+  bool blink = false;     // --blink: blinking cells as an animated image
   bool ice = false;       // for files without a SAUCE record
   kib::ColourDepth depth = kib::ColourDepth::kTrueColour;
   unsigned jobs = 0;                           // -j: 0 for one per core

@@ -20,18 +20,18 @@ void say_if_cut(const kib::Picture& picture, const std::string& file) {
 }
 
 // The last file's picture, to -o, written whole or not at all, or to standard output.
-int write_last_picture(const PictureOptions& options, FontShelf* fonts) {
+int write_last_picture(const PictureOptions& options, kib::FontShelf* fonts) {
   const bool to_stdout = options.output.empty();
   if (to_stdout && options.format == PictureFormat::kPng && isatty(STDOUT_FILENO) == 1) {
     std::fputs("kibrender: will not write a PNG image to a terminal: give -o FILE or redirect\n",
                stderr);
     return kExitUsage;
   }
-  std::optional<TemporaryFiles> temporaries;
-  if (!to_stdout) temporaries.emplace();
+  std::optional<OneTemporaryFile> temporary;
+  if (!to_stdout) temporary.emplace();
   const DrawnPicture drawn =
       draw_picture(std::make_unique<ArgumentFiles>(options.files, options.max_bytes),
-                   options.files.size(), options.ice, options.columns);
+                   options.files.size(), options.ice, options.columns, extent_of(options));
   say_if_cut(drawn.picture, options.files.back());
   for (const std::string& note : drawn.notes) std::fprintf(stderr, "kibrender: %s\n", note.c_str());
   for (const std::string& problem : drawn.problems) {
@@ -43,7 +43,7 @@ int write_last_picture(const PictureOptions& options, FontShelf* fonts) {
       return kExitFailed;
     }
   } else if (const std::string why = write_output_file(
-                 *temporaries, options.output,
+                 *temporary, options.output,
                  [&](std::FILE* out) {
                    return write_picture_output(drawn.picture, drawn.look, options, fonts, out);
                  });
@@ -58,19 +58,19 @@ int write_last_picture(const PictureOptions& options, FontShelf* fonts) {
 }  // namespace
 
 bool write_picture_output(const kib::Picture& picture, const kib::GlyphLook& look,
-                          const PictureOptions& options, FontShelf* fonts, std::FILE* out) {
+                          const PictureOptions& options, kib::FontShelf* fonts, std::FILE* out) {
   return fonts != nullptr ? write_png_output(picture, look, options, *fonts, out)
                           : write_utf8_output(picture, options, out);
 }
 
 int run_picture_outputs(const PictureOptions& options) {
-  std::optional<FontShelf> fonts;
+  std::unique_ptr<kib::FontShelf> fonts;
   if (options.format == PictureFormat::kPng) {
-    fonts.emplace(options);
-    if (!fonts->read_fallback()) return kExitFailed;
+    fonts = font_shelf_for(options);
+    if (!fonts) return kExitFailed;
   }
-  FontShelf* shelf = fonts ? &*fonts : nullptr;
-  return options.outdir.empty() ? write_last_picture(options, shelf) : convert_each(options, shelf);
+  return options.outdir.empty() ? write_last_picture(options, fonts.get())
+                                : convert_each(options, fonts.get());
 }
 
 }  // namespace kibrender

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -142,27 +143,132 @@ void TemporaryFiles::discard(const std::string& temporary) {
   std::erase(paths_, temporary);
 }
 
-std::string TemporaryFiles::write_whole(const std::string& folder, const std::string& final_path,
-                                        mode_t mode, const std::function<bool(std::FILE*)>& write) {
-  const Created created = create(folder);
+// Writes an output through a temporary file of `temporaries`, then renames it `final_path`.
+template <typename Temporaries>
+std::string write_through_temporary(Temporaries& temporaries, const std::string& folder,
+                                    const std::string& final_path, mode_t mode,
+                                    const std::function<bool(std::FILE*)>& write) {
+  const typename Temporaries::Created created = temporaries.create(folder);
   if (created.fd < 0) return reason_of(errno);
   std::FILE* out = fdopen(created.fd, "wb");
   if (out == nullptr) {
     const int error = errno;
     close(created.fd);
-    discard(created.path);
+    temporaries.discard(created.path);
     return reason_of(error);
   }
   fchmod(created.fd, mode);
   std::optional<int> error = write_and_close(out, write);
   if (!error) {
-    if (const int renamed = rename_to(created.path, final_path); renamed != 0) error = renamed;
+    if (const int renamed = temporaries.rename_to(created.path, final_path); renamed != 0) {
+      error = renamed;
+    }
   }
   if (error) {
-    discard(created.path);
+    temporaries.discard(created.path);
     return reason_of(*error);
   }
   return {};
+}
+
+std::string TemporaryFiles::write_whole(const std::string& folder, const std::string& final_path,
+                                        mode_t mode, const std::function<bool(std::FILE*)>& write) {
+  return write_through_temporary(*this, folder, final_path, mode, write);
+}
+
+namespace {
+
+constexpr std::array<int, 3> kEndingSignals = {SIGHUP, SIGINT, SIGTERM};
+
+// The temporary file the signal handler removes: the one OneTemporaryFile that lives.
+std::atomic<const OneTemporaryFile*> guarded_temporary{nullptr};
+
+extern "C" void remove_temporary_and_exit(int signal) {
+  if (const OneTemporaryFile* temporary = guarded_temporary.load(); temporary != nullptr) {
+    temporary->remove_now();
+  }
+  _exit(128 + signal);
+}
+
+// Blocks `signals` in the one thread while it lives, so that the handler never sees the
+// temporary file's path half made.
+class SignalsHeld {
+ public:
+  explicit SignalsHeld(const sigset_t& signals) {
+    pthread_sigmask(SIG_BLOCK, &signals, &previous_);
+  }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace
+
+OneTemporaryFile::OneTemporaryFile()
+    : stderr_is_terminal_(isatty(STDERR_FILENO) == 1), signals_(ending_signals()) {
+  guarded_temporary.store(this);
+  struct sigaction handler {};
+  handler.sa_handler = remove_temporary_and_exit;
+  handler.sa_mask = signals_;
+  for (std::size_t k = 0; k < kEndingSignals.size(); ++k) {
+    if (sigismember(&signals_, kEndingSignals[k]) == 1) {
+      sigaction(kEndingSignals[k], &handler, &previous_[k]);
+    }
+  }
+}
+
+OneTemporaryFile::~OneTemporaryFile() {
+  const SignalsHeld held(signals_);
+  for (std::size_t k = 0; k < kEndingSignals.size(); ++k) {
+    if (sigismember(&signals_, kEndingSignals[k]) == 1) {
+      sigaction(kEndingSignals[k], &previous_[k], nullptr);
+    }
+  }
+  guarded_temporary.store(nullptr);
+}
+
+void OneTemporaryFile::remove_now() const {
+  if (present_ != 0) unlink(path_.data());
+  if (stderr_is_terminal_) {
+    [[maybe_unused]] const ssize_t ended_progress_line = write(STDERR_FILENO, "\n", 1);
+  }
+}
+
+OneTemporaryFile::Created OneTemporaryFile::create(const std::string& folder) {
+  Created created{-1, folder + kTemporaryName};
+  if (created.path.size() >= path_.size()) {
+    errno = ENAMETOOLONG;
+    return created;
+  }
+  const SignalsHeld held(signals_);
+  created.fd = mkstemp(created.path.data());
+  if (created.fd >= 0) {
+    std::memcpy(path_.data(), created.path.c_str(), created.path.size() + 1);
+    present_ = 1;
+  }
+  return created;
+}
+
+int OneTemporaryFile::rename_to(const std::string& temporary, const std::string& final_path) {
+  const SignalsHeld held(signals_);
+  if (::rename(temporary.c_str(), final_path.c_str()) != 0) return errno;
+  present_ = 0;
+  return 0;
+}
+
+void OneTemporaryFile::discard(const std::string& temporary) {
+  const SignalsHeld held(signals_);
+  unlink(temporary.c_str());
+  present_ = 0;
+}
+
+std::string OneTemporaryFile::write_whole(const std::string& folder, const std::string& final_path,
+                                          mode_t mode,
+                                          const std::function<bool(std::FILE*)>& write) {
+  return write_through_temporary(*this, folder, final_path, mode, write);
 }
 
 mode_t created_file_mode() {
@@ -183,7 +289,7 @@ std::string write_in_place(const std::string& path, const std::function<bool(std
 
 }  // namespace
 
-std::string write_output_file(TemporaryFiles& temporaries, const std::string& path,
+std::string write_output_file(OneTemporaryFile& temporary, const std::string& path,
                               const std::function<bool(std::FILE*)>& write) {
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
@@ -200,7 +306,7 @@ std::string write_output_file(TemporaryFiles& temporaries, const std::string& pa
   }
   const std::filesystem::path folder = std::filesystem::path(target).parent_path();
   const mode_t mode = exists ? (st.st_mode & 0777) : created_file_mode();
-  return temporaries.write_whole(folder.empty() ? "." : folder.string(), target, mode, write);
+  return temporary.write_whole(folder.empty() ? "." : folder.string(), target, mode, write);
 }
 
 }  // namespace kibrender
