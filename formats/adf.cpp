@@ -34,4 +34,8 @@ ArtPicture decode_adf(ArtBytes bytes, bool ice) {
   return builder.take();
 }
 
+std::size_t adf_bytes_used() {
+  return 1 + kAdfPaletteBytes + kAdfFontBytes + kArtMaxRows * kAdfColumns * 2;
+}
+
 }  // namespace kib

@@ -22,4 +22,8 @@ std::size_t bin_columns(const std::optional<SauceValues>& sauce) {
   return 2 * std::size_t{sauce->file_type};
 }
 
+std::size_t bin_bytes_used(const std::optional<SauceValues>& sauce) {
+  return kArtMaxRows * bin_columns(sauce) * 2;
+}
+
 }  // namespace kib

@@ -11,6 +11,24 @@ bool sauce_ice(const std::optional<SauceValues>& sauce) {
 
 }  // namespace
 
+std::optional<std::size_t> art_bytes_used(ArtFormat format,
+                                          const std::optional<SauceValues>& sauce) {
+  switch (format) {
+    case ArtFormat::kBin:
+      return bin_bytes_used(sauce);
+    case ArtFormat::kAdf:
+      return adf_bytes_used();
+    case ArtFormat::kXBin:
+    case ArtFormat::kIdf:
+    case ArtFormat::kTundraDraw:
+    case ArtFormat::kAnsi:
+    case ArtFormat::kPcBoard:
+    case ArtFormat::kAvatar:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 std::optional<ArtPicture> decode_art(ArtFormat format, ArtBytes bytes,
                                      const std::optional<SauceValues>& sauce) {
   switch (format) {

@@ -34,6 +34,17 @@ std::size_t bin_columns(const std::optional<SauceValues>& sauce);
 // The columns of a TundraDraw picture: SAUCE TInfo1 where it gives one, else 80.
 std::size_t tundra_columns(const std::optional<SauceValues>& sauce);
 
+// The bytes of a BIN that its decoder can use: kArtMaxRows rows at its columns.
+std::size_t bin_bytes_used(const std::optional<SauceValues>& sauce);
+// The bytes of an ADF that its decoder can use: its version, palette and font, then kArtMaxRows
+// rows.
+std::size_t adf_bytes_used();
+// The bytes of a file that decoding it as `format` can use, where the format alone bounds them
+// (BIN and ADF, whose rows past kArtMaxRows the picture leaves out); nullopt for the formats
+// whose cells or trailer may lie anywhere in the file.
+std::optional<std::size_t> art_bytes_used(ArtFormat format,
+                                          const std::optional<SauceValues>& sauce);
+
 // The picture of a file of one of the binary formats, with the width and iCE mode its SAUCE
 // record gives; nullopt for ANSI, PCBoard and Avatar, which are read as streams of codes.
 std::optional<ArtPicture> decode_art(ArtFormat format, ArtBytes bytes,

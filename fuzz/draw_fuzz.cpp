@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer target: any byte stream drawn as a file, with the settings and the file's name
-// (an ANSI, PCBoard, Avatar, BIN or XBin file) taken from its first byte, read through the
-// translating service as the programs read it, must end without a crash, a hang or a write
-// outside the page and the block.
+// (an ANSI, PCBoard, Avatar, BIN, XBin, ADF, IDF or TundraDraw file) taken from its first byte,
+// read through the translating service as the programs read it, must end without a crash, a hang or
+// a write outside the page and the block.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,8 +30,10 @@ void keep_answering(kib::MemoryConsole& machine) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   static const char* const kNames[] = {"FUZZ.ANS", "FUZZ.ANS", "FUZZ.ANS", "FUZZ.ANS",
-                                       "FUZZ.PCB", "FUZZ.AVT", "FUZZ.BIN", "FUZZ.XB"};
-  const char* name = kNames[(data[0] >> 3) % 8];
+                                       "FUZZ.PCB", "FUZZ.AVT", "FUZZ.BIN", "FUZZ.XB",
+                                       "FUZZ.ANS", "FUZZ.ANS", "FUZZ.ANS", "FUZZ.ANS",
+                                       "FUZZ.ADF", "FUZZ.IDF", "FUZZ.TND", "FUZZ.XB"};
+  const char* name = kNames[(data[0] >> 3) % 16];
   auto* disk = new kib::MemoryDisk;
   disk->add_file(name, std::string(reinterpret_cast<const char*>(data + 1), size - 1));
   kib::MemoryConsole machine(

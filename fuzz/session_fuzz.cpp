@@ -10,6 +10,7 @@
 
 #include "console/memory/memory_console.h"
 #include "console/memory/memory_disk.h"
+#include "console/translate/translating_files.h"
 #include "shell/shell.h"
 
 namespace {
@@ -39,14 +40,35 @@ std::string long_art() {
   return art;
 }
 
-// A directory: a file whose bytes come from the input, a long one that scrolls, an empty one
-// and one that fails part of the way.
+// An XBin of 100 x 30 cells with its own palette and a font of 8-pixel glyphs, compressed: wider
+// and taller than the page, its colours and glyphs its own.
+std::string palette_picture() {
+  // The signature, 100 x 30 cells, glyphs of 8 rows; palette, font and compression.
+  std::string xbin = {'X', 'B', 'I', 'N', 0x1A, 100, 0, 30, 0, 8, 0x07};
+  for (int entry = 0; entry < 16 * 3; ++entry) xbin += static_cast<char>(entry * 4 % 64);
+  for (int row = 0; row < 8 * 256; ++row) xbin += static_cast<char>(row * 37);
+  for (int run = 0; run < 100 * 30 / 50; ++run) {
+    xbin += static_cast<char>(0xC0 | 49);  // 50 cells of one glyph and attribute
+    xbin += static_cast<char>(0xB0 + run % 3);
+    xbin += static_cast<char>(run * 29);
+  }
+  return xbin;
+}
+
+// A directory: a file whose bytes come from the input, a long one that scrolls, an empty one,
+// one that fails part of the way, a picture with its own palette and an Avatar screen; read
+// through the translating service, as the program reads its files.
 kib::MemoryDisk* small_directory(std::string fuzzed_art) {
   auto* disk = new kib::MemoryDisk;
   disk->add_file("FUZZED.ANS", std::move(fuzzed_art));
   disk->add_file("LONG.ANS", long_art());
   disk->add_file("EMPTY.ANS", "");
   disk->add({"BROKEN.ANS", 0, long_art(), 300, kib::dos_error::kReadFault});
+  disk->add_file("PALETTE.XB", palette_picture());
+  disk->add_file("SCREEN.AVT",
+                 "\x16\x01\x1E"
+                 "Avatar\x19\xDB\x50\x16\x08\x05\x0A"
+                 "placed\x0C");
   return disk;
 }
 
@@ -92,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t art_size = std::min<std::size_t>(data[0], size - 1);
   kib::MemoryDisk* disk =
       small_directory(std::string(reinterpret_cast<const char*>(data + 1), art_size));
-  kib::MemoryConsole machine({}, std::unique_ptr<kib::DosFiles>(disk));
+  kib::MemoryConsole machine(
+      {}, std::make_unique<kib::TranslatingFiles>(std::unique_ptr<kib::DosFiles>(disk)));
   for (std::size_t at = 1 + art_size; at < size;) {
     at += script_event(machine, data + at, size - at);
   }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -76,24 +77,44 @@ bool xbin_letters_alone(std::span<const std::uint8_t> start) {
   return std::equal(start.begin(), start.end(), kLetters.begin(), kLetters.end());
 }
 
-// The rest of the view file to its end (where its trailer begins) or a failed read, after the
-// bytes already in `bytes`; FileStatus says which, as read_byte leaves it.
-std::vector<std::uint8_t> read_view_file_whole(Viewer& viewer, std::vector<std::uint8_t> bytes) {
+// Reads the view file on into `bytes` until they hold `limit` bytes, the file ends (where its
+// trailer begins) or a read fails; false in the last two cases, FileStatus then saying which,
+// as read_byte leaves it.
+bool read_view_file_to(Viewer& viewer, std::vector<std::uint8_t>& bytes, std::size_t limit) {
   RenderState& rs = viewer.render;
-  for (;;) {
+  while (bytes.size() < limit) {
     const std::size_t had = bytes.size();
-    bytes.resize(had + kReadChunk);
+    const auto asked = static_cast<std::uint16_t>(std::min<std::size_t>(kReadChunk, limit - had));
+    bytes.resize(had + asked);
     std::uint16_t got = 0;
     const DosError error =
-        viewer.files.read(viewer.ViewFile.handle, bytes.data() + had, kReadChunk, got);
+        viewer.files.read(viewer.ViewFile.handle, bytes.data() + had, asked, got);
     bytes.resize(had + got);
     if (error != dos_error::kNone) {
       rs.FileStatus = static_cast<std::int16_t>(error & 0xFF);
-      break;
+      return false;
     }
     if (got == 0) {
       rs.FileStatus = file_status::kEndOfFile;
-      break;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The view file's bytes after those already in `bytes`, as far as its format can use them: a
+// BIN or an ADF to the last row its picture keeps, so that a large file of another kind named
+// so (a disc image .BIN) is not held in memory whole; the others to the file's end. Reading
+// ends as at the end of the file either way.
+std::vector<std::uint8_t> read_view_file_for_picture(Viewer& viewer,
+                                                     std::vector<std::uint8_t> bytes) {
+  RenderState& rs = viewer.render;
+  constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
+  if (read_view_file_to(viewer, bytes, kStartBytes)) {
+    const ArtFormat format = recognise_view_file(viewer, bytes);
+    const auto used = art_bytes_used(format, sauce_values_of(sauce_of_view_file(viewer)));
+    if (read_view_file_to(viewer, bytes, used.value_or(kWhole))) {
+      rs.FileStatus = file_status::kEndOfFile;
     }
   }
   rs.CurChar = 0;
@@ -206,7 +227,7 @@ DrawingEnd draw_cell_picture(Viewer& viewer, bool first_byte_read) {
   viewer.files.read_past_text_end(viewer.ViewFile.handle);
   std::vector<std::uint8_t> first;
   if (first_byte_read) first.push_back(static_cast<std::uint8_t>(viewer.render.CurChar));
-  const std::vector<std::uint8_t> bytes = read_view_file_whole(viewer, std::move(first));
+  const std::vector<std::uint8_t> bytes = read_view_file_for_picture(viewer, std::move(first));
   const ArtFormat format = recognise_view_file(viewer, bytes);
   const SauceInfo* sauce = sauce_of_view_file(viewer);
   const std::optional<ArtPicture> picture = decode_art(format, bytes, sauce_values_of(sauce));

@@ -22,17 +22,20 @@ void TerminalConsole::finish() {
 // --- Screen ---
 
 // A whole page scrolled or cleared is a new picture (a viewing starts, review brings back a
-// row): it is painted whole.
+// row): it is painted whole. A scroll is drawing, not waiting: a picture placed row by row
+// from bytes read before reads nothing between its polls.
 void TerminalConsole::scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) {
   scroll_window(page_, lines, window, fill, ScrollDirection::kUp);
   colours_.scroll(lines, window, ScrollDirection::kUp);
   if (window == page_.shape().whole_page()) presenter_.forget_cells();
+  pacer_.activity();
 }
 
 void TerminalConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) {
   scroll_window(page_, lines, window, fill, ScrollDirection::kDown);
   colours_.scroll(lines, window, ScrollDirection::kDown);
   if (window == page_.shape().whole_page()) presenter_.forget_cells();
+  pacer_.activity();
 }
 
 void TerminalConsole::set_columns(int columns) {

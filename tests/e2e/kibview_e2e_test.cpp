@@ -392,6 +392,28 @@ int column_of(const Screen& s, const std::string& text) {
   return -1;
 }
 
+// A picture taller than the page is placed row after row from bytes read before, so nothing is
+// read between its rows: the terminal does not take that for waiting and rest at each row (8,000
+// rests would outlast the wait below). Its last row shows, and the end-of-file wait follows.
+TEST_F(KibviewE2e, ATallPictureReachesItsLastRowWithoutRestingAtEachRow) {
+  constexpr int kRows = 8000;
+  std::string xbin("XBIN\x1a\x50\0", 7);  // 80 columns
+  xbin += {static_cast<char>(kRows & 0xFF), static_cast<char>(kRows >> 8), 0x10, 0x04};
+  for (int row = 0; row < kRows - 1; ++row) {
+    // 64 cells and 16 cells of one glyph and attribute each.
+    xbin += {static_cast<char>(0xFF), static_cast<char>(0xB1), static_cast<char>(row % 7 + 1)};
+    xbin += {static_cast<char>(0xCF), static_cast<char>(0xDB), 0x1E};
+  }
+  const std::string last = "LAST ROW";
+  xbin += static_cast<char>(last.size() - 1);  // raw pairs
+  for (const char glyph : last) xbin += {glyph, 0x0F};
+  xbin += {static_cast<char>(0xC0 | (80 - 8 - 1)), ' ', 0x07};
+  std::ofstream(dir_.path() + "/TALL.XB", std::ios::binary) << xbin;
+  TmuxSession pane(with_terminal(kKibview) + " TALL.XB", 80, 25, dir_.path());
+  EXPECT_TRUE(pane.wait_for([&](const Screen& s) { return s.text(24, 0, 8) == last; }))
+      << dump(pane);
+}
+
 // In a terminal of 170 columns the 160-column page shows whole, centred, every cell exact;
 // the file list then comes back as 80 columns, where it was before.
 TEST_F(KibviewE2e, AWideTrueColourFileShowsWholeWhereItFits) {

@@ -44,15 +44,23 @@ std::string picture_row(int row, int width) {
   return text;
 }
 
+// Row `row` of the test pictures as raw character/attribute pairs.
+Bytes raw_cells_row(int row, int width) {
+  Bytes out;
+  for (int col = 0; col < width; ++col) {
+    const ArtCell cell = picture_cell(row, col);
+    out.push_back(cell.glyph);
+    out.push_back(cell.attribute);
+  }
+  return out;
+}
+
 // Raw character/attribute pairs, row after row.
 Bytes raw_cells(int width, int height) {
   Bytes out;
   for (int row = 0; row < height; ++row) {
-    for (int col = 0; col < width; ++col) {
-      const ArtCell cell = picture_cell(row, col);
-      out.push_back(cell.glyph);
-      out.push_back(cell.attribute);
-    }
+    const Bytes cells = raw_cells_row(row, width);
+    out.insert(out.end(), cells.begin(), cells.end());
   }
   return out;
 }
@@ -386,6 +394,43 @@ TEST(CellPicture, ACutPictureKeepsItsLeftColumns) {
   v.draw(text_of(raw_cells(160, 2)), "WIDE.BIN");
   EXPECT_EQ(test::row_text(v.page(), 1), picture_row(1, 80));
 }
+
+struct LongPicture {
+  const char* name;
+  const char* file;
+  std::size_t header_bytes;  // before the cells
+  int columns;
+};
+
+class LongPictureFile : public testing::TestWithParam<LongPicture> {};
+
+// A file of a BIN's or an ADF's name holding more rows than a picture keeps (a disc image named
+// .BIN, say) is read only as far as the last row kept: a read past it would fail here.
+TEST_P(LongPictureFile, IsReadOnlyAsFarAsTheLastRowThePictureKeeps) {
+  const LongPicture& kind = GetParam();
+  const int rows = static_cast<int>(kArtMaxRows) + 3;
+  const std::size_t row_bytes = 2 * static_cast<std::size_t>(kind.columns);
+  const std::size_t kept_bytes = kind.header_bytes + kArtMaxRows * row_bytes;
+  std::string content(kind.header_bytes, '\0');
+  content.reserve(kind.header_bytes + static_cast<std::size_t>(rows) * row_bytes);
+  for (int row = 0; row < rows; ++row) content += text_of(raw_cells_row(row, kind.columns));
+  test::Viewing v;
+  v.disk().add({kind.file, 0, std::move(content), kept_bytes, dos_error::kReadFault});
+  set_text(v.program().shell.FileName, kind.file);
+  EXPECT_EQ(draw_file(v.program()), DrawingEnd::kEndOfFile);
+  close_view_file(v.program());
+  EXPECT_EQ(v.rs().FileStatus, file_status::kEndOfFile);
+  const int last = static_cast<int>(kArtMaxRows) - 1;
+  EXPECT_EQ(test::row_text(v.page(), kScreenRows - 1, 0, 80), picture_row(last, 80));
+  EXPECT_EQ(v.disk().open_count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LongPictureFile,
+                         testing::Values(LongPicture{"Bin", "GAME.BIN", 0, 160},
+                                         LongPicture{"Adf", "LONG.ADF", 1 + 64 * 3 + 4096, 80}),
+                         [](const testing::TestParamInfo<LongPicture>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST(GlyphLook, EachFileSetsItsOwnAndTheFileListGetsTheVgasBack) {
   struct LookCase {
