@@ -41,6 +41,15 @@ class StagedBytes {
   // The bytes not taken yet.
   std::span<const std::uint8_t> rest() const { return {bytes_.data() + next_, filled_ - next_}; }
 
+  // Moves the bytes not taken yet to the buffer's start, so that more can follow them from
+  // data() + rest().size(); appended() then says how many came.
+  void keep_rest_at_start() {
+    std::memmove(bytes_.data(), bytes_.data() + next_, filled_ - next_);
+    filled_ -= next_;
+    next_ = 0;
+  }
+  void appended(std::size_t count) { filled_ += count; }
+
  private:
   std::array<std::uint8_t, Size> bytes_;  // written by reads only: never cleared
   std::size_t next_ = 0;

@@ -587,5 +587,20 @@ TEST_F(KibrenderCellPicture, BinAndUtf8GiveAnXBinsCells) {
   for (int row = 0; row < 30; ++row) EXPECT_EQ(lines[row].substr(0, 40), picture_row(row, 40));
 }
 
+// kibrender's own file service stages what it reads: the bytes after an XBin's Ctrl-Z must
+// show at once, on disk and in a pack, or its letters would be drawn as text.
+TEST_F(KibrenderCellPicture, AnXBinNamedAsTextIsKnownByItsSignature) {
+  const std::string picture = text_of(xbin(40, 30, true));
+  const std::string pack = (dir_ / "art.zip").string();
+  test::write_pack(pack, test::PackFormat::kZip, {{"SIG.ANS", picture}});
+  for (const std::string& path : {file("sig.ans", picture), pack + "/SIG.ANS"}) {
+    const test::ProgramRun bin = test::run_program(KIBRENDER_PATH, "--bin " + path);
+    ASSERT_EQ(bin.status, 0) << path << ": " << bin.err;
+    ASSERT_EQ(bin.out.size(), 30u * 160) << path;
+    EXPECT_EQ(bin.out[0], static_cast<char>(picture_cell(0, 0).glyph)) << path;
+    EXPECT_EQ(bin.out[29 * 160 + 39 * 2], static_cast<char>(picture_cell(29, 39).glyph)) << path;
+  }
+}
+
 }  // namespace
 }  // namespace kib

@@ -196,7 +196,7 @@ DosError ArgumentFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer
   while (got < count) {
     if (file->staged.empty()) {
       std::uint16_t filled = 0;
-      error = fill_staging(*file, filled);
+      error = fill_staging(*file, 0, filled);
       file->staged.refilled(filled);
       if (filled == 0) break;
     }
@@ -210,10 +210,12 @@ DosError ArgumentFiles::read_uncached(std::uint16_t handle, std::uint8_t* buffer
 
 // Refills the file's staging buffer from its service, never past the cap: the bytes beyond it
 // are not passed on, and the file ends there, named as stopped.
-DosError ArgumentFiles::fill_staging(OpenFile& file, std::uint16_t& filled) {
+DosError ArgumentFiles::fill_staging(OpenFile& file, std::size_t at, std::uint16_t& filled) {
   filled = 0;
   if (file.stopped) return dos_error::kNone;
-  const DosError error = file.files->read(file.handle, file.staged.data(), kStaging, filled);
+  std::uint8_t* const into = file.staged.data() + at;
+  const auto room = static_cast<std::uint16_t>(kStaging - at);
+  const DosError error = file.files->read(file.handle, into, room, filled);
   std::string& problem = problems_[file.argument];
   if (error != dos_error::kNone && problem.empty()) problem = "cannot be read to its end";
   if (max_bytes_ != 0 && filled > max_bytes_ - file.taken) {
@@ -224,15 +226,27 @@ DosError ArgumentFiles::fill_staging(OpenFile& file, std::uint16_t& filled) {
     }
   }
   const auto kept = std::min<std::size_t>(filled, kHeadBytes - file.head_size);
-  std::copy_n(file.staged.data(), kept, file.head.data() + file.head_size);
+  std::copy_n(into, kept, file.head.data() + file.head_size);
   file.head_size += kept;
   file.taken += filled;
   return error;
 }
 
-// The staged bytes come before the Ctrl-Z; the service's reads go on after it.
+// The service's reads go on after the Ctrl-Z, and what follows it joins the bytes staged
+// before it at once, so that the read-ahead shows the file on past its text (an XBin's
+// signature is "XBIN" and a Ctrl-Z).
 void ArgumentFiles::read_past_text_end(std::uint16_t handle) {
-  if (OpenFile* file = files_.find(handle)) file->files->read_past_text_end(file->handle);
+  OpenFile* file = files_.find(handle);
+  if (file == nullptr) return;
+  if (const std::uint8_t* stopped = reclaim_read_ahead(handle)) file->staged.resume_at(stopped);
+  file->files->read_past_text_end(file->handle);
+  file->staged.keep_rest_at_start();
+  std::uint16_t filled = 0;
+  fill_staging(*file, file->staged.rest().size(), filled);
+  file->staged.appended(filled);
+  if (const std::span<const std::uint8_t> rest = file->staged.rest(); !rest.empty()) {
+    offer_read_ahead(handle, rest.data(), rest.data() + rest.size());
+  }
 }
 
 DosError ArgumentFiles::close(std::uint16_t handle) {

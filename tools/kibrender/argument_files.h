@@ -98,7 +98,7 @@ class ArgumentFiles final : public DosFiles {
   DosError open_source(const Source& source, std::uint8_t access, std::uint16_t& handle);
   Source entry_of_pack(const std::string& pack, std::string entry);
   std::string problem_of(std::size_t index, DosError error) const;
-  DosError fill_staging(OpenFile& file, std::uint16_t& filled);
+  DosError fill_staging(OpenFile& file, std::size_t at, std::uint16_t& filled);
 
   std::unique_ptr<kib::HostFiles> host_;
   std::unique_ptr<PackShelf> own_shelf_;  // when no shelf was given
