@@ -76,11 +76,15 @@ int WindowConsole::rows_above_cursor() const {
 void WindowConsole::scroll_up(std::uint8_t lines, Window window, std::uint8_t fill) {
   scroll_window(page_, lines, window, fill, ScrollDirection::kUp);
   colours_.scroll(lines, window, ScrollDirection::kUp);
+  // A scroll is drawing (a picture of cells scrolls row by row with no file read between):
+  // the polls around it do not rest.
+  pacer_.activity();
 }
 
 void WindowConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) {
   scroll_window(page_, lines, window, fill, ScrollDirection::kDown);
   colours_.scroll(lines, window, ScrollDirection::kDown);
+  pacer_.activity();
 }
 
 void WindowConsole::set_glyph_look(const GlyphLook& look) {

@@ -47,7 +47,11 @@ class RecordingWindow final : public WindowDevice {
     events.pop_front();
     return true;
   }
-  bool wait_event(WindowEvent& event, int) override { return next_event(event); }
+  bool wait_event(WindowEvent& event, int) override {
+    ++waits;
+    return next_event(event);
+  }
+  int waits = 0;
   std::string state() override { return full_screen ? "full" : "windowed"; }
 };
 
@@ -208,6 +212,18 @@ TEST_F(WindowConsoleTest, AFrameIsShownOnlyWhenSomethingChanged) {
   window.events = {plain(WindowEvent::Kind::kExposed)};
   wait_reading_the_clock(machine, [&] { return window.frames_shown > first + 1; });
   EXPECT_EQ(window.frames_shown, first + 2);
+}
+
+// A picture of cells is placed row by row with no file read between its rows: each scroll is
+// drawing, so the key polls between them never rest.
+TEST_F(WindowConsoleTest, ScrollingThePageBetweenKeyPollsIsDrawingNotWaiting) {
+  WindowConsole machine(window, {vga, false}, disk, memory);
+  const int waits_before = window.waits;
+  for (int row = 0; row < 200; ++row) {
+    machine.scroll_up(1, kWholePage, kNormalAttr);
+    EXPECT_FALSE(machine.key_waiting());
+  }
+  EXPECT_EQ(window.waits, waits_before);
 }
 
 TEST_F(WindowConsoleTest, ClosingTheWindowPressesEscapeUntilTheEnd) {
