@@ -2,15 +2,9 @@
 #include "console/terminal/terminal_console.h"
 
 namespace kib::terminal {
-namespace {
-
-// A terminal's mouse has three buttons.
-constexpr std::uint16_t kMouseButtons = 3;
-
-}  // namespace
 
 TerminalConsole::TerminalConsole(ColourDepth depth, DosFiles& files, DosMemory& memory)
-    : presenter_(depth, session_.size()), depth_(depth), files_(files), memory_(memory) {
+    : PacedServices(files), presenter_(depth, session_.size()), depth_(depth), memory_(memory) {
   pc::fill_blank_page(page_);
 }
 
@@ -28,14 +22,14 @@ void TerminalConsole::scroll_up(std::uint8_t lines, Window window, std::uint8_t 
   scroll_window(page_, lines, window, fill, ScrollDirection::kUp);
   colours_.scroll(lines, window, ScrollDirection::kUp);
   if (window == page_.shape().whole_page()) presenter_.forget_cells();
-  pacer_.activity();
+  pacer().activity();
 }
 
 void TerminalConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) {
   scroll_window(page_, lines, window, fill, ScrollDirection::kDown);
   colours_.scroll(lines, window, ScrollDirection::kDown);
   if (window == page_.shape().whole_page()) presenter_.forget_cells();
-  pacer_.activity();
+  pacer().activity();
 }
 
 void TerminalConsole::set_columns(int columns) {
@@ -47,89 +41,13 @@ void TerminalConsole::set_columns(int columns) {
   presenter_.forget_cells();
 }
 
-// --- Keyboard ---
-
-bool TerminalConsole::ask_key_waiting() {
-  const pc::Nanoseconds now = pc::monotonic_now();
-  if (pacer_.input_due(now)) look(now);
-  if (type_ahead_.empty() && found_nothing()) rest(pc::kRestLimitMilliseconds);
-  if (!type_ahead_.empty()) {
-    pacer_.activity();
-    return true;
-  }
-  if (!pacer_.waiting()) answer_no_key_for(pc::kPollsPerClockCheck - 1);
-  return false;
-}
-
-KeyWord TerminalConsole::read_key() {
-  return pc::standard_key(take_key());
-}
-
-bool TerminalConsole::store_key(KeyWord key) {
-  pacer_.activity();
-  return !type_ahead_.push(key);
-}
-
-KeyWord TerminalConsole::enhanced_read_key() {
-  return take_key();
-}
-
-KeyWord TerminalConsole::take_key() {
-  while (type_ahead_.empty()) rest(pc::kRestLimitMilliseconds);
-  pacer_.activity();
-  const KeyWord key = type_ahead_.pop();
-  deliver();
-  return key;
-}
-
-// --- Clock ---
-
-ClockReading TerminalConsole::read_clock() {
-  look_if_due();
-  if (found_nothing()) {
-    rest(static_cast<int>(std::min<std::int64_t>(
-        pc::kRestLimitMilliseconds, pc::milliseconds_to_next_tick(clock_.milliseconds_of_day()))));
-  }
-  return clock_.read();
-}
-
-// --- Mouse ---
-
-MouseReset TerminalConsole::reset() {
-  pointer_.reset();
-  last_mouse_.reset();
-  return {true, kMouseButtons};
-}
-
-MouseStatus TerminalConsole::read_mouse() {
-  look_if_due();
-  const MouseStatus status = pointer_.read();
-  const bool changed = !last_mouse_ || last_mouse_->buttons != status.buttons ||
-                       last_mouse_->x != status.x || last_mouse_->y != status.y;
-  last_mouse_ = status;
-  if (changed) {
-    pacer_.activity();
-  } else if (found_nothing()) {
-    rest(pc::kRestLimitMilliseconds);
-  }
-  return status;
-}
-
-// --- BiosData: a colour VGA at 80 x 25 ---
-
 // --- Looking at the terminal ---
 
-void TerminalConsole::look_if_due() {
-  if (!pacer_.clock_check_due()) return;
-  const pc::Nanoseconds now = pc::monotonic_now();
-  if (pacer_.input_due(now)) look(now);
-}
-
 void TerminalConsole::look(pc::Nanoseconds now) {
-  pacer_.looked(now);
+  pacer().looked(now);
   take_signal_news();
   read_input(now);
-  if (pacer_.frame_due(now)) present(now);
+  if (pacer().frame_due(now)) present(now);
 }
 
 void TerminalConsole::take_signal_news() {
@@ -167,14 +85,14 @@ void TerminalConsole::deliver() {
     const InputEvent& event = arrived_[delivered_];
     if (event.kind == InputEvent::Kind::kMouse) {
       pointer_.apply(event.mouse);
-    } else if (!type_ahead_.push(event.key)) {
+    } else if (!type_ahead().push(event.key)) {
       return;
     }
   }
 }
 
 void TerminalConsole::present(pc::Nanoseconds now) {
-  pacer_.presented(now);
+  pacer().presented(now);
   std::string frame;
   presenter_.present(page_, cursor_, !blink_ || pc::blink_visible(now), frame, colours_);
   if (!frame.empty()) session_.write(frame);
@@ -188,7 +106,7 @@ void TerminalConsole::rest(int limit_ms) {
   present(before);
   session_.wait_for_input(pc::Pacer::rest_milliseconds(before, escape_deadline_, limit_ms));
   const pc::Nanoseconds after = pc::monotonic_now();
-  pacer_.looked(after);
+  pacer().looked(after);
   take_signal_news();
   read_input(after);
 }

@@ -11,10 +11,8 @@
 
 #include "console/colour_plane.h"
 #include "console/console.h"
+#include "console/pc/paced_services.h"
 #include "console/pc/pacing.h"
-#include "console/pc/pc_model.h"
-#include "console/pc/tick_clock.h"
-#include "console/pc/type_ahead.h"
 #include "console/terminal/colour.h"
 #include "console/terminal/input_decoder.h"
 #include "console/terminal/pointer.h"
@@ -23,18 +21,14 @@
 
 namespace kib::terminal {
 
-class TerminalConsole final : public Screen,
-                              public Keyboard,
-                              public Clock,
-                              public Mouse,
-                              public BiosData {
+class TerminalConsole final : public Screen, public pc::PacedServices {
  public:
   // Takes the terminal: call only when terminal_unusable_reason() found none.
   // `files` and `memory` serve the DOS services and outlive the console; the console counts
   // the reads `files` has served to tell drawing from waiting.
   TerminalConsole(ColourDepth depth, DosFiles& files, DosMemory& memory);
 
-  Console console() { return {*this, *this, *this, files_, memory_, *this, *this}; }
+  Console console() { return {*this, *this, *this, files(), memory_, *this, *this}; }
 
   // With false, blinking cells stay in their visible phase.
   void set_blinking(bool blink) { blink_ = blink; }
@@ -56,37 +50,12 @@ class TerminalConsole final : public Screen,
   bool shows_whole_page() override { return presenter_.shows_whole_page(page_.shape().columns); }
   void pan(int columns) override { presenter_.pan(columns, page_.shape().columns); }
 
-  // Keyboard
-  KeyWord read_key() override;
-  bool store_key(KeyWord key) override;
-  bool enhanced_key_waiting() override { return key_waiting(); }
-  KeyWord enhanced_read_key() override;
-
-  // Clock
-  ClockReading read_clock() override;
-
   // Mouse
-  MouseReset reset() override;
-  void hide_pointer() override {}
-  MouseStatus read_mouse() override;
   void set_pointer(std::int16_t x, std::int16_t y) override { pointer_.place(x, y); }
 
-  // BiosData
-  std::uint8_t data_byte(std::uint16_t offset) override {
-    return pc::colour_vga_data_byte(offset, page_.shape().columns);
-  }
-  std::uint8_t read_port(std::uint16_t port) override { return status_port_.read(port); }
-
- protected:
-  // While the program draws, the polls between two looks at the terminal are answered
-  // without asking.
-  bool ask_key_waiting() override;
-
  private:
-  // The hot poll's share: the terminal is looked at only now and then.
-  void look_if_due();
   // Signals, input, the ESC deadline and, when one is due, a frame.
-  void look(pc::Nanoseconds now);
+  void look(pc::Nanoseconds now) override;
   void take_signal_news();
   void read_input(pc::Nanoseconds now);
   // Hands what has arrived to the type-ahead buffer and the pointer, in order, as far as the
@@ -95,15 +64,15 @@ class TerminalConsole final : public Screen,
   void present(pc::Nanoseconds now);
   // The program waits: the picture goes out, then the console sleeps on the terminal's input
   // for at most `limit_ms`.
-  void rest(int limit_ms);
-  KeyWord take_key();
-  // A poll found nothing: true when the program is waiting.
-  bool found_nothing() { return pacer_.found_nothing(files_.reads_served()); }
+  void rest(int limit_ms) override;
+  void key_taken() override { deliver(); }
+  MouseStatus read_pointer() override { return pointer_.read(); }
+  void reset_pointer() override { pointer_.reset(); }
+  int page_columns() const override { return page_.shape().columns; }
 
   TerminalSession session_;
   Presenter presenter_;
   ColourDepth depth_;
-  DosFiles& files_;
   DosMemory& memory_;
   TextPage page_{};
   ColourPlane colours_;
@@ -114,13 +83,7 @@ class TerminalConsole final : public Screen,
   std::vector<InputEvent> arrived_;
   std::size_t delivered_ = 0;  // of arrived_
   std::optional<pc::Nanoseconds> escape_deadline_;
-  pc::TypeAhead type_ahead_;
   Pointer pointer_;
-  std::optional<MouseStatus> last_mouse_;
-  pc::SystemTime system_time_;
-  pc::TickClock clock_{system_time_};
-  pc::Pacer pacer_;
-  pc::StatusPort status_port_;
 };
 
 }  // namespace kib::terminal

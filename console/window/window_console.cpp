@@ -9,9 +9,6 @@
 namespace kib::window {
 namespace {
 
-// A desktop mouse has three buttons.
-constexpr std::uint16_t kMouseButtons = 3;
-
 bool with_ctrl_or_alt(const KeyPress& press) {
   return (press.modifiers & (pc::modifier::kCtrl | pc::modifier::kAlt)) != 0;
 }
@@ -36,9 +33,9 @@ PixelRect united(PixelRect a, PixelRect b) {
 
 WindowConsole::WindowConsole(WindowDevice& device, WindowOptions options, DosFiles& files,
                              DosMemory& memory)
-    : device_(device),
+    : PacedServices(files),
+      device_(device),
       options_(std::move(options)),
-      files_(files),
       memory_(memory),
       fonts_(options_.vga_font),
       face_{options_.vga_font, false},
@@ -78,13 +75,13 @@ void WindowConsole::scroll_up(std::uint8_t lines, Window window, std::uint8_t fi
   colours_.scroll(lines, window, ScrollDirection::kUp);
   // A scroll is drawing (a picture of cells scrolls row by row with no file read between):
   // the polls around it do not rest.
-  pacer_.activity();
+  pacer().activity();
 }
 
 void WindowConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_t fill) {
   scroll_window(page_, lines, window, fill, ScrollDirection::kDown);
   colours_.scroll(lines, window, ScrollDirection::kDown);
-  pacer_.activity();
+  pacer().activity();
 }
 
 void WindowConsole::set_glyph_look(const GlyphLook& look) {
@@ -127,84 +124,10 @@ void WindowConsole::lay_out() {
   state_changed();
 }
 
-// --- Keyboard ---
-
-bool WindowConsole::ask_key_waiting() {
-  if (ending_) return true;
-  const pc::Nanoseconds now = pc::monotonic_now();
-  if (pacer_.input_due(now)) look(now);
-  if (type_ahead_.empty() && !ending_ && found_nothing()) rest(pc::kRestLimitMilliseconds);
-  if (!type_ahead_.empty() || ending_) {
-    busy();
-    return true;
-  }
-  if (!pacer_.waiting()) answer_no_key_for(pc::kPollsPerClockCheck - 1);
-  return false;
-}
-
-KeyWord WindowConsole::read_key() {
-  return pc::standard_key(take_key());
-}
-
-bool WindowConsole::store_key(KeyWord key) {
-  busy();
-  return !type_ahead_.push(key);
-}
-
-KeyWord WindowConsole::enhanced_read_key() {
-  return take_key();
-}
-
-KeyWord WindowConsole::take_key() {
-  while (type_ahead_.empty() && !ending_) rest(pc::kRestLimitMilliseconds);
-  busy();
-  if (type_ahead_.empty()) return keys::kEscape;
-  return type_ahead_.pop();
-}
-
-// --- Clock ---
-
-ClockReading WindowConsole::read_clock() {
-  look_if_due();
-  if (found_nothing()) {
-    rest(static_cast<int>(std::min<std::int64_t>(
-        pc::kRestLimitMilliseconds, pc::milliseconds_to_next_tick(clock_.milliseconds_of_day()))));
-  }
-  return clock_.read();
-}
-
-// --- Mouse ---
-
-MouseReset WindowConsole::reset() {
-  pointer_.reset();
-  last_mouse_.reset();
-  return {true, kMouseButtons};
-}
-
-MouseStatus WindowConsole::read_mouse() {
-  look_if_due();
-  const MouseStatus status = pointer_.read();
-  const bool changed = !last_mouse_ || last_mouse_->buttons != status.buttons ||
-                       last_mouse_->x != status.x || last_mouse_->y != status.y;
-  last_mouse_ = status;
-  if (changed) {
-    busy();
-  } else if (found_nothing()) {
-    rest(pc::kRestLimitMilliseconds);
-  }
-  return status;
-}
-
 // --- The window ---
 
-void WindowConsole::look_if_due() {
-  if (!pacer_.clock_check_due()) return;
-  const pc::Nanoseconds now = pc::monotonic_now();
-  if (pacer_.input_due(now)) look(now);
-}
-
 void WindowConsole::look(pc::Nanoseconds now) {
-  pacer_.looked(now);
+  pacer().looked(now);
   take_events();
   if (frame_due(now)) refresh(now);
 }
@@ -220,7 +143,7 @@ void WindowConsole::handle(const WindowEvent& event) {
       return take_key_press(event.key);
     case WindowEvent::Kind::kText:
       if (text_follows_key_) return;
-      if (const auto word = typed_key_word(event.character)) type_ahead_.push(*word);
+      if (const auto word = typed_key_word(event.character)) type_ahead().push(*word);
       return;
     case WindowEvent::Kind::kPointer:
       return take_pointer(event);
@@ -244,7 +167,7 @@ void WindowConsole::take_key_press(const KeyPress& press) {
   const auto word = key_word_of(press);
   // A key that gives a word of its own with Ctrl or Alt may also be reported as typed text.
   text_follows_key_ = word && with_ctrl_or_alt(press);
-  if (word) type_ahead_.push(*word);
+  if (word) type_ahead().push(*word);
 }
 
 void WindowConsole::take_pointer(const WindowEvent& event) {
@@ -265,7 +188,7 @@ void WindowConsole::refresh(pc::Nanoseconds now) {
 }
 
 void WindowConsole::busy() {
-  pacer_.activity();
+  PacedServices::busy();
   last_busy_ = pc::monotonic_now();
 }
 
@@ -278,13 +201,14 @@ void WindowConsole::rest(int limit_ms) {
   // Long idle (a menu, the end-of-file wait): the rest lasts until the clock's next tick, when
   // a clock reading would see something new, so that a program waiting wakes some 18 times a
   // second rather than a hundred.
-  if (files_.reads_served() != reads_at_rest_) {
-    reads_at_rest_ = files_.reads_served();
+  if (files().reads_served() != reads_at_rest_) {
+    reads_at_rest_ = files().reads_served();
     last_busy_ = before;
   }
   if (before - last_busy_ >= kLongIdle) {
     wait_ms = std::max<int>(
-        wait_ms, static_cast<int>(pc::milliseconds_to_next_tick(clock_.milliseconds_of_day())));
+        wait_ms,
+        static_cast<int>(pc::milliseconds_to_next_tick(tick_clock().milliseconds_of_day())));
   }
   // A picture painted but not yet shown goes out when its frame is due.
   if (!dirty_.empty() || reshow_)
@@ -297,7 +221,7 @@ void WindowConsole::rest(int limit_ms) {
   WindowEvent event;
   if (device_.wait_event(event, std::max(wait_ms, 0))) handle(event);
   const pc::Nanoseconds after = pc::monotonic_now();
-  pacer_.looked(after);
+  pacer().looked(after);
   take_events();
   refresh(after);
 }

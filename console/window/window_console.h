@@ -13,11 +13,9 @@
 
 #include "console/colour_plane.h"
 #include "console/console.h"
+#include "console/pc/paced_services.h"
 #include "console/pc/pacing.h"
-#include "console/pc/pc_model.h"
 #include "console/pc/pointer.h"
-#include "console/pc/tick_clock.h"
-#include "console/pc/type_ahead.h"
 #include "console/window/canvas.h"
 #include "console/window/font_shelf.h"
 #include "console/window/window_device.h"
@@ -29,17 +27,13 @@ struct WindowOptions {
   bool blink = true;  // false: blinking cells stay in their visible phase
 };
 
-class WindowConsole final : public Screen,
-                            public Keyboard,
-                            public Clock,
-                            public Mouse,
-                            public BiosData {
+class WindowConsole final : public Screen, public pc::PacedServices {
  public:
   // Sizes `device`'s window for the page and shows the first frame. `files` and `memory`
   // serve the DOS services and outlive the console, as `device` does.
   WindowConsole(WindowDevice& device, WindowOptions options, DosFiles& files, DosMemory& memory);
 
-  Console console() { return {*this, *this, *this, files_, memory_, *this, *this}; }
+  Console console() { return {*this, *this, *this, files(), memory_, *this, *this}; }
 
   // Called with the window's state (the device's, then the scale and where the page lies)
   // each time it changes.
@@ -47,7 +41,7 @@ class WindowConsole final : public Screen,
   std::string state() const;
 
   // Whether the window was closed, or the program asked to end.
-  bool ending() const { return ending_; }
+  bool ending() const override { return ending_; }
   // The rows the page shows above the cursor (all of them while it is hidden), for a picture
   // left behind when the program ends.
   int rows_above_cursor() const;
@@ -66,29 +60,8 @@ class WindowConsole final : public Screen,
   bool shows_whole_page() override { return layout_.shown_columns >= page_.shape().columns; }
   void pan(int columns) override;
 
-  // Keyboard
-  KeyWord read_key() override;
-  bool store_key(KeyWord key) override;
-  bool enhanced_key_waiting() override { return key_waiting(); }
-  KeyWord enhanced_read_key() override;
-
-  // Clock
-  ClockReading read_clock() override;
-
   // Mouse
-  MouseReset reset() override;
-  void hide_pointer() override {}
-  MouseStatus read_mouse() override;
   void set_pointer(std::int16_t x, std::int16_t y) override { pointer_.place(x, y); }
-
-  // BiosData
-  std::uint8_t data_byte(std::uint16_t offset) override {
-    return pc::colour_vga_data_byte(offset, page_.shape().columns);
-  }
-  std::uint8_t read_port(std::uint16_t port) override { return status_port_.read(port); }
-
- protected:
-  bool ask_key_waiting() override;
 
  private:
   struct Cursor {
@@ -96,9 +69,8 @@ class WindowConsole final : public Screen,
     std::uint8_t col = 0;
   };
 
-  void look_if_due();
   // Events, then, when one is due, a frame.
-  void look(pc::Nanoseconds now);
+  void look(pc::Nanoseconds now) override;
   void take_events();
   void handle(const WindowEvent& event);
   void take_key_press(const KeyPress& press);
@@ -111,15 +83,15 @@ class WindowConsole final : public Screen,
   bool frame_due(pc::Nanoseconds now) const { return now - last_shown_ >= frame_interval_; }
   // The program waits: the picture goes out, then the console sleeps on the window's events
   // for at most `limit_ms`.
-  void rest(int limit_ms);
-  KeyWord take_key();
-  // A key read or a mouse change: the program is busy, not waiting.
-  void busy();
-  bool found_nothing() { return pacer_.found_nothing(files_.reads_served()); }
+  void rest(int limit_ms) override;
+  // Notes when, too, for the rest after a long idle.
+  void busy() override;
+  MouseStatus read_pointer() override { return pointer_.read(); }
+  void reset_pointer() override { pointer_.reset(); }
+  int page_columns() const override { return page_.shape().columns; }
 
   WindowDevice& device_;
   WindowOptions options_;
-  DosFiles& files_;
   DosMemory& memory_;
   TextPage page_{};
   ColourPlane colours_;
@@ -137,17 +109,11 @@ class WindowConsole final : public Screen,
   pc::Nanoseconds last_shown_ = 0;
   std::function<void(const std::string&)> state_listener_;
 
-  pc::TypeAhead type_ahead_;
   bool text_follows_key_ = false;  // the last key press gave a word with Ctrl or Alt
   pc::Pointer pointer_;
-  std::optional<MouseStatus> last_mouse_;
   bool ending_ = false;
-  pc::SystemTime system_time_;
-  pc::TickClock clock_{system_time_};
-  pc::Pacer pacer_;
   pc::Nanoseconds last_busy_ = 0;
   std::uint64_t reads_at_rest_ = 0;  // file reads served at the last rest
-  pc::StatusPort status_port_;
 };
 
 // The smallest rectangle holding both.
