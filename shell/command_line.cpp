@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "shell/command_line.h"
 
+#include <cstdio>
+
 #include "console/screen.h"
 #include "options/command_line.h"
 
@@ -63,8 +65,19 @@ ViewerRequest read_viewer_command_line(int argc, const char* const* argv) {
   return request;
 }
 
-std::string_view viewer_help_text() {
-  return kHelp;
+std::optional<int> answer_without_viewing(const ViewerRequest& request) {
+  switch (request.asked) {
+    case options::Asked::kHelp:
+      return options::write_out("kibview", kHelp) ? 0 : 1;
+    case options::Asked::kVersion:
+      return options::write_out("kibview", "kibview " KIB_VERSION "\n") ? 0 : 1;
+    case options::Asked::kFault:
+      std::fprintf(stderr, "kibview: %s (see kibview --help)\n", request.fault.c_str());
+      return 2;
+    case options::Asked::kRun:
+      break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace kib

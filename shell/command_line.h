@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "options/reading.h"
@@ -23,6 +23,9 @@ struct ViewerRequest {
 
 ViewerRequest read_viewer_command_line(int argc, const char* const* argv);
 
-std::string_view viewer_help_text();
+// What both viewers do before any viewing: --help and --version are written on standard
+// output, a fault is told on standard error. The status the program then ends with, or none
+// when the request is to view.
+std::optional<int> answer_without_viewing(const ViewerRequest& request);
 
 }  // namespace kib

@@ -110,16 +110,6 @@ int run_in_window(const kib::ViewerRequest& request) {
 int main(int argc, char** argv) {
   kib::read_time_zone_once();
   const kib::ViewerRequest request = kib::read_viewer_command_line(argc, argv);
-  switch (request.asked) {
-    case kib::options::Asked::kHelp:
-      return kib::options::write_out("kibview", kib::viewer_help_text()) ? 0 : 1;
-    case kib::options::Asked::kVersion:
-      return kib::options::write_out("kibview", "kibview " KIB_VERSION "\n") ? 0 : 1;
-    case kib::options::Asked::kFault:
-      say(request.fault + " (see kibview --help)");
-      return 2;
-    case kib::options::Asked::kRun:
-      break;
-  }
+  if (const auto status = kib::answer_without_viewing(request)) return *status;
   return run_in_window(request);
 }
