@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-// When the terminal console looks at the terminal, sends a frame and rests.
+// When a console looks at its input (a terminal, a window's events), sends a frame and rests.
 //
 // The program waits by polling (keyboard, mouse, clock) and draws at full speed between
-// polls. Looking at the terminal costs a system call, so a hot poll only counts (or is
-// answered without asking at all): every kPollsPerClockCheck-th reads a cheap monotonic
-// clock, and the terminal is looked at when kInputInterval has passed; a frame goes out at most
-// every kFrameInterval while drawing. A poll that finds nothing right after another that found
-// nothing, with no other activity in between, means the program waits: a frame goes out at once and
-// the console rests on the terminal's input for a bounded time, so clocks and blinking go on.
+// polls. Looking at the input costs a system call, so a hot poll only counts (or is answered
+// without asking at all): every kPollsPerClockCheck-th reads a cheap monotonic clock, and the
+// input is looked at when kInputInterval has passed; a frame goes out at most every
+// kFrameInterval while drawing. A poll that finds nothing right after another that found
+// nothing, with no other activity in between, means the program waits: a frame goes out at
+// once and the console rests on its input for a bounded time, so clocks and blinking go on.
 #pragma once
 
 #include <cstdint>
