@@ -12,7 +12,7 @@ GROUPS = ("run", "deb", "test", "fuzz", "bench")
 # Wanted only where tests, fuzz targets or benchmarks are built.
 NOT_FOR_RUN = {"clang", "libclang-rt-14-dev", "libgtest-dev", "libgmock-dev", "libbenchmark-dev",
                "tmux", "lintian", "valgrind", "ansilove", "xvfb", "xdotool",
-               "imagemagick", "x11-utils"}
+               "imagemagick", "x11-utils", "libx11-dev"}
 
 
 def packages(source, *groups):
@@ -34,7 +34,7 @@ def main():
         union |= listed
         faults += [f"{group} lacks {name}, which building needs" for name in sorted(run - listed)]
     wanted = {"test": {"libgtest-dev", "libgmock-dev", "tmux", "lintian", "python3", "xvfb",
-                       "xdotool", "imagemagick", "x11-utils"},
+                       "xdotool", "imagemagick", "x11-utils", "libx11-dev"},
               "fuzz": {"clang", "libclang-rt-14-dev"}, "bench": {"libbenchmark-dev"}}
     for group, names in wanted.items():
         faults += [f"{group} lacks {name}" for name in sorted(names - packages(source, group))]
