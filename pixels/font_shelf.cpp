@@ -8,6 +8,11 @@ namespace kib {
 FontShelf::FontShelf(std::optional<std::string> given, Unreadable unreadable)
     : given_(std::move(given)), unreadable_(std::move(unreadable)) {}
 
+FontShelf::FontShelf(Font vga) : fallback_(std::make_shared<const Font>(std::move(vga))) {
+  const FontChoice plain = choose_font({}, std::nullopt);
+  shelf_.emplace(std::pair{plain.path, plain.order}, fallback_);
+}
+
 bool FontShelf::read_fallback() {
   const FontChoice fallback = choose_font({}, given_);
   std::error_code ignored;

@@ -26,6 +26,9 @@ class FontShelf {
 
   // `given` is the user's font file, when there is one.
   FontShelf(std::optional<std::string> given, Unreadable unreadable);
+  // A shelf with no font of the user's whose VGA font is `vga`, already read: the fallback,
+  // and what a look that names no font of its own gets.
+  explicit FontShelf(Font vga);
 
   // Reads the font a picture falls back to, the given one, else the VGA's: false when it cannot
   // be read (the VGA's missing altogether is not told to `unreadable`: see vga_font_missing).

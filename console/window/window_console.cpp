@@ -85,7 +85,7 @@ void WindowConsole::scroll_down(std::uint8_t lines, Window window, std::uint8_t 
 }
 
 void WindowConsole::set_glyph_look(const GlyphLook& look) {
-  GlyphFace face{fonts_.font_for(look), cell_width_for(look, std::nullopt) == 9};
+  GlyphFace face{*fonts_.font_for(look), cell_width_for(look, std::nullopt) == 9};
   if (face == face_) return;
   face_ = std::move(face);
   lay_out();

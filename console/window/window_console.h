@@ -17,8 +17,8 @@
 #include "console/pc/pacing.h"
 #include "console/pc/pointer.h"
 #include "console/window/canvas.h"
-#include "console/window/font_shelf.h"
 #include "console/window/window_device.h"
+#include "pixels/font_shelf.h"
 
 namespace kib::window {
 

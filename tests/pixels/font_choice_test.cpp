@@ -189,6 +189,18 @@ TEST(FontShelf, AGivenFontThatCannotBeReadIsToldAndGivesNoFallback) {
   EXPECT_EQ(told, std::vector<std::string>{"/nonexistent/font.psf"});
 }
 
+// The window reads the VGA font itself and hands it over: it serves every look that names no
+// font of its own or one that cannot be had, and a file's own font still comes first.
+TEST(FontShelf, AVgaFontHandedOverServesThePlainLookAndTheFallback) {
+  FontShelf shelf(Font{16, 256, std::vector<std::uint8_t>(16 * 256, 0x81)});
+  const auto vga = shelf.font_for(look_of(false, ""));
+  ASSERT_NE(vga, nullptr);
+  EXPECT_EQ(vga->glyph('A')[0], 0x81);
+  EXPECT_EQ(shelf.font_for(look_of(false, "IBM VGA")), vga);
+  EXPECT_EQ(shelf.font_for(look_of(false, "No Such Font")), vga);
+  EXPECT_EQ(shelf.font_for(look_of(true, ""))->glyph('A')[0], 0x18);
+}
+
 TEST(FontShelf, TheLayoutIsTheLooksSpacingUnlessGiven) {
   EXPECT_EQ(layout_for(look_of(false, "", true), std::nullopt, 2).cell_width, 9);
   EXPECT_EQ(layout_for(look_of(false, "", true), std::nullopt, 2).scale, 2);
