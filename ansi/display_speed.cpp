@@ -15,4 +15,10 @@ void dlay(Clock& clock, std::uint16_t& ticks) {
   }
 }
 
+void wait_display_speed(EscapeContext& ctx) {
+  if (ctx.render.DisplaySpeed <= 0) return;
+  auto ticks = static_cast<std::uint16_t>(ctx.render.DisplaySpeed);
+  dlay(ctx.console.clock, ticks);
+}
+
 }  // namespace kib

@@ -263,5 +263,7 @@ void blank_to_line_end(EscapeContext& ctx);
 
 // Busy-waits until the `ticks`-th tick boundary after the call, across midnight.
 void dlay(Clock& clock, std::uint16_t& ticks);
+// The display speed's wait after a sequence: DisplaySpeed ticks of dlay, none at full speed.
+void wait_display_speed(EscapeContext& ctx);
 
 }  // namespace kib

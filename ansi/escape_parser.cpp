@@ -58,10 +58,7 @@ void parse_escape(EscapeContext& ctx) {
   } while (!sequence.push(static_cast<std::uint8_t>(ctx.render.CurChar)));
   if (sequence.has_command()) perform_command(ctx, sequence.command());
   clear_params(es);
-  if (ctx.render.DisplaySpeed > 0) {
-    std::uint16_t ticks = static_cast<std::uint16_t>(ctx.render.DisplaySpeed);
-    dlay(ctx.console.clock, ticks);
-  }
+  wait_display_speed(ctx);
 }
 
 void skip_os_string(EscapeContext& ctx) {

@@ -171,13 +171,6 @@ void place_row(Viewer& viewer, const ArtPicture& picture, std::size_t r, ColourR
   viewer.colours().set_row(row, colours);
 }
 
-// As long as the display speed waits after an escape sequence.
-void wait_display_speed(Viewer& viewer) {
-  if (viewer.render.DisplaySpeed <= 0) return;
-  auto ticks = static_cast<std::uint16_t>(viewer.render.DisplaySpeed);
-  dlay(viewer.console.clock, ticks);
-}
-
 DrawingEnd place_rows(Viewer& viewer, const ArtPicture& picture) {
   ViewerState& viewing = viewer.viewing;
   ColourRow colours(static_cast<std::size_t>(viewer.page().columns()));
