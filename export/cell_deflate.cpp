@@ -13,7 +13,13 @@
 #include "export/prefix_code.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
+#endif
+// AVX2 where glibc tells whether the processor has it, from what it found at start-up; its
+// header is C that only GCC's C++ takes.
+#if defined(__x86_64__) && defined(__GLIBC__) && !defined(__clang__)
+#include <sys/platform/x86.h>
+#define KIB_DEFLATE_AVX2 1
 #endif
 
 namespace kib {
@@ -39,7 +45,7 @@ constexpr std::size_t kPartTokens = 256;
 constexpr std::size_t kBlockMostTokens = 32768;
 constexpr double kHeaderBits = 400;
 // The cell grid's memory: a slot for each hash of 16 bytes.
-constexpr int kGridHashBits = 14;
+constexpr int kGridHashBits = 12;
 constexpr int kSliceHashBits = 12;
 constexpr std::size_t kGridKeyBytes = 16;
 // A position no slot points to at first: further back than a match can reach.
@@ -159,6 +165,28 @@ std::uint32_t probe_length(const std::uint8_t* here, const std::uint8_t* there) 
 #endif
 }
 
+#if defined(KIB_DEFLATE_AVX2)
+// The lanes of 16 `offsets` (negative) at which the 4 bytes at `here` come back, as bits: all
+// loaded at once.
+__attribute__((target("avx2"))) std::uint32_t slices_seen_at(const std::uint8_t* here,
+                                                             const std::int32_t* offsets) {
+  const __m256i slice = _mm256_set1_epi32(static_cast<int>(load32(here)));
+  const auto* base = reinterpret_cast<const int*>(here);
+  const auto* lanes = reinterpret_cast<const __m256i*>(offsets);
+  const __m256i low = _mm256_i32gather_epi32(base, _mm256_loadu_si256(lanes), 1);
+  const __m256i high = _mm256_i32gather_epi32(base, _mm256_loadu_si256(lanes + 1), 1);
+  const auto low_bits = static_cast<std::uint32_t>(
+      _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(low, slice))));
+  const auto high_bits = static_cast<std::uint32_t>(
+      _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(high, slice))));
+  return low_bits | high_bits << 8;
+}
+
+bool gathers_usable() {
+  return CPU_FEATURE_ACTIVE(AVX2);
+}
+#endif
+
 // Token: a literal byte, or a match's distance (bits 16 up) and length (below).
 constexpr std::uint32_t literal_token(std::uint8_t byte) {
   return byte;
@@ -231,8 +259,46 @@ std::uint64_t coded_bits(std::span<const std::uint32_t> freqs,
 
 // A symbol's share of the bits its frequency calls for: f log2 f (0 for none), of which
 // T log2 T - the sum over an alphabet's symbols is the bits of T symbols without extra bits.
+// The logarithms are read off a table of log2(1 + i/256), between whose entries they are
+// drawn straight: exact to 8 binary places of the fraction, within 3e-5 beyond, which is far
+// finer than the choices they weigh.
+constexpr int kMantissaBits = 8;
+constexpr double natural_log_of_two = 0.693147180559945309417232121458;
+// log2(m) for m in [1, 2], from the series 2 atanh((m - 1) / (m + 1)) = ln m.
+constexpr double series_log2(double m) {
+  const double t = (m - 1) / (m + 1);
+  double term = t;
+  double sum = 0;
+  for (int n = 1; n < 48; n += 2) {
+    sum += term / n;
+    term *= t * t;
+  }
+  return 2 * sum / natural_log_of_two;
+}
+constexpr std::array<double, (1 << kMantissaBits) + 1> kLog2Mantissa = [] {
+  std::array<double, (1 << kMantissaBits) + 1> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    table[i] = series_log2(1 + static_cast<double>(i) / (1 << kMantissaBits));
+  }
+  return table;
+}();
+
+double log2_of(std::uint64_t value) {
+  constexpr int kFixedBits = 16;
+  const int whole = static_cast<int>(std::bit_width(value)) - 1;
+  // value / 2^whole in [1, 2), in fixed point with kFixedBits bits of fraction
+  const std::uint64_t fixed =
+      whole >= kFixedBits ? value >> (whole - kFixedBits) : value << (kFixedBits - whole);
+  const auto fraction = static_cast<std::uint32_t>(fixed - (std::uint64_t{1} << kFixedBits));
+  const std::uint32_t entry = fraction >> (kFixedBits - kMantissaBits);
+  const std::uint32_t between = fraction & ((1u << (kFixedBits - kMantissaBits)) - 1);
+  const double low = kLog2Mantissa[entry];
+  return whole + low +
+         (kLog2Mantissa[entry + 1] - low) * between / (1 << (kFixedBits - kMantissaBits));
+}
+
 double weighted_log(std::uint64_t freq) {
-  return freq == 0 ? 0 : static_cast<double>(freq) * std::log2(static_cast<double>(freq));
+  return freq == 0 ? 0 : static_cast<double>(freq) * log2_of(freq);
 }
 
 // For each offset in a scanline, how far the next cell of the grid is: the cells start after the
@@ -343,6 +409,13 @@ CellDeflate::CellDeflate(const CellGeometry& geometry, Sink sink)
       part_distance_freqs_(kDistanceSymbols),
       adler_(kAdlerStart) {
   std::fill_n(window_.get(), kReach + kReadPast, std::uint8_t{0});
+#if defined(KIB_DEFLATE_AVX2)
+  gathered_ = distances_.size() <= back_.size() && gathers_usable();
+  back_.fill(-1);
+  for (std::size_t k = 0; k < distances_.size() && k < back_.size(); ++k) {
+    back_[k] = -static_cast<std::int32_t>(distances_[k]);
+  }
+#endif
   tokens_.reserve(kBlockMostTokens);
   if (grid_step_ != 0) to_next_cell_ = bytes_to_next_cell(line_bytes_, grid_step_);
   // The zlib header: deflate with a 32 KiB window, made with a fast search; no dictionary.
@@ -488,10 +561,17 @@ CellDeflate::Match CellDeflate::longest_match(std::size_t at, std::uint32_t long
 // all compared at once, without a branch on any, since which do is hard to foretell.
 std::uint32_t CellDeflate::same_slices(std::size_t at) const {
   const std::uint8_t* here = window() + at;
-  const std::uint32_t slice = load32(here);
   std::uint32_t same = 0;
-  for (std::size_t k = 0; k < distances_.size(); ++k) {
-    same |= static_cast<std::uint32_t>(load32(here - distances_[k]) == slice) << k;
+#if defined(KIB_DEFLATE_AVX2)
+  if (gathered_) {
+    same = slices_seen_at(here, back_.data()) & ((1u << distances_.size()) - 1);
+  } else
+#endif
+  {
+    const std::uint32_t slice = load32(here);
+    for (std::size_t k = 0; k < distances_.size(); ++k) {
+      same |= static_cast<std::uint32_t>(load32(here - distances_[k]) == slice) << k;
+    }
   }
   // Near the start of the data, the longer distances reach back before it.
   const std::uint64_t position = window_start_ + at;
@@ -691,6 +771,18 @@ void CellDeflate::write_tokens(std::span<const std::uint32_t> tokens,
   std::array<std::uint16_t, kDistanceSymbols> distance_codes{};
   canonical_codes(literal_lengths, literal_codes);
   canonical_codes(distance_lengths, distance_codes);
+  // Each match length as it is sent, its symbol's code followed by its extra bits, and their
+  // count; so a match is one write.
+  std::array<std::uint32_t, kMaxMatch + 1> length_bits{};
+  std::array<std::uint8_t, kMaxMatch + 1> length_count{};
+  for (std::uint32_t length = kMinMatch; length <= kMaxMatch; ++length) {
+    const std::uint32_t symbol = kLengthSymbol[length];
+    const std::uint32_t literal = kEndOfBlock + 1 + symbol;
+    length_bits[length] = literal_codes[literal] | (length - kLengthBase[symbol])
+                                                       << literal_lengths[literal];
+    length_count[length] =
+        static_cast<std::uint8_t>(literal_lengths[literal] + kLengthExtraBits[symbol]);
+  }
   for (const std::uint32_t token : tokens) {
     const std::uint32_t distance = token >> 16;
     if (distance == 0) {
@@ -698,15 +790,11 @@ void CellDeflate::write_tokens(std::span<const std::uint32_t> tokens,
       continue;
     }
     const std::uint32_t length = token & 0xFFFF;
-    const std::uint32_t length_symbol = kLengthSymbol[length];
-    const std::uint32_t literal = kEndOfBlock + 1 + length_symbol;
-    put_bits(literal_codes[literal] | (length - kLengthBase[length_symbol])
-                                          << literal_lengths[literal],
-             literal_lengths[literal] + kLengthExtraBits[length_symbol]);
     const std::uint32_t symbol = distance_symbol(distance);
-    put_bits(distance_codes[symbol] | (distance - distance_base(symbol))
-                                          << distance_lengths[symbol],
-             distance_lengths[symbol] + distance_extra_bits(symbol));
+    const std::uint64_t distance_bits = distance_codes[symbol] | (distance - distance_base(symbol))
+                                                                     << distance_lengths[symbol];
+    put_bits(length_bits[length] | distance_bits << length_count[length],
+             length_count[length] + distance_lengths[symbol] + distance_extra_bits(symbol));
   }
   put_bits(literal_codes[kEndOfBlock], literal_lengths[kEndOfBlock]);
 }
@@ -718,10 +806,10 @@ void CellDeflate::make_room(std::size_t bytes) {
   }
 }
 
-// Appends `count` bits (at most 32), lowest first, into the room made for them: the whole
+// Appends `count` bits (at most 56), lowest first, into the room made for them: the whole
 // buffer is stored each time and the whole bytes in it are kept, without a branch.
-void CellDeflate::put_bits(std::uint32_t value, int count) {
-  bit_buffer_ |= std::uint64_t{value} << bit_count_;
+void CellDeflate::put_bits(std::uint64_t value, int count) {
+  bit_buffer_ |= value << bit_count_;
   bit_count_ += count;
   std::uint8_t* at = out_.data() + out_used_;
   if constexpr (std::endian::native == std::endian::little) {

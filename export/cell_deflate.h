@@ -14,6 +14,7 @@
 // apart. Only a bounded window of the stream is held.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -94,11 +95,14 @@ class CellDeflate {
                     std::span<const std::uint8_t> literal_lengths,
                     std::span<const std::uint8_t> distance_lengths);
   void make_room(std::size_t bytes);
-  void put_bits(std::uint32_t value, int count);
+  void put_bits(std::uint64_t value, int count);
   void align_to_byte();
   void hand_over();
 
   std::vector<std::uint32_t> distances_;
+  // The same, negative, for gathering where the processor can; unused lanes reach back 1.
+  std::array<std::int32_t, 16> back_{};
+  bool gathered_ = false;
   std::size_t line_bytes_;
   std::size_t grid_step_;  // bytes from one cell on the grid to the next (0: no grid)
   std::vector<std::uint32_t> to_next_cell_;  // by offset in a scanline: bytes to the next cell

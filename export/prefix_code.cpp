@@ -7,10 +7,16 @@
 namespace kib {
 namespace {
 
+// A symbol that occurs, with its frequency in the high bits, so that leaves sort by frequency
+// and then by symbol as plain numbers.
 struct Leaf {
-  std::uint32_t freq;
-  std::uint16_t symbol;
+  std::uint64_t key;
+  std::uint32_t freq() const { return static_cast<std::uint32_t>(key >> 16); }
+  std::uint16_t symbol() const { return static_cast<std::uint16_t>(key); }
 };
+Leaf leaf_of(std::uint32_t freq, std::size_t symbol) {
+  return {std::uint64_t{freq} << 16 | symbol};
+}
 
 // The leaves of a code, and the depths of its tree, in room for the largest alphabet: no
 // allocation.
@@ -24,15 +30,13 @@ struct Tree {
 void leaves_by_frequency(std::span<const std::uint32_t> freqs, Tree& tree) {
   tree.count = 0;
   for (std::size_t s = 0; s < freqs.size(); ++s) {
-    if (freqs[s] != 0) tree.leaves[tree.count++] = {freqs[s], static_cast<std::uint16_t>(s)};
+    if (freqs[s] != 0) tree.leaves[tree.count++] = leaf_of(freqs[s], s);
   }
   for (std::size_t s = 0; s < freqs.size() && tree.count < 2; ++s) {
-    if (freqs[s] == 0) tree.leaves[tree.count++] = {0, static_cast<std::uint16_t>(s)};
+    if (freqs[s] == 0) tree.leaves[tree.count++] = leaf_of(0, s);
   }
   std::sort(tree.leaves.begin(), tree.leaves.begin() + static_cast<std::ptrdiff_t>(tree.count),
-            [](const Leaf& a, const Leaf& b) {
-              return a.freq != b.freq ? a.freq < b.freq : a.symbol < b.symbol;
-            });
+            [](const Leaf& a, const Leaf& b) { return a.key < b.key; });
 }
 
 // The depth of each leaf in a Huffman tree over the leaves (sorted by frequency), built with two
@@ -47,9 +51,9 @@ void huffman_depths(Tree& tree) {
   // Takes the lighter of the two queues' fronts; sets its parent to `parent`.
   const auto take = [&](std::size_t parent) {
     if (next_leaf < n &&
-        (next_inner >= parent || tree.leaves[next_leaf].freq <= inner_weight[next_inner])) {
+        (next_inner >= parent || tree.leaves[next_leaf].freq() <= inner_weight[next_inner])) {
       leaf_parent[next_leaf] = parent;
-      return std::uint64_t{tree.leaves[next_leaf++].freq};
+      return std::uint64_t{tree.leaves[next_leaf++].freq()};
     }
     inner_parent[next_inner] = parent;
     return inner_weight[next_inner++];
@@ -88,6 +92,15 @@ std::array<std::size_t, kMaxCodeBits + 1> counts_per_length(std::span<const int>
   return count;
 }
 
+// Each byte with its bits in the other order.
+constexpr std::array<std::uint32_t, 256> kReversedBytes = [] {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t byte = 0; byte < 256; ++byte) {
+    for (int bit = 0; bit < 8; ++bit) table[byte] |= ((byte >> bit) & 1) << (7 - bit);
+  }
+  return table;
+}();
+
 }  // namespace
 
 void limited_code_lengths(std::span<const std::uint32_t> freqs, int max_bits,
@@ -105,7 +118,7 @@ void limited_code_lengths(std::span<const std::uint32_t> freqs, int max_bits,
   std::size_t leaf = 0;
   for (int length = max_bits; length >= 1; --length) {
     for (std::size_t i = 0; i < count[length]; ++i) {
-      lengths[tree.leaves[leaf++].symbol] = static_cast<std::uint8_t>(length);
+      lengths[tree.leaves[leaf++].symbol()] = static_cast<std::uint8_t>(length);
     }
   }
 }
@@ -121,10 +134,13 @@ void canonical_codes(std::span<const std::uint8_t> lengths, std::span<std::uint1
   }
   for (std::size_t s = 0; s < lengths.size(); ++s) {
     const int length = lengths[s];
-    const std::uint32_t code = length == 0 ? 0 : next[length]++;
-    std::uint32_t reversed = 0;
-    for (int bit = 0; bit < length; ++bit) reversed = reversed << 1 | ((code >> bit) & 1);
-    codes[s] = static_cast<std::uint16_t>(reversed);
+    if (length == 0) {
+      codes[s] = 0;
+      continue;
+    }
+    const std::uint32_t code = next[length]++;
+    const std::uint32_t reversed = kReversedBytes[code & 0xFF] << 8 | kReversedBytes[code >> 8];
+    codes[s] = static_cast<std::uint16_t>(reversed >> (16 - length));
   }
 }
 
