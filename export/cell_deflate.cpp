@@ -56,6 +56,7 @@ constexpr std::size_t kNotAhead = std::numeric_limits<std::size_t>::max();
 // The most bytes a token takes in a block (a match: 15 + 5 bits of length, 15 + 13 of
 // distance), and a block's header and end.
 constexpr std::size_t kMostTokenBytes = 6;
+constexpr std::size_t kWrittenTokens = 4096;
 constexpr std::size_t kMostHeaderBytes = 1024;
 
 // The alphabets of a block: literals, the end of the block and 29 length symbols; 30 distance
@@ -728,7 +729,7 @@ void CellDeflate::write_block(bool last, std::size_t count) {
   const DynamicHeader header(literal_lengths, distance_lengths);
   const std::uint64_t dynamic_bits = header.bits() + coded_bits(literal_freqs_, literal_lengths) +
                                      coded_bits(distance_freqs_, distance_lengths);
-  make_room(count * kMostTokenBytes + kMostHeaderBytes);
+  make_room(kMostHeaderBytes);
   put_bits(last ? 1 : 0, 1);
   if (fixed_code_bits(literal_freqs_, distance_freqs_) <= dynamic_bits) {
     put_bits(1, 2);
@@ -783,19 +784,27 @@ void CellDeflate::write_tokens(std::span<const std::uint32_t> tokens,
     length_count[length] =
         static_cast<std::uint8_t>(literal_lengths[literal] + kLengthExtraBits[symbol]);
   }
-  for (const std::uint32_t token : tokens) {
-    const std::uint32_t distance = token >> 16;
-    if (distance == 0) {
-      put_bits(literal_codes[token], literal_lengths[token]);
-      continue;
+  // Written kWrittenTokens at a time, each part handed on, so that the room they take stays
+  // small.
+  for (std::size_t from = 0; from < tokens.size(); from += kWrittenTokens) {
+    const auto part = tokens.subspan(from, std::min(kWrittenTokens, tokens.size() - from));
+    make_room(part.size() * kMostTokenBytes);
+    for (const std::uint32_t token : part) {
+      const std::uint32_t distance = token >> 16;
+      if (distance == 0) {
+        put_bits(literal_codes[token], literal_lengths[token]);
+        continue;
+      }
+      const std::uint32_t length = token & 0xFFFF;
+      const std::uint32_t symbol = distance_symbol(distance);
+      const std::uint64_t distance_bits =
+          distance_codes[symbol] | (distance - distance_base(symbol)) << distance_lengths[symbol];
+      put_bits(length_bits[length] | distance_bits << length_count[length],
+               length_count[length] + distance_lengths[symbol] + distance_extra_bits(symbol));
     }
-    const std::uint32_t length = token & 0xFFFF;
-    const std::uint32_t symbol = distance_symbol(distance);
-    const std::uint64_t distance_bits = distance_codes[symbol] | (distance - distance_base(symbol))
-                                                                     << distance_lengths[symbol];
-    put_bits(length_bits[length] | distance_bits << length_count[length],
-             length_count[length] + distance_lengths[symbol] + distance_extra_bits(symbol));
+    hand_over();
   }
+  make_room(kMostTokenBytes);
   put_bits(literal_codes[kEndOfBlock], literal_lengths[kEndOfBlock]);
 }
 
