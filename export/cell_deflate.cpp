@@ -392,6 +392,7 @@ std::vector<std::uint32_t> repeat_distances(const CellGeometry& geometry) {
 CellDeflate::CellDeflate(const CellGeometry& geometry, Sink sink)
     : distances_(repeat_distances(geometry)),
       line_bytes_(geometry.line_bytes),
+      line_factor_(geometry.line_bytes != 0 ? ~std::uint64_t{0} / geometry.line_bytes + 1 : 0),
       grid_step_(geometry.line_bytes > 1 && geometry.cell_bits != 0
                      ? std::lcm(geometry.cell_bits, std::size_t{8}) / 8
                      : 0),
@@ -471,7 +472,7 @@ void CellDeflate::code_up_to(std::size_t stop) {
     if (match.length >= kMinMatch) {
       add_match(match);
       // Cells copied from straight above are remembered where they were first seen.
-      if (line_bytes_ == 0 || match.distance % line_bytes_ != 0) {
+      if (!straight_above(match.distance)) {
         remember_cells(pos_ + match.length);
       }
       advance(match.length);
@@ -499,8 +500,14 @@ const std::uint8_t* CellDeflate::window() const {
 bool CellDeflate::worth_looking_ahead(const Match& match) const {
   if (match.length < kMinMatch || match.length >= kLookAheadBelow) return false;
   const bool run = match.distance <= std::max<std::size_t>(grid_step_, 2);
-  const bool straight_above = line_bytes_ != 0 && match.distance % line_bytes_ == 0;
-  return !run && !straight_above;
+  return !run && !straight_above(match.distance);
+}
+
+// Whether `distance` is whole scanlines: a multiple of their length, told by one multiplication
+// (for a distance below 2^32, d * ceil(2^64 / line) wraps to below that factor just when line
+// divides d).
+bool CellDeflate::straight_above(std::uint32_t distance) const {
+  return line_bytes_ != 0 && std::uint64_t{distance} * line_factor_ <= line_factor_ - 1;
 }
 
 void CellDeflate::advance(std::size_t bytes) {
@@ -537,13 +544,13 @@ inline void CellDeflate::Match::take_longer(const std::uint8_t* here, std::uint3
 CellDeflate::Match CellDeflate::longest_match(std::size_t at, std::uint32_t longer_than) {
   const auto max_length = static_cast<std::uint32_t>(std::min<std::size_t>(kMaxMatch, end_ - at));
   if (max_length < kMinMatch || max_length <= longer_than) return {};
-  const std::uint32_t last_seen = swap_last_seen(at);
   const std::uint8_t* here = window() + at;
   if (longer_than == 0 && last_distance_ != 0 && last_distance_ <= window_start_ + at) {
     Match again;
     again.take_longer(here, last_distance_, max_length);
     if (again.length == max_length) return again;
   }
+  const std::uint32_t last_seen = swap_last_seen(at);
   Match best{longer_than, 0};
   for (std::uint32_t same = same_slices(at); same != 0; same &= same - 1) {
     best.take_longer(here, distances_[static_cast<std::size_t>(std::countr_zero(same))],

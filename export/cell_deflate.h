@@ -64,6 +64,7 @@ class CellDeflate {
 
   void code_up_to(std::size_t stop);
   bool worth_looking_ahead(const Match& match) const;
+  bool straight_above(std::uint32_t distance) const;
   Match longest_match(std::size_t at, std::uint32_t longer_than = 0);
   std::uint32_t same_slices(std::size_t at) const;
   std::uint8_t* window();
@@ -104,7 +105,8 @@ class CellDeflate {
   std::array<std::int32_t, 16> back_{};
   bool gathered_ = false;
   std::size_t line_bytes_;
-  std::size_t grid_step_;  // bytes from one cell on the grid to the next (0: no grid)
+  std::uint64_t line_factor_;  // ceil(2^64 / line_bytes_), for straight_above
+  std::size_t grid_step_;      // bytes from one cell on the grid to the next (0: no grid)
   std::vector<std::uint32_t> to_next_cell_;  // by offset in a scanline: bytes to the next cell
   Sink sink_;
   std::size_t most_room_;     // the most room_for may be asked
