@@ -440,7 +440,6 @@ std::span<std::uint8_t> CellDeflate::room_for(std::size_t bytes) {
 }
 
 void CellDeflate::add_written(std::size_t bytes) {
-  adler_ = adler32_update(adler_, {window() + end_, bytes});
   end_ += bytes;
   std::fill_n(window() + end_, kReadPast, std::uint8_t{0});  // a match may read as far
   ahead_at_ = kNotAhead;                                     // it may now reach further
@@ -448,6 +447,7 @@ void CellDeflate::add_written(std::size_t bytes) {
 }
 
 void CellDeflate::finish() {
+  sum_up_to_end();
   code_up_to(end_);
   take_in_part();
   write_block(true, tokens_.size());
@@ -650,12 +650,21 @@ void CellDeflate::remember_cells(std::size_t to) {
 
 // Moves the last kReach coded bytes and what is not yet coded to the start of the window.
 void CellDeflate::keep_history() {
+  sum_up_to_end();
   const std::size_t drop = pos_ > kReach ? pos_ - kReach : 0;
   std::memmove(window(), window() + drop, end_ - drop);
   window_start_ += drop;
   pos_ -= drop;
   end_ -= drop;
+  summed_ = end_;
   ahead_at_ = kNotAhead;
+}
+
+// Takes the data not yet in the checksum into it: done a window at a time rather than as the
+// data comes, which is mostly a scanline at a time.
+void CellDeflate::sum_up_to_end() {
+  adler_ = adler32_update(adler_, {window() + summed_, end_ - summed_});
+  summed_ = end_;
 }
 
 // Ends the block before the part just gathered where the part is better coded apart; then

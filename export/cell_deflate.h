@@ -77,6 +77,7 @@ class CellDeflate {
   std::uint32_t grid_slot(std::size_t at) const;
   void advance(std::size_t bytes);
   void keep_history();
+  void sum_up_to_end();
   // Sums of f log2 f over symbol frequencies f: of the block with the part, of the part alone.
   struct PartLogs {
     double together;
@@ -145,6 +146,7 @@ class CellDeflate {
   std::uint64_t bit_buffer_ = 0;   // bits not yet whole bytes, fewer than 8
   int bit_count_ = 0;
   std::uint32_t adler_;
+  std::size_t summed_ = 0;  // the data in the window up to here is in adler_
 };
 
 }  // namespace kib
