@@ -523,10 +523,11 @@ void CellDeflate::advance(std::size_t bytes) {
 inline void CellDeflate::Match::take_longer(const std::uint8_t* here, std::uint32_t at_distance,
                                             std::uint32_t max_length) {
   const std::uint8_t* there = here - at_distance;
+  // Longer than a probe, this one must repeat the last bytes of this and the next to be longer.
+  if (length >= kProbeBytes && load32(there + length - 3) != load32(here + length - 3)) return;
   std::uint32_t found = std::min(probe_length(here, there), max_length);
   found = found >= kMinMatch ? found : 0;
-  if (found == kProbeBytes && max_length > kProbeBytes &&
-      (length < kProbeBytes || load32(there + length - 3) == load32(here + length - 3))) {
+  if (found == kProbeBytes && max_length > kProbeBytes) {
     found = match_length(here, there, max_length, kProbeBytes);
   }
   const bool longer = found > length;
