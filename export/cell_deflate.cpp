@@ -400,7 +400,9 @@ CellDeflate::CellDeflate(const CellGeometry& geometry, Sink sink)
       most_room_(std::max(kWindowBytes - kReach - kMaxMatch, geometry.line_bytes)),
       window_bytes_(kReach + kMaxMatch + most_room_),
       // Left unset, so that the pages of the window a small picture never reaches are never
-      // touched; what is read before the data's start and past its end is zeroed below.
+      // touched; what is read before the data's start (as far back as the picture's longest
+      // distance, which is compared before it is known to reach too far) and past its end is
+      // zeroed below.
       window_(new std::uint8_t[kReach + window_bytes_ + kReadPast]),
       ahead_at_(kNotAhead),
       slice_seen_(std::size_t{1} << kSliceHashBits, kNowhere),
@@ -410,7 +412,7 @@ CellDeflate::CellDeflate(const CellGeometry& geometry, Sink sink)
       part_literal_freqs_(kLiteralSymbols),
       part_distance_freqs_(kDistanceSymbols),
       adler_(kAdlerStart) {
-  std::fill_n(window_.get(), kReach + kReadPast, std::uint8_t{0});
+  std::fill(window() - distances_.back(), window() + kReadPast, std::uint8_t{0});
 #if defined(KIB_DEFLATE_AVX2)
   gathered_ = distances_.size() <= back_.size() && gathers_usable();
   back_.fill(-1);
