@@ -6,10 +6,12 @@
 // the cell to the left, the scanline above (or the one a scale repeats), the glyph row two
 // scanlines above (the shade patterns), and the same glyph row of the text row above; the glyph
 // rows above also a cell to either side, where shades and bands move across the picture. The
-// encoder tries the last match's distance first, then those distances, shortest first, then the
-// last place on the cell grid where the next 16 bytes were seen (which finds rows shifted by
-// whole cells); it takes the longest match, and after a short one that is neither a run nor a
-// copy from straight above looks one byte ahead for a longer one at the picture's distances.
+// encoder tries the last match's distance first, then those distances, shortest first (those
+// whose first 4 bytes repeat, found for all of them at once: two gathers where the processor
+// has AVX2), then where the search last started at the same 4 bytes, then the last place on the
+// cell grid where the next 16 bytes were seen (which finds rows shifted by whole cells); it
+// takes the longest match, and after a short one that is neither a run nor a copy from straight
+// above looks one byte ahead for a longer one at the picture's distances.
 // Matches are coded in dynamic Huffman blocks that end where the next 256 tokens are better coded
 // apart. Only a bounded window of the stream is held.
 #pragma once
