@@ -125,7 +125,8 @@ class CellDeflate {
   Match ahead_;                      // the match found one byte ahead, at ahead_at_
   std::size_t ahead_at_ = 0;
   std::uint32_t last_distance_ = 0;  // the last match's distance
-  // By hash of the 4 bytes at a position where a search started: that position, the latest.
+  // By hash of the 4 bytes at a position where a search went past the last match's distance:
+  // that position, the latest.
   std::vector<std::uint32_t> slice_seen_;
   // By hash of the 16 bytes at a cell of the grid: where in the data (low 32 bits) they were
   // last seen.
