@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -102,14 +103,15 @@ class FontFile {
 
   // Reads the file's next bytes after those not yet used; false when reading fails.
   bool read_more() {
-    if (input_.empty()) input_.resize(kReadChunk);
+    // Left unset: a small file's read touches one page of it.
+    if (!input_) input_ = std::make_unique_for_overwrite<std::uint8_t[]>(kReadChunk);
     if (input_at_ > 0) {
-      std::memmove(input_.data(), input_.data() + input_at_, input_end_ - input_at_);
+      std::memmove(input_.get(), input_.get() + input_at_, input_end_ - input_at_);
       input_end_ -= input_at_;
       input_at_ = 0;
     }
     for (;;) {
-      const ssize_t got = read(fd_, input_.data() + input_end_, input_.size() - input_end_);
+      const ssize_t got = read(fd_, input_.get() + input_end_, kReadChunk - input_end_);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) return false;
       input_end_ += static_cast<std::size_t>(got);
@@ -119,7 +121,7 @@ class FontFile {
   }
   std::size_t unused() const { return input_end_ - input_at_; }
   bool starts_member() const {
-    return unused() >= 2 && std::memcmp(input_.data() + input_at_, kGzipSignature, 2) == 0;
+    return unused() >= 2 && std::memcmp(input_.get() + input_at_, kGzipSignature, 2) == 0;
   }
 
   bool choose_form() {
@@ -133,7 +135,7 @@ class FontFile {
   std::optional<std::size_t> copy_into(std::uint8_t* out, std::size_t room) {
     if (unused() == 0 && !file_ended_ && !read_more()) return std::nullopt;
     const std::size_t taken = std::min(room, unused());
-    std::memcpy(out, input_.data() + input_at_, taken);
+    std::memcpy(out, input_.get() + input_at_, taken);
     input_at_ += taken;
     return taken;
   }
@@ -143,10 +145,10 @@ class FontFile {
     stream_.next_out = out;
     stream_.avail_out = static_cast<uInt>(room);
     while (stream_.avail_out > 0) {
-      stream_.next_in = input_.data() + input_at_;
+      stream_.next_in = input_.get() + input_at_;
       stream_.avail_in = static_cast<uInt>(unused());
       const int status = inflate(&stream_, Z_NO_FLUSH);
-      input_at_ = static_cast<std::size_t>(stream_.next_in - input_.data());
+      input_at_ = static_cast<std::size_t>(stream_.next_in - input_.get());
       if (status == Z_STREAM_END) {
         if (!next_member()) break;
         continue;
@@ -175,7 +177,8 @@ class FontFile {
   int fd_;
   Form form_ = Form::kUnknown;
   z_stream stream_{};
-  std::vector<std::uint8_t> input_;  // the file's bytes read, [input_at_, input_end_) not yet used
+  // The file's bytes read, kReadChunk of room: [input_at_, input_end_) not yet used.
+  std::unique_ptr<std::uint8_t[]> input_;
   std::size_t input_at_ = 0;
   std::size_t input_end_ = 0;
   bool file_ended_ = false;
