@@ -150,7 +150,9 @@ class FontFile {
       const int status = inflate(&stream_, Z_NO_FLUSH);
       input_at_ = static_cast<std::size_t>(stream_.next_in - input_.get());
       if (status == Z_STREAM_END) {
-        if (!next_member()) break;
+        const std::optional<bool> next = next_member();
+        if (!next) return std::nullopt;
+        if (!*next) break;
         continue;
       }
       if (status != Z_OK && status != Z_BUF_ERROR) return std::nullopt;
@@ -161,17 +163,19 @@ class FontFile {
     return room - stream_.avail_out;
   }
 
-  // After a member has ended: whether another one follows, made ready to inflate.
-  bool next_member() {
+  // After a member has ended: whether another one follows, made ready to inflate; nothing
+  // when reading fails.
+  std::optional<bool> next_member() {
     while (unused() < 2 && !file_ended_) {
-      if (!read_more()) return false;
+      if (!read_more()) return std::nullopt;
     }
     if (!starts_member()) {
       file_ended_ = true;
       input_at_ = input_end_;
       return false;
     }
-    return inflateReset(&stream_) == Z_OK;
+    if (inflateReset(&stream_) != Z_OK) return std::nullopt;
+    return true;
   }
 
   int fd_;
