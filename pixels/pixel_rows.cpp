@@ -158,11 +158,18 @@ void PixelRows::unscaled_nine(int glyph_y, std::uint8_t* out) const {
     };
     pending = pending << 36 | (nine_nibbles(cell.colours.background) ^
                                (set & nine_nibbles(cell.colours.foreground_change)));
-    for (pending_bits += 36; pending_bits >= 8;) {
+    // 36 to 43 bits are pending: four whole bytes go at once, then the fifth when it is whole.
+    pending_bits += 36 - 32;
+    const std::uint32_t four = in_memory_order(static_cast<std::uint32_t>(pending >> pending_bits));
+    std::memcpy(out, &four, sizeof four);
+    out += sizeof four;
+    if (pending_bits >= 8) {
       pending_bits -= 8;
       *out++ = static_cast<std::uint8_t>(pending >> pending_bits);
     }
   }
+  // An odd number of cells leaves the last pixel, the high half of the last byte; 0 after it.
+  if (pending_bits != 0) *out = static_cast<std::uint8_t>(pending << (8 - pending_bits));
 }
 
 void PixelRows::any_layout(std::span<const std::uint8_t> row, int glyph_y,
@@ -182,7 +189,8 @@ void PixelRows::any_layout(std::span<const std::uint8_t> row, int glyph_y,
     }
   }
   for (std::size_t byte = 0; byte < scanline_bytes(); ++byte) {
-    out[byte] = static_cast<std::uint8_t>(line[2 * byte] << 4 | line[2 * byte + 1]);
+    const std::size_t right = 2 * byte + 1;  // past the width in an odd one's last byte: 0
+    out[byte] = static_cast<std::uint8_t>(line[2 * byte] << 4 | (right < width_ ? line[right] : 0));
   }
 }
 
@@ -220,8 +228,10 @@ void PixelRows::own_colours(std::size_t r, int glyph_y, std::uint8_t* out) const
       return;
     case PixelFormat::kIndexed4:
       for (std::size_t byte = 0; byte < scanline_bytes(); ++byte) {
-        out[byte] = static_cast<std::uint8_t>(index_of_.at(pixel_colours_[2 * byte]) << 4 |
-                                              index_of_.at(pixel_colours_[2 * byte + 1]));
+        const std::size_t right = 2 * byte + 1;  // past the width in an odd one's last byte: 0
+        out[byte] =
+            static_cast<std::uint8_t>(index_of_.at(pixel_colours_[2 * byte]) << 4 |
+                                      (right < width_ ? index_of_.at(pixel_colours_[right]) : 0));
       }
       return;
   }
