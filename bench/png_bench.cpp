@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The PNG writer over a picture of real size: 400 rows of shaded bands and blocks in changing
-// colours (about a 100 KB art file), at 8- and 9-pixel cells; and the cell picture encoder
-// beside zlib's deflate, as the writer used it before (level 3, chain 240, nice length 64,
-// every match hashed), over the same scanlines, with the bytes each makes; and the animated
-// image of a picture's two blinking phases beside the plain one. The converter's own
-// speed against ansilove is measured by bench/compare_converters.py.
+// colours (about a 100 KB art file), at 8- and 9-pixel cells, and its scanlines drawn alone;
+// and the cell picture encoder beside zlib's deflate, as the writer used it before (level 3,
+// chain 240, nice length 64, every match hashed), over the same scanlines, with the bytes each
+// makes; and the animated image of a picture's two blinking phases beside the plain one. The
+// converter's own speed against ansilove is measured by bench/compare_converters.py.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "export/cell_deflate.h"
 #include "export/png_writer.h"
@@ -54,6 +55,28 @@ void BM_WritePng(benchmark::State& state) {
 }
 
 BENCHMARK(BM_WritePng)->Arg(8)->Arg(9)->Unit(benchmark::kMillisecond);
+
+// The drawing alone: every scanline of the same picture, one after another into one line.
+void BM_DrawScanlines(benchmark::State& state) {
+  const kib::FontLoad font =
+      kib::load_psf_font(kib::kDefaultFontPaths[0], kib::GlyphOrder::kByCode);
+  if (!font.font) {
+    state.SkipWithError("no console-data font");
+    return;
+  }
+  const kib::Picture picture = banded_picture(400);
+  const kib::PixelRows pixels(picture, *font.font, {static_cast<int>(state.range(0)), 1});
+  std::vector<std::uint8_t> line(pixels.scanline_bytes());
+  for (auto _ : state) {
+    for (std::size_t y = 0; y < pixels.height(); ++y) pixels.scanline(y, line.data());
+    benchmark::DoNotOptimize(line.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * pixels.height() * pixels.scanline_bytes()));
+}
+
+BENCHMARK(BM_DrawScanlines)->Arg(8)->Arg(9)->Unit(benchmark::kMicrosecond);
 
 // The same picture with bit 7 set in every cell, as an animated image of its two blinking
 // phases (every row blinks, so the second frame is the whole picture too): against

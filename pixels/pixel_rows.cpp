@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pixels/pixel_rows.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -15,10 +16,25 @@ bool extends_ninth_column(std::uint8_t code) {
 }
 
 // The word whose bytes lie in memory in the order of `value`'s, highest first.
-std::uint32_t in_memory_order(std::uint32_t value) {
+constexpr std::uint32_t in_memory_order(std::uint32_t value) {
   if constexpr (std::endian::native == std::endian::big) return value;
   return value >> 24 | (value >> 8 & 0xFF00) | (value << 8 & 0xFF0000) | value << 24;
 }
+
+// For a glyph row's byte: a nibble of ones under each set bit, in the order the four bytes of a
+// cell lie in memory, the leftmost pixel in the high nibble of the first. Made at compile time,
+// so that no picture spends its start on it.
+constexpr std::array<std::uint32_t, 256> kSetNibbles = [] {
+  std::array<std::uint32_t, 256> table{};
+  for (int bits = 0; bits < 256; ++bits) {
+    std::uint32_t nibbles = 0;
+    for (int x = 0; x < 8; ++x) {
+      if ((bits & (0x80 >> x)) != 0) nibbles |= 0xFu << (28 - 4 * x);
+    }
+    table[bits] = in_memory_order(nibbles);
+  }
+  return table;
+}();
 
 }  // namespace
 
@@ -36,12 +52,10 @@ PixelRows::PixelRows(const Picture& picture, const Font& font, PixelLayout layou
       width_(static_cast<std::size_t>(picture.columns) * layout.cell_width * layout.scale),
       row_cells_(static_cast<std::size_t>(picture.columns)),
       indexes_(width_) {
-  for (int bits = 0; bits < 256; ++bits) {
-    std::uint32_t nibbles = 0;
-    for (int x = 0; x < 8; ++x) {
-      if ((bits & (0x80 >> x)) != 0) nibbles |= 0xFu << (28 - 4 * x);
-    }
-    set_nibbles_[bits] = in_memory_order(nibbles);
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    const CellColours colours = drawn_colours(static_cast<std::uint8_t>(attribute));
+    const std::uint32_t background = colours.background * kEveryNibble;
+    colour_words_[attribute] = {background, (colours.foreground * kEveryNibble) ^ background};
   }
   palette_.assign(kVgaPalette.begin(), kVgaPalette.end());
   if (!picture.colours.empty()) choose_format();
@@ -112,11 +126,8 @@ void PixelRows::decode_row(std::size_t text_row) const {
   const auto row = picture_.row(text_row);
   for (int col = 0; col < picture_.columns; ++col) {
     const std::uint8_t attribute = row[2 * col + 1];
-    const CellColours colours = drawn_colours(attribute);
-    const std::uint32_t background = colours.background * kEveryNibble;
     const std::uint8_t code = row[2 * col];
-    row_cells_[col] = {glyph_rows(code, attribute), background,
-                       (colours.foreground * kEveryNibble) ^ background,
+    row_cells_[col] = {glyph_rows(code, attribute), colour_words_[attribute],
                        extends_ninth_column(code)};
   }
   decoded_row_ = text_row;
@@ -125,8 +136,8 @@ void PixelRows::decode_row(std::size_t text_row) const {
 // The common case, four bytes a cell with no pixel handled on its own.
 void PixelRows::unscaled_eight(int glyph_y, std::uint8_t* out) const {
   for (const RowCell& cell : row_cells_) {
-    const std::uint32_t pixels =
-        cell.background ^ (set_nibbles_[cell.glyph[glyph_y]] & cell.foreground_change);
+    const std::uint32_t pixels = cell.colours.background ^ (kSetNibbles[cell.glyph[glyph_y]] &
+                                                            cell.colours.foreground_change);
     std::memcpy(out, &pixels, sizeof pixels);
     out += sizeof pixels;
   }
@@ -140,18 +151,25 @@ void PixelRows::unscaled_nine(int glyph_y, std::uint8_t* out) const {
     const std::uint8_t bits = cell.glyph[glyph_y];
     const bool ninth = cell.ninth_repeats_eighth && (bits & 0x01) != 0;
     const std::uint64_t set =
-        std::uint64_t{in_memory_order(set_nibbles_[bits])} << 4 | (ninth ? 0xF : 0);
+        std::uint64_t{in_memory_order(kSetNibbles[bits])} << 4 | (ninth ? 0xF : 0);
     // Every nibble of the colour words is the same, so a ninth one is one more of them.
     const auto nine_nibbles = [](std::uint32_t eight) {
       return std::uint64_t{eight} << 4 | (eight & 0xF);
     };
-    pending = pending << 36 |
-              (nine_nibbles(cell.background) ^ (set & nine_nibbles(cell.foreground_change)));
-    for (pending_bits += 36; pending_bits >= 8;) {
+    pending = pending << 36 | (nine_nibbles(cell.colours.background) ^
+                               (set & nine_nibbles(cell.colours.foreground_change)));
+    // 36 to 43 bits are pending: four whole bytes go at once, then the fifth when it is whole.
+    pending_bits += 36 - 32;
+    const std::uint32_t four = in_memory_order(static_cast<std::uint32_t>(pending >> pending_bits));
+    std::memcpy(out, &four, sizeof four);
+    out += sizeof four;
+    if (pending_bits >= 8) {
       pending_bits -= 8;
       *out++ = static_cast<std::uint8_t>(pending >> pending_bits);
     }
   }
+  // An odd number of cells leaves the last pixel, the high half of the last byte; 0 after it.
+  if (pending_bits != 0) *out = static_cast<std::uint8_t>(pending << (8 - pending_bits));
 }
 
 void PixelRows::any_layout(std::span<const std::uint8_t> row, int glyph_y,
@@ -171,7 +189,8 @@ void PixelRows::any_layout(std::span<const std::uint8_t> row, int glyph_y,
     }
   }
   for (std::size_t byte = 0; byte < scanline_bytes(); ++byte) {
-    out[byte] = static_cast<std::uint8_t>(line[2 * byte] << 4 | line[2 * byte + 1]);
+    const std::size_t right = 2 * byte + 1;  // past the width in an odd one's last byte: 0
+    out[byte] = static_cast<std::uint8_t>(line[2 * byte] << 4 | (right < width_ ? line[right] : 0));
   }
 }
 
@@ -209,8 +228,10 @@ void PixelRows::own_colours(std::size_t r, int glyph_y, std::uint8_t* out) const
       return;
     case PixelFormat::kIndexed4:
       for (std::size_t byte = 0; byte < scanline_bytes(); ++byte) {
-        out[byte] = static_cast<std::uint8_t>(index_of_.at(pixel_colours_[2 * byte]) << 4 |
-                                              index_of_.at(pixel_colours_[2 * byte + 1]));
+        const std::size_t right = 2 * byte + 1;  // past the width in an odd one's last byte: 0
+        out[byte] =
+            static_cast<std::uint8_t>(index_of_.at(pixel_colours_[2 * byte]) << 4 |
+                                      (right < width_ ? index_of_.at(pixel_colours_[right]) : 0));
       }
       return;
   }

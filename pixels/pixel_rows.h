@@ -70,12 +70,16 @@ class PixelRows {
   void scanline(std::size_t y, std::uint8_t* out) const;
 
  private:
-  // A cell of the text row being drawn: its glyph, and its colours in every nibble of a word.
-  struct RowCell {
-    const std::uint8_t* glyph;
+  // The colours of an attribute, in every nibble of a word.
+  struct ColourWords {
     std::uint32_t background;
     std::uint32_t foreground_change;  // the foreground's nibbles xor the background's
-    bool ninth_repeats_eighth;        // in nine-pixel cells
+  };
+  // A cell of the text row being drawn: its glyph, and its colours.
+  struct RowCell {
+    const std::uint8_t* glyph;
+    ColourWords colours;
+    bool ninth_repeats_eighth;  // in nine-pixel cells
   };
   void decode_row(std::size_t text_row) const;
   void unscaled_eight(int glyph_y, std::uint8_t* out) const;
@@ -95,9 +99,8 @@ class PixelRows {
   PixelLayout layout_;
   BlinkPhase phase_;
   std::size_t width_;
-  // For a glyph row's byte: a nibble of ones under each set bit, in the order the four bytes of
-  // a cell lie in memory, the leftmost pixel in the high nibble of the first.
-  std::array<std::uint32_t, 256> set_nibbles_{};
+  // The colour words of each attribute, as drawn_colours gives its colours.
+  std::array<ColourWords, 256> colour_words_{};
   // The cells of the text row the last scanline was drawn from, which its other scanlines share.
   mutable std::vector<RowCell> row_cells_;
   mutable std::size_t decoded_row_ = static_cast<std::size_t>(-1);

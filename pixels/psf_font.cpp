@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "pixels/psf_font.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "console/pc/cp437.h"
@@ -59,33 +64,128 @@ std::optional<DeclaredSize> declared_size(std::span<const std::uint8_t> head) {
   return std::nullopt;
 }
 
-// gzread reads a plain file as it is, so both forms need no other test.
+// A font file, gzipped or plain (told by the gzip signature, as gzread tells them), read no
+// further than asked: a gzipped one is inflated straight into the bytes asked for, from the
+// file's bytes as far as they are needed, so that the usual font (2 KB gzipped) takes one read
+// and no buffer of output beside its bytes. A member that ends is followed by the next when
+// its signature follows; anything else after it is not read, and neither is a stream cut short.
 class FontFile {
  public:
-  explicit FontFile(const std::string& path) : file_(gzopen(path.c_str(), "rb")) {}
+  explicit FontFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
   ~FontFile() {
-    if (file_ != nullptr) gzclose(file_);
+    if (form_ == Form::kGzipped) inflateEnd(&stream_);
+    if (fd_ >= 0) close(fd_);
   }
   FontFile(const FontFile&) = delete;
   FontFile& operator=(const FontFile&) = delete;
 
-  bool opened() const { return file_ != nullptr; }
+  bool opened() const { return fd_ >= 0; }
   // Reads until `bytes` holds `size` bytes or the file ends; false when reading fails.
   bool read_up_to(std::vector<std::uint8_t>& bytes, std::size_t size) {
+    if (form_ == Form::kUnknown && !choose_form()) return false;
     while (bytes.size() < size && !ended_) {
       const std::size_t had = bytes.size();
       bytes.resize(std::min(size, had + kReadChunk));
-      const int got = gzread(file_, bytes.data() + had, static_cast<unsigned>(bytes.size() - had));
-      if (got < 0) return false;
-      bytes.resize(had + static_cast<std::size_t>(got));
-      ended_ = got == 0;
+      const std::optional<std::size_t> got =
+          form_ == Form::kGzipped ? inflate_into(bytes.data() + had, bytes.size() - had)
+                                  : copy_into(bytes.data() + had, bytes.size() - had);
+      if (!got) return false;
+      bytes.resize(had + *got);
+      ended_ = ended_ || *got == 0;
     }
     return true;
   }
   bool ended() const { return ended_; }
 
  private:
-  gzFile file_;
+  enum class Form { kUnknown, kPlain, kGzipped };
+  static constexpr std::uint8_t kGzipSignature[] = {0x1F, 0x8B};
+
+  // Reads the file's next bytes after those not yet used; false when reading fails.
+  bool read_more() {
+    // Left unset: a small file's read touches one page of it.
+    if (!input_) input_ = std::make_unique_for_overwrite<std::uint8_t[]>(kReadChunk);
+    if (input_at_ > 0) {
+      std::memmove(input_.get(), input_.get() + input_at_, input_end_ - input_at_);
+      input_end_ -= input_at_;
+      input_at_ = 0;
+    }
+    for (;;) {
+      const ssize_t got = read(fd_, input_.get() + input_end_, kReadChunk - input_end_);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return false;
+      input_end_ += static_cast<std::size_t>(got);
+      file_ended_ = got == 0;
+      return true;
+    }
+  }
+  std::size_t unused() const { return input_end_ - input_at_; }
+  bool starts_member() const {
+    return unused() >= 2 && std::memcmp(input_.get() + input_at_, kGzipSignature, 2) == 0;
+  }
+
+  bool choose_form() {
+    while (unused() < 2 && !file_ended_) {
+      if (!read_more()) return false;
+    }
+    form_ = starts_member() ? Form::kGzipped : Form::kPlain;
+    return form_ == Form::kPlain || inflateInit2(&stream_, 15 + 16) == Z_OK;
+  }
+
+  std::optional<std::size_t> copy_into(std::uint8_t* out, std::size_t room) {
+    if (unused() == 0 && !file_ended_ && !read_more()) return std::nullopt;
+    const std::size_t taken = std::min(room, unused());
+    std::memcpy(out, input_.get() + input_at_, taken);
+    input_at_ += taken;
+    return taken;
+  }
+
+  // Inflates up to `room` bytes into `out`; 0 at the end of the data.
+  std::optional<std::size_t> inflate_into(std::uint8_t* out, std::size_t room) {
+    stream_.next_out = out;
+    stream_.avail_out = static_cast<uInt>(room);
+    while (stream_.avail_out > 0) {
+      stream_.next_in = input_.get() + input_at_;
+      stream_.avail_in = static_cast<uInt>(unused());
+      const int status = inflate(&stream_, Z_NO_FLUSH);
+      input_at_ = static_cast<std::size_t>(stream_.next_in - input_.get());
+      if (status == Z_STREAM_END) {
+        const std::optional<bool> next = next_member();
+        if (!next) return std::nullopt;
+        if (!*next) break;
+        continue;
+      }
+      if (status != Z_OK && status != Z_BUF_ERROR) return std::nullopt;
+      if (stream_.avail_out == 0 || unused() > 0) continue;
+      if (file_ended_) break;  // cut short: what was inflated is all there is
+      if (!read_more()) return std::nullopt;
+    }
+    return room - stream_.avail_out;
+  }
+
+  // After a member has ended: whether another one follows, made ready to inflate; nothing
+  // when reading fails.
+  std::optional<bool> next_member() {
+    while (unused() < 2 && !file_ended_) {
+      if (!read_more()) return std::nullopt;
+    }
+    if (!starts_member()) {
+      file_ended_ = true;
+      input_at_ = input_end_;
+      return false;
+    }
+    if (inflateReset(&stream_) != Z_OK) return std::nullopt;
+    return true;
+  }
+
+  int fd_;
+  Form form_ = Form::kUnknown;
+  z_stream stream_{};
+  // The file's bytes read, kReadChunk of room: [input_at_, input_end_) not yet used.
+  std::unique_ptr<std::uint8_t[]> input_;
+  std::size_t input_at_ = 0;
+  std::size_t input_end_ = 0;
+  bool file_ended_ = false;
   bool ended_ = false;
 };
 

@@ -98,5 +98,28 @@ TEST(BlinkPhases, ShareOnePalette) {
             std::vector(hidden_line.begin() + 4, hidden_line.end()));
 }
 
+// A picture of an odd number of pixels across ends in a byte of its last pixel and a zero half,
+// in each layout that draws a pixel at a time: one cell of nine pixels, its eight glyph
+// pixels in its own foreground (index 0, met first) and its ninth in its own background.
+TEST(OwnColours, AnOddWidthEndsInItsLastPixelAndAZeroHalf) {
+  Picture picture;
+  picture.columns = 1;
+  picture.cells = {'X', 0x07};
+  picture.colours = {{own_colour(200, 10, 10), own_colour(0, 0, 90)}};
+  Font font;
+  for (std::uint8_t& row : font.bytes) row = 0xFF;
+  for (const auto& [scale, last_bytes] :
+       {std::pair{1, std::vector<std::uint8_t>{0x00, 0x10}},
+        std::pair{3, std::vector<std::uint8_t>{0x00, 0x11, 0x10}}}) {
+    const PixelRows pixels(picture, font, {9, scale});
+    ASSERT_EQ(pixels.format(), PixelFormat::kIndexed4);
+    std::vector<std::uint8_t> line(pixels.scanline_bytes(), 0xA5);
+    pixels.scanline(0, line.data());
+    EXPECT_EQ(std::vector(line.end() - static_cast<std::ptrdiff_t>(last_bytes.size()), line.end()),
+              last_bytes)
+        << "scale " << scale;
+  }
+}
+
 }  // namespace
 }  // namespace kib

@@ -29,10 +29,12 @@ Font random_font(std::mt19937& random, int height, int glyph_count) {
   return font;
 }
 
-Picture random_picture(std::mt19937& random, std::size_t rows, bool ice) {
+Picture random_picture(std::mt19937& random, std::size_t rows, bool ice,
+                       int columns = kScreenCols) {
   Picture picture;
   picture.ice = ice;
-  picture.cells.resize(rows * kRowBytes);
+  picture.columns = columns;
+  picture.cells.resize(rows * picture.row_bytes());
   for (std::uint8_t& byte : picture.cells) byte = static_cast<std::uint8_t>(random());
   return picture;
 }
@@ -64,6 +66,7 @@ struct LayoutCase {
   int glyph_height = kGlyphHeight;
   int glyph_count = 256;
   BlinkPhase phase = BlinkPhase::kShown;
+  int columns = kScreenCols;
 };
 
 class PixelRowsLayouts : public testing::TestWithParam<LayoutCase> {};
@@ -74,15 +77,17 @@ TEST_P(PixelRowsLayouts, DrawEveryPixelByTheRule) {
   const Font font = random_font(random, c.glyph_height, c.glyph_count);
   // Rows enough for every code and attribute to come by; the rows are drawn out of order too,
   // as a scanline of any row may be asked for at any time.
-  const Picture picture = random_picture(random, 40, c.ice);
+  const Picture picture = random_picture(random, 40, c.ice, c.columns);
   const PixelRows pixels(picture, font, c.layout, c.phase);
-  ASSERT_EQ(pixels.width(), std::size_t{kScreenCols} * c.layout.cell_width * c.layout.scale);
+  ASSERT_EQ(pixels.width(),
+            static_cast<std::size_t>(c.columns) * c.layout.cell_width * c.layout.scale);
   ASSERT_EQ(pixels.height(), std::size_t{40} * c.glyph_height * c.layout.scale);
   std::vector<std::uint8_t> line(pixels.scanline_bytes());
   std::vector<std::size_t> order;
   for (std::size_t y = 0; y < pixels.height(); ++y) order.push_back(y);
   std::shuffle(order.begin() + static_cast<std::ptrdiff_t>(order.size() / 2), order.end(), random);
   for (const std::size_t y : order) {
+    std::fill(line.begin(), line.end(), std::uint8_t{0xA5});  // a byte left unwritten shows
     pixels.scanline(y, line.data());
     for (std::size_t x = 0; x < pixels.width(); ++x) {
       const std::uint8_t drawn = x % 2 == 0 ? line[x / 2] >> 4 : line[x / 2] & 0x0F;
@@ -101,12 +106,17 @@ INSTANTIATE_TEST_SUITE_P(
                     LayoutCase{{8, 1}, false, 16, 512}, LayoutCase{{9, 2}, true, 8, 512},
                     LayoutCase{{8, 1}, false, 16, 256, BlinkPhase::kHidden},
                     LayoutCase{{9, 1}, false, 8, 512, BlinkPhase::kHidden},
-                    LayoutCase{{8, 2}, true, 16, 256, BlinkPhase::kHidden}),
+                    LayoutCase{{8, 2}, true, 16, 256, BlinkPhase::kHidden},
+                    LayoutCase{{9, 1}, false, 16, 256, BlinkPhase::kShown, 81},
+                    LayoutCase{{8, 1}, true, 16, 256, BlinkPhase::kShown, 81},
+                    LayoutCase{{9, 1}, true, 16, 256, BlinkPhase::kShown, 1000},
+                    LayoutCase{{9, 3}, false, 16, 256, BlinkPhase::kShown, 81}),
     [](const testing::TestParamInfo<LayoutCase>& param) {
       const LayoutCase& c = param.param;
       return std::to_string(c.layout.cell_width) + "PixelsScale" + std::to_string(c.layout.scale) +
              (c.ice ? "Ice" : "Blink") + "Height" + std::to_string(c.glyph_height) + "Glyphs" +
-             std::to_string(c.glyph_count) + (c.phase == BlinkPhase::kHidden ? "Hidden" : "");
+             std::to_string(c.glyph_count) + (c.phase == BlinkPhase::kHidden ? "Hidden" : "") +
+             (c.columns != kScreenCols ? std::to_string(c.columns) + "Columns" : "");
     });
 
 // Two cells of one glyph code in a 512-glyph font of height 8: attribute bit 3 draws the

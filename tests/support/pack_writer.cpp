@@ -77,8 +77,10 @@ void write_pack(const std::string& file, PackFormat format, const std::vector<Pa
     check(a, archive_write_set_option(a, nullptr, "compression", compression));
   const bool encrypted = std::any_of(members.begin(), members.end(),
                                      [](const PackMember& member) { return member.encrypted; });
+  const bool aes = std::any_of(members.begin(), members.end(),
+                               [](const PackMember& member) { return member.aes; });
   if (format == PackFormat::kZip && encrypted) {
-    check(a, archive_write_set_format_option(a, "zip", "encryption", "zipcrypt"));
+    check(a, archive_write_set_format_option(a, "zip", "encryption", aes ? "aes256" : "zipcrypt"));
     check(a, archive_write_set_passphrase(a, "secret"));
   }
   check(a, archive_write_open_filename(a, file.c_str()));

@@ -16,6 +16,7 @@ struct PackMember {
   bool unsized = false;            // ZIP: the local header leaves the size to the data descriptor
   std::uint64_t claimed_size = 0;  // tar: sparse, of this size, `content` first, zeros after
   bool encrypted = false;          // ZIP: the whole pack encrypted (traditional cipher, "secret")
+  bool aes = false;                // ZIP, with `encrypted`: WinZip's AES-256 cipher instead
 };
 
 enum class PackFormat { kZip, kTarGz, kTarXz, kSevenZip, kIso9660, kTarBz2 };

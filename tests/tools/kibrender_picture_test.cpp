@@ -770,6 +770,44 @@ TEST_F(KibrenderPicture, AFontIsReadToItsDeclaredSizeOnly) {
   }
 }
 
+// The gzip forms a font file may take: two members in a row are read as one font; bytes after
+// the last member are not read; a stream cut short in the glyphs leaves them short, and a
+// stream that does not inflate cannot be read.
+TEST_F(KibrenderPicture, GzippedFontsInEveryFormAreReadAsGzipReadsThem) {
+  const std::string art = file("art.ans", "\x1b[1;31;44mA\xdb");
+  const std::string font = psf2_font(8, 16);
+  const auto gzipped = [&](const std::string& content) {
+    const std::string path = (dir_ / "member.gz").string();
+    write_gzipped(path, content);
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string whole = gzipped(font);
+  std::string corrupt = whole;
+  for (std::size_t k = 20; k < 60; ++k) corrupt[k] = static_cast<char>(corrupt[k] ^ 0x55);
+  const struct {
+    std::string name;
+    std::string file;
+    std::string err;  // empty: the font draws
+  } cases[] = {
+      {"two.psf.gz", gzipped(font.substr(0, 1000)) + gzipped(font.substr(1000)), ""},
+      {"trailing.psf.gz", whole + "not a member", ""},
+      {"short.psf.gz", whole.substr(0, whole.size() / 2), "the font file is cut short"},
+      {"corrupt.psf.gz", corrupt, "cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = file(c.name, c.file);
+    const ProgramRun r = run("--png --font " + path + " " + art);
+    EXPECT_EQ(r.err, c.err.empty() ? "" : "kibrender: " + path + ": " + c.err + "\n");
+    if (!c.err.empty()) continue;
+    ASSERT_EQ(r.status, 0);
+    const Image image = decode_png(r.out);
+    expect_cell(image, 0, 0, 'A', 12, 1);
+    expect_cell(image, 0, 1, 0xDB, 12, 1);
+  }
+}
+
 TEST_F(KibrenderPicture, TheConsoleDataFontDrawsGlyphNForCodeN) {
   if (!fs::exists("/usr/share/consolefonts/default8x16.psf.gz")) GTEST_SKIP() << "no console-data";
   const ProgramRun r = run("--png " + file("blocks.ans", "\x1b[1;32;41m\xdb\xdc\xdf "));

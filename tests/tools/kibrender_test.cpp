@@ -360,4 +360,23 @@ TEST_F(Kibrender, SauceOnWhatCannotBeReadIsAnErrorWithTheDrawingModesReason) {
   }
 }
 
+// Neither cipher of an encrypted ZIP entry is tried without a passphrase, and none is given:
+// the entry is refused, whichever output was asked, and the program ends as after any entry
+// that cannot be read.
+TEST_F(Kibrender, EntriesEncryptedWithEitherCipherAreRefusedForWantOfAPassphrase) {
+  const std::string png = (dir_ / "out.png").string();
+  for (const bool aes : {false, true}) {
+    const std::string pack = (dir_ / (aes ? "aes.zip" : "zipcrypt.zip")).string();
+    kib::test::PackMember locked{"locked.ans", "locked"};
+    locked.encrypted = true;
+    locked.aes = aes;
+    kib::test::write_pack(pack, kib::test::PackFormat::kZip, {locked});
+    for (const std::string& output : {std::string("--state"), "--png -o '" + png + "'"}) {
+      const ProgramRun drawn = run(output + " '" + pack + "/locked.ans'");
+      EXPECT_EQ(drawn.status, 1) << pack << " " << output;
+      EXPECT_EQ(drawn.err, "kibrender: " + pack + "/locked.ans: cannot be read to its end\n");
+    }
+  }
+}
+
 }  // namespace
