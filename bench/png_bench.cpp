@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "export/cell_deflate.h"
@@ -38,15 +39,19 @@ kib::Picture banded_picture(std::size_t rows) {
   return picture;
 }
 
+// The console-data font the pictures are drawn in; without it the benchmark is skipped.
+std::optional<kib::FontLoad> console_font(benchmark::State& state) {
+  kib::FontLoad font = kib::load_psf_font(kib::kDefaultFontPaths[0], kib::GlyphOrder::kByCode);
+  if (font.font) return font;
+  state.SkipWithError("no console-data font");
+  return std::nullopt;
+}
+
 void BM_WritePng(benchmark::State& state) {
-  const kib::FontLoad font =
-      kib::load_psf_font(kib::kDefaultFontPaths[0], kib::GlyphOrder::kByCode);
-  if (!font.font) {
-    state.SkipWithError("no console-data font");
-    return;
-  }
+  const std::optional<kib::FontLoad> font = console_font(state);
+  if (!font) return;
   const kib::Picture picture = banded_picture(400);
-  const kib::PixelRows pixels(picture, *font.font, {static_cast<int>(state.range(0)), 1});
+  const kib::PixelRows pixels(picture, *font->font, {static_cast<int>(state.range(0)), 1});
   std::FILE* sink = std::fopen("/dev/null", "wb");
   for (auto _ : state) benchmark::DoNotOptimize(kib::write_png(pixels, sink));
   std::fclose(sink);
@@ -58,14 +63,10 @@ BENCHMARK(BM_WritePng)->Arg(8)->Arg(9)->Unit(benchmark::kMillisecond);
 
 // The drawing alone: every scanline of the same picture, one after another into one line.
 void BM_DrawScanlines(benchmark::State& state) {
-  const kib::FontLoad font =
-      kib::load_psf_font(kib::kDefaultFontPaths[0], kib::GlyphOrder::kByCode);
-  if (!font.font) {
-    state.SkipWithError("no console-data font");
-    return;
-  }
+  const std::optional<kib::FontLoad> font = console_font(state);
+  if (!font) return;
   const kib::Picture picture = banded_picture(400);
-  const kib::PixelRows pixels(picture, *font.font, {static_cast<int>(state.range(0)), 1});
+  const kib::PixelRows pixels(picture, *font->font, {static_cast<int>(state.range(0)), 1});
   std::vector<std::uint8_t> line(pixels.scanline_bytes());
   for (auto _ : state) {
     for (std::size_t y = 0; y < pixels.height(); ++y) pixels.scanline(y, line.data());
@@ -82,17 +83,13 @@ BENCHMARK(BM_DrawScanlines)->Arg(8)->Arg(9)->Unit(benchmark::kMicrosecond);
 // phases (every row blinks, so the second frame is the whole picture too): against
 // BM_WritePng, what --blink costs at most.
 void BM_WriteBlinkingPng(benchmark::State& state) {
-  const kib::FontLoad font =
-      kib::load_psf_font(kib::kDefaultFontPaths[0], kib::GlyphOrder::kByCode);
-  if (!font.font) {
-    state.SkipWithError("no console-data font");
-    return;
-  }
+  const std::optional<kib::FontLoad> font = console_font(state);
+  if (!font) return;
   kib::Picture picture = banded_picture(400);
   for (std::size_t at = 1; at < picture.cells.size(); at += 2) picture.cells[at] |= 0x80;
   const kib::PixelLayout layout{static_cast<int>(state.range(0)), 1};
-  const kib::PixelRows shown(picture, *font.font, layout);
-  const kib::PixelRows hidden(picture, *font.font, layout, kib::BlinkPhase::kHidden);
+  const kib::PixelRows shown(picture, *font->font, layout);
+  const kib::PixelRows hidden(picture, *font->font, layout, kib::BlinkPhase::kHidden);
   std::FILE* sink = std::fopen("/dev/null", "wb");
   for (auto _ : state) {
     benchmark::DoNotOptimize(
@@ -125,13 +122,9 @@ Scanlines banded_scanlines(const kib::Font& font) {
 
 template <typename Deflate>
 void deflate_bench(benchmark::State& state, Deflate deflate) {
-  const kib::FontLoad font =
-      kib::load_psf_font(kib::kDefaultFontPaths[0], kib::GlyphOrder::kByCode);
-  if (!font.font) {
-    state.SkipWithError("no console-data font");
-    return;
-  }
-  const Scanlines lines = banded_scanlines(*font.font);
+  const std::optional<kib::FontLoad> font = console_font(state);
+  if (!font) return;
+  const Scanlines lines = banded_scanlines(*font->font);
   std::size_t out = 0;
   for (auto _ : state) out = deflate(lines);
   state.counters["out_bytes"] = static_cast<double>(out);
