@@ -21,54 +21,59 @@ KeyPress key_press_of(const SDL_Keysym& keysym) {
   if (mod & KMOD_CTRL) press.modifiers |= pc::modifier::kCtrl;
   press.num_lock = (mod & KMOD_NUM) != 0;
   const SDL_Keycode key = keysym.sym;
-  const auto named = [&press](KeyName name, bool keypad = false) {
+  const auto named = [&press](KeyName name) {
     press.name = name;
+    return press;
+  };
+  const auto pad = [&press](pc::PadKey pad_key, bool keypad = false) {
+    press.name = KeyName::kPad;
+    press.pad = pad_key;
     press.keypad = keypad;
     return press;
   };
   switch (key) {
     case SDLK_UP:
-      return named(KeyName::kUp);
+      return pad(pc::PadKey::kUp);
     case SDLK_DOWN:
-      return named(KeyName::kDown);
+      return pad(pc::PadKey::kDown);
     case SDLK_LEFT:
-      return named(KeyName::kLeft);
+      return pad(pc::PadKey::kLeft);
     case SDLK_RIGHT:
-      return named(KeyName::kRight);
+      return pad(pc::PadKey::kRight);
     case SDLK_HOME:
-      return named(KeyName::kHome);
+      return pad(pc::PadKey::kHome);
     case SDLK_END:
-      return named(KeyName::kEnd);
+      return pad(pc::PadKey::kEnd);
     case SDLK_PAGEUP:
-      return named(KeyName::kPgUp);
+      return pad(pc::PadKey::kPgUp);
     case SDLK_PAGEDOWN:
-      return named(KeyName::kPgDn);
+      return pad(pc::PadKey::kPgDn);
     case SDLK_INSERT:
-      return named(KeyName::kInsert);
+      return pad(pc::PadKey::kInsert);
     case SDLK_DELETE:
-      return named(KeyName::kDelete);
+      return pad(pc::PadKey::kDelete);
     case SDLK_KP_8:
-      return named(KeyName::kUp, true);
+      return pad(pc::PadKey::kUp, true);
     case SDLK_KP_2:
-      return named(KeyName::kDown, true);
+      return pad(pc::PadKey::kDown, true);
     case SDLK_KP_4:
-      return named(KeyName::kLeft, true);
+      return pad(pc::PadKey::kLeft, true);
     case SDLK_KP_6:
-      return named(KeyName::kRight, true);
+      return pad(pc::PadKey::kRight, true);
     case SDLK_KP_7:
-      return named(KeyName::kHome, true);
+      return pad(pc::PadKey::kHome, true);
     case SDLK_KP_1:
-      return named(KeyName::kEnd, true);
+      return pad(pc::PadKey::kEnd, true);
     case SDLK_KP_9:
-      return named(KeyName::kPgUp, true);
+      return pad(pc::PadKey::kPgUp, true);
     case SDLK_KP_3:
-      return named(KeyName::kPgDn, true);
+      return pad(pc::PadKey::kPgDn, true);
     case SDLK_KP_0:
-      return named(KeyName::kInsert, true);
+      return pad(pc::PadKey::kInsert, true);
     case SDLK_KP_PERIOD:
-      return named(KeyName::kDelete, true);
+      return pad(pc::PadKey::kDelete, true);
     case SDLK_KP_5:
-      return named(KeyName::kCentre, true);
+      return pad(pc::PadKey::kCentre, true);
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
       return named(KeyName::kEnter);

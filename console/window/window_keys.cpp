@@ -2,39 +2,9 @@
 #include "console/window/window_keys.h"
 
 #include "console/pc/cp437.h"
-#include "console/pc/pc_keys.h"
 
 namespace kib::window {
 namespace {
-
-std::optional<pc::PadKey> pad_key_of(KeyName name) {
-  switch (name) {
-    case KeyName::kUp:
-      return pc::PadKey::kUp;
-    case KeyName::kDown:
-      return pc::PadKey::kDown;
-    case KeyName::kLeft:
-      return pc::PadKey::kLeft;
-    case KeyName::kRight:
-      return pc::PadKey::kRight;
-    case KeyName::kHome:
-      return pc::PadKey::kHome;
-    case KeyName::kEnd:
-      return pc::PadKey::kEnd;
-    case KeyName::kPgUp:
-      return pc::PadKey::kPgUp;
-    case KeyName::kPgDn:
-      return pc::PadKey::kPgDn;
-    case KeyName::kInsert:
-      return pc::PadKey::kInsert;
-    case KeyName::kDelete:
-      return pc::PadKey::kDelete;
-    case KeyName::kCentre:
-      return pc::PadKey::kCentre;
-    default:
-      return std::nullopt;
-  }
-}
 
 // The digit or point a keypad key types with Num Lock, by the key its number shares.
 std::optional<char> keypad_digit(pc::PadKey key) {
@@ -112,8 +82,9 @@ WindowCommand window_command_of(const KeyPress& press) {
 }
 
 std::optional<KeyWord> key_word_of(const KeyPress& press) {
-  if (const auto pad = pad_key_of(press.name)) return pad_word(*pad, press);
   switch (press.name) {
+    case KeyName::kPad:
+      return pad_word(press.pad, press);
     case KeyName::kCharacter:
       return character_word(press);
     case KeyName::kEnter:

@@ -8,24 +8,15 @@
 #include <optional>
 
 #include "console/keyboard.h"
+#include "console/pc/pc_keys.h"
 
 namespace kib::window {
 
-// The keys a press reports that typing does not: the cursor block (grey keys), the keypad,
-// and the keys without a character of their own.
+// The keys a press reports that typing does not: the cursor block (grey keys) and the keypad,
+// both by the PC's pad keys, and the keys without a character of their own.
 enum class KeyName {
   kCharacter,  // a key of the main block, named by its unshifted ASCII character
-  kUp,
-  kDown,
-  kLeft,
-  kRight,
-  kHome,
-  kEnd,
-  kPgUp,
-  kPgDn,
-  kInsert,
-  kDelete,
-  kCentre,  // the keypad's 5 without Num Lock
+  kPad,        // a cursor or editing key, or the keypad's centre
   kEnter,
   kEscape,
   kBackspace,
@@ -36,11 +27,12 @@ enum class KeyName {
 
 struct KeyPress {
   KeyName name = KeyName::kOther;
-  char character = 0;     // for kCharacter: 'a', '1', '[', ... as typed without Shift
-  int function = 0;       // for kFunction: 1-12
-  bool keypad = false;    // the key is on the numeric keypad
-  bool num_lock = false;  // the keypad types digits
-  int modifiers = 0;      // pc::modifier bits: Shift, Alt, Ctrl
+  char character = 0;                // for kCharacter: 'a', '1', '[', ... as typed without Shift
+  pc::PadKey pad = pc::PadKey::kUp;  // for kPad
+  int function = 0;                  // for kFunction: 1-12
+  bool keypad = false;               // the key is on the numeric keypad
+  bool num_lock = false;             // the keypad types digits
+  int modifiers = 0;                 // pc::modifier bits: Shift, Alt, Ctrl
 };
 
 // What a press asks of the window itself rather than of the program.

@@ -104,7 +104,8 @@ TEST_F(WindowConsoleTest, OpensAtTheLargestWholeScaleAndShowsTheFirstFrame) {
 TEST_F(WindowConsoleTest, KeysAndTypedCharactersBecomeKeyWords) {
   WindowConsole machine(window, {vga, true}, disk, memory);
   KeyPress down;
-  down.name = KeyName::kDown;
+  down.name = KeyName::kPad;
+  down.pad = pc::PadKey::kDown;
   KeyPress ctrl_x;
   ctrl_x.name = KeyName::kCharacter;
   ctrl_x.character = 'x';
@@ -126,7 +127,8 @@ TEST_F(WindowConsoleTest, KeysAndTypedCharactersBecomeKeyWords) {
 TEST_F(WindowConsoleTest, TheGreyKeysPrefixReadsAsZeroOnTheStandardRead) {
   WindowConsole machine(window, {vga, true}, disk, memory);
   KeyPress up;
-  up.name = KeyName::kUp;
+  up.name = KeyName::kPad;
+  up.pad = pc::PadKey::kUp;
   window.events = {key_event(up)};
   EXPECT_EQ(machine.read_key(), keys::kUp);
 }

@@ -22,8 +22,13 @@ KeyPress named(KeyName name, int modifiers = 0) {
   press.modifiers = modifiers;
   return press;
 }
-KeyPress keypad(KeyName name, bool num_lock, int modifiers = 0) {
-  KeyPress press = named(name, modifiers);
+KeyPress grey(pc::PadKey key, int modifiers = 0) {
+  KeyPress press = named(KeyName::kPad, modifiers);
+  press.pad = key;
+  return press;
+}
+KeyPress keypad(pc::PadKey key, bool num_lock, int modifiers = 0) {
+  KeyPress press = grey(key, modifiers);
   press.keypad = true;
   press.num_lock = num_lock;
   return press;
@@ -53,19 +58,19 @@ TEST_P(KeyWords, AreThePcs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyWords,
-    testing::Values(KeyCase{"GreyUp", named(KeyName::kUp), 0x48E0},
-                    KeyCase{"GreyPgDn", named(KeyName::kPgDn), 0x51E0},
-                    KeyCase{"GreyHome", named(KeyName::kHome), 0x47E0},
-                    KeyCase{"GreyDelete", named(KeyName::kDelete), 0x53E0},
-                    KeyCase{"CtrlGreyLeft", named(KeyName::kLeft, kCtrl), 0x73E0},
-                    KeyCase{"AltGreyUp", named(KeyName::kUp, kAlt), 0x9800},
-                    KeyCase{"ShiftGreyEnd", named(KeyName::kEnd, kShift), 0x4FE0},
-                    KeyCase{"KeypadUp", keypad(KeyName::kUp, false), keys::kUp},
-                    KeyCase{"KeypadPgUp", keypad(KeyName::kPgUp, false), keys::kPgUp},
-                    KeyCase{"KeypadCentre", keypad(KeyName::kCentre, false), 0x4C00},
-                    KeyCase{"KeypadEightWithNumLock", keypad(KeyName::kUp, true), 0x4838},
-                    KeyCase{"KeypadPointWithNumLock", keypad(KeyName::kDelete, true), 0x532E},
-                    KeyCase{"CtrlKeypadHome", keypad(KeyName::kHome, true, kCtrl), 0x7700},
+    testing::Values(KeyCase{"GreyUp", grey(pc::PadKey::kUp), 0x48E0},
+                    KeyCase{"GreyPgDn", grey(pc::PadKey::kPgDn), 0x51E0},
+                    KeyCase{"GreyHome", grey(pc::PadKey::kHome), 0x47E0},
+                    KeyCase{"GreyDelete", grey(pc::PadKey::kDelete), 0x53E0},
+                    KeyCase{"CtrlGreyLeft", grey(pc::PadKey::kLeft, kCtrl), 0x73E0},
+                    KeyCase{"AltGreyUp", grey(pc::PadKey::kUp, kAlt), 0x9800},
+                    KeyCase{"ShiftGreyEnd", grey(pc::PadKey::kEnd, kShift), 0x4FE0},
+                    KeyCase{"KeypadUp", keypad(pc::PadKey::kUp, false), keys::kUp},
+                    KeyCase{"KeypadPgUp", keypad(pc::PadKey::kPgUp, false), keys::kPgUp},
+                    KeyCase{"KeypadCentre", keypad(pc::PadKey::kCentre, false), 0x4C00},
+                    KeyCase{"KeypadEightWithNumLock", keypad(pc::PadKey::kUp, true), 0x4838},
+                    KeyCase{"KeypadPointWithNumLock", keypad(pc::PadKey::kDelete, true), 0x532E},
+                    KeyCase{"CtrlKeypadHome", keypad(pc::PadKey::kHome, true, kCtrl), 0x7700},
                     KeyCase{"Enter", named(KeyName::kEnter), keys::kEnter},
                     KeyCase{"Escape", named(KeyName::kEscape), keys::kEscape},
                     KeyCase{"Backspace", named(KeyName::kBackspace), 0x0E08},
