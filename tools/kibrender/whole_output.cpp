@@ -117,8 +117,8 @@ void TemporaryFiles::remove_all_and_exit(int signal) {
   _exit(128 + signal);
 }
 
-TemporaryFiles::Created TemporaryFiles::create(const std::string& folder) {
-  Created created{-1, folder + kTemporaryName};
+CreatedTemporary TemporaryFiles::create(const std::string& folder) {
+  CreatedTemporary created{-1, folder + kTemporaryName};
   const std::shared_lock busy(busy_);
   created.fd = mkstemp(created.path.data());
   if (created.fd >= 0) {
@@ -148,7 +148,7 @@ template <typename Temporaries>
 std::string write_through_temporary(Temporaries& temporaries, const std::string& folder,
                                     const std::string& final_path, mode_t mode,
                                     const std::function<bool(std::FILE*)>& write) {
-  const typename Temporaries::Created created = temporaries.create(folder);
+  const CreatedTemporary created = temporaries.create(folder);
   if (created.fd < 0) return reason_of(errno);
   std::FILE* out = fdopen(created.fd, "wb");
   if (out == nullptr) {
@@ -237,8 +237,8 @@ void OneTemporaryFile::remove_now() const {
   }
 }
 
-OneTemporaryFile::Created OneTemporaryFile::create(const std::string& folder) {
-  Created created{-1, folder + kTemporaryName};
+CreatedTemporary OneTemporaryFile::create(const std::string& folder) {
+  CreatedTemporary created{-1, folder + kTemporaryName};
   if (created.path.size() >= path_.size()) {
     errno = ENAMETOOLONG;
     return created;

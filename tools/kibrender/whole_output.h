@@ -19,6 +19,12 @@
 
 namespace kibrender {
 
+// A temporary file just created: its descriptor (-1: none) and its path.
+struct CreatedTemporary {
+  int fd = -1;
+  std::string path;
+};
+
 // The temporary files being written. While it lives, SIGHUP, SIGINT and SIGTERM (each but
 // when it was ignored at the start) are blocked in the thread that made it and in every
 // thread started after, and one thread of its own waits for them: on any, every temporary
@@ -38,11 +44,7 @@ class TemporaryFiles {
                           const std::function<bool(std::FILE*)>& write);
 
  private:
-  struct Created {
-    int fd = -1;
-    std::string path;
-  };
-  Created create(const std::string& folder);
+  CreatedTemporary create(const std::string& folder);
   int rename_to(const std::string& temporary, const std::string& final_path);
   void discard(const std::string& temporary);
   void watch();
@@ -85,11 +87,7 @@ class OneTemporaryFile {
   void remove_now() const;
 
  private:
-  struct Created {
-    int fd = -1;
-    std::string path;
-  };
-  Created create(const std::string& folder);
+  CreatedTemporary create(const std::string& folder);
   int rename_to(const std::string& temporary, const std::string& final_path);
   void discard(const std::string& temporary);
   template <typename Temporaries>
