@@ -52,32 +52,31 @@ def raw(cells):
 def xbin_compress(cells):
     """The four run types of the format, over the cells as one stream (runs cross row ends)."""
     out = bytearray()
+    def run(i, same):
+        """How many cells from i (at most 64) go on as `same` says of each and the one before."""
+        n = 1
+        while i + n < len(cells) and n < 64 and same(cells[i + n], cells[i + n - 1]):
+            n += 1
+        return n
+
     i = 0
     while i < len(cells):
-        n = 1
-        while i + n < len(cells) and n < 64 and cells[i + n] == cells[i]:
-            n += 1
+        n = run(i, lambda a, b: a == b)
         if n >= 2:
             out += bytes([0xC0 | (n - 1), *cells[i]])
             i += n
             continue
-        n = 1
-        while i + n < len(cells) and n < 64 and cells[i + n][0] == cells[i][0]:
-            n += 1
+        n = run(i, lambda a, b: a[0] == b[0])
         if n >= 2:
             out += bytes([0x40 | (n - 1), cells[i][0]]) + bytes(c[1] for c in cells[i : i + n])
             i += n
             continue
-        n = 1
-        while i + n < len(cells) and n < 64 and cells[i + n][1] == cells[i][1]:
-            n += 1
+        n = run(i, lambda a, b: a[1] == b[1])
         if n >= 2:
             out += bytes([0x80 | (n - 1), cells[i][1]]) + bytes(c[0] for c in cells[i : i + n])
             i += n
             continue
-        n = 1
-        while i + n < len(cells) and n < 64 and cells[i + n] != cells[i + n - 1]:
-            n += 1
+        n = run(i, lambda a, b: a != b)
         out += bytes([n - 1]) + raw(cells[i : i + n])
         i += n
     return bytes(out)
