@@ -43,8 +43,6 @@ constexpr std::uint32_t kMaxMatch = 258;
 // ends at kBlockMostTokens in any case.
 constexpr std::size_t kPartTokens = 256;
 constexpr std::size_t kBlockMostTokens = 32768;
-// Room for a token in 16 bytes of data is made at first, where the data's size is known.
-constexpr std::size_t kBytesATokenAtMost = 16;
 constexpr double kHeaderBits = 400;
 // The cell grid's memory: a slot for each hash of 16 bytes.
 constexpr int kGridHashBits = 12;
@@ -400,11 +398,7 @@ CellDeflate::CellDeflate(const CellGeometry& geometry, Sink sink)
                      : 0),
       sink_(std::move(sink)),
       most_room_(std::max(kWindowBytes - kReach - kMaxMatch, geometry.line_bytes)),
-      full_window_bytes_(kReach + kMaxMatch + most_room_),
-      window_bytes_(
-          geometry.data_bytes != 0
-              ? std::min(full_window_bytes_, std::max(geometry.data_bytes, geometry.line_bytes))
-              : full_window_bytes_),
+      window_bytes_(kReach + kMaxMatch + most_room_),
       // Left unset, so that the pages of the window a small picture never reaches are never
       // touched; what is read before the data's start (as far back as the picture's longest
       // distance, which is compared before it is known to reach too far) and past its end is
@@ -426,11 +420,7 @@ CellDeflate::CellDeflate(const CellGeometry& geometry, Sink sink)
     back_[k] = -static_cast<std::int32_t>(distances_[k]);
   }
 #endif
-  // A picture takes far fewer tokens than bytes; where the data is known to be small, so is the
-  // room for them at first.
-  tokens_.reserve(geometry.data_bytes != 0
-                      ? std::min(kBlockMostTokens, geometry.data_bytes / kBytesATokenAtMost)
-                      : kBlockMostTokens);
+  tokens_.reserve(kBlockMostTokens);
   if (grid_step_ != 0) to_next_cell_ = bytes_to_next_cell(line_bytes_, grid_step_);
   // The zlib header: deflate with a 32 KiB window, made with a fast search; no dictionary.
   make_room(2);
@@ -447,7 +437,6 @@ void CellDeflate::add(std::span<const std::uint8_t> bytes) {
 }
 
 std::span<std::uint8_t> CellDeflate::room_for(std::size_t bytes) {
-  if (end_ + bytes > window_bytes_ && window_bytes_ < full_window_bytes_) grow_window();
   if (end_ + bytes > window_bytes_) keep_history();
   return {window() + end_, bytes};
 }
@@ -672,16 +661,6 @@ void CellDeflate::keep_history() {
   end_ -= drop;
   summed_ = end_;
   ahead_at_ = kNotAhead;
-}
-
-// Gives the window its full size, for more data than it was made for: what it holds, and the
-// zeroed bytes before and after, are copied.
-void CellDeflate::grow_window() {
-  std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[kReach + full_window_bytes_ + kReadPast]);
-  const std::size_t from = kReach - distances_.back();
-  std::memcpy(grown.get() + from, window_.get() + from, distances_.back() + end_ + kReadPast);
-  window_ = std::move(grown);
-  window_bytes_ = full_window_bytes_;
 }
 
 // Takes the data not yet in the checksum into it: done a window at a time rather than as the

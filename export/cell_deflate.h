@@ -32,7 +32,6 @@ struct CellGeometry {
   std::size_t cell_bits = 0;    // one cell across a scanline: its pixels times their bits
   std::size_t line_repeat = 1;  // how many times each scanline is repeated (the scale)
   std::size_t glyph_lines = 0;  // the scanlines of one text row, repeats included
-  std::size_t data_bytes = 0;   // all the data that is coming, where it is known (0: not known)
 };
 
 // The distances where a picture of `geometry` repeats itself, shortest first, each within
@@ -80,7 +79,6 @@ class CellDeflate {
   std::uint32_t grid_slot(std::size_t at) const;
   void advance(std::size_t bytes);
   void keep_history();
-  void grow_window();
   void sum_up_to_end();
   // Sums of f log2 f over symbol frequencies f: of the block with the part, of the part alone.
   struct PartLogs {
@@ -106,20 +104,16 @@ class CellDeflate {
   void hand_over();
 
   std::vector<std::uint32_t> distances_;
-  // The same, negative, for gathering where the processor can (and the compiler: GCC against
-  // glibc); unused lanes reach back 1.
-  [[maybe_unused]] std::array<std::int32_t, 16> back_{};
-  [[maybe_unused]] bool gathered_ = false;
+  // The same, negative, for gathering where the processor can; unused lanes reach back 1.
+  std::array<std::int32_t, 16> back_{};
+  bool gathered_ = false;
   std::size_t line_bytes_;
   std::uint64_t line_factor_;  // ceil(2^64 / line_bytes_), for straight_above
   std::size_t grid_step_;      // bytes from one cell on the grid to the next (0: no grid)
   std::vector<std::uint32_t> to_next_cell_;  // by offset in a scanline: bytes to the next cell
   Sink sink_;
-  std::size_t most_room_;  // the most room_for may be asked
-  // The window's size: the history, a match's reach and the room; or, for less data than that,
-  // as much as the data, until more comes.
-  std::size_t full_window_bytes_;
-  std::size_t window_bytes_;
+  std::size_t most_room_;     // the most room_for may be asked
+  std::size_t window_bytes_;  // the window's size: the history, a match's reach and the room
 
   // The data, after room for reading back (see window()): the history, then what is not yet
   // coded.

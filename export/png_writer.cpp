@@ -157,9 +157,7 @@ class ImageData {
 // The scanlines of `band`, each after its filter byte, as one stream of image data.
 void write_scanlines(ChunkWriter& png, const PixelRows& pixels, ScanlineBand band,
                      std::uint32_t* sequence) {
-  CellGeometry geometry = geometry_of(pixels);
-  geometry.data_bytes = (band.end - band.begin) * geometry.line_bytes;
-  ImageData data(png, geometry, sequence);
+  ImageData data(png, geometry_of(pixels), sequence);
   for (std::size_t y = band.begin; y < band.end; ++y) data.add_scanline(pixels, y);
   data.finish();
 }

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Scanlines of any kind through the cell picture encoder, then inflated by zlib: the stream must
 // be a zlib stream of exactly those bytes. The first bytes choose the geometry, how often the
-// rest is repeated (so that matches run long and the window slides), how much data the encoder
-// is told comes, and the pieces it comes in.
+// rest is repeated (so that matches run long and the window slides) and the pieces it comes in.
 #include <zlib.h>
 
 #include <cstdint>
@@ -38,6 +37,12 @@ std::vector<std::uint8_t> inflated(const std::vector<std::uint8_t>& stream, std:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < kHeaderBytes) return 0;
+  const kib::CellGeometry geometry = {
+      .line_bytes = two_bytes(data) % 9000,
+      .cell_bits = std::size_t{data[2]},
+      .line_repeat = std::size_t{data[3]} % 5,
+      .glyph_lines = std::size_t{data[4]} % 70,
+  };
   const std::size_t repeats = 1 + data[5] % 64;
   const std::size_t piece = 1 + two_bytes(data + 6) % 4096;
   const std::span<const std::uint8_t> unit(data + kHeaderBytes, size - kHeaderBytes);
@@ -47,15 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Each repeat a little different, as the rows of a picture are.
     if (!input.empty()) input[input.size() / 2] ^= static_cast<std::uint8_t>(i);
   }
-  // The size the encoder is told: none, the data's, or a half or a quarter of it.
-  const std::size_t told = data[5] >> 6;
-  const kib::CellGeometry geometry = {
-      .line_bytes = two_bytes(data) % 9000,
-      .cell_bits = std::size_t{data[2]},
-      .line_repeat = std::size_t{data[3]} % 5,
-      .glyph_lines = std::size_t{data[4]} % 70,
-      .data_bytes = told == 0 ? 0 : input.size() >> (told - 1),
-  };
   std::vector<std::uint8_t> stream;
   kib::CellDeflate deflate(geometry, [&stream](std::span<const std::uint8_t> bytes) {
     stream.insert(stream.end(), bytes.begin(), bytes.end());

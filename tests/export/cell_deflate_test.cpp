@@ -140,14 +140,6 @@ class CellDeflateStream : public testing::TestWithParam<StreamCase> {};
 // data: its header, its blocks and its Adler-32 as zlib reads them.
 TEST_P(CellDeflateStream, InflatesToItsData) {
   const StreamCase& c = GetParam();
-  // Told how much data comes, the encoder starts with a window and room of that size; told too
-  // little, it makes them larger as the data comes. The stream is the same either way.
-  const Bytes untold = deflated(c.geometry, c.data, c.geometry.line_bytes + 1);
-  for (const std::size_t told : {c.data.size(), c.data.size() / 3 + 1}) {
-    CellGeometry geometry = c.geometry;
-    geometry.data_bytes = told;
-    EXPECT_EQ(deflated(geometry, c.data, c.geometry.line_bytes + 1), untold) << "told " << told;
-  }
   for (const std::size_t piece :
        {std::size_t{1} << 30, c.geometry.line_bytes, std::size_t{7}, std::size_t{100003}}) {
     if (piece == 0 || (piece == 1 && c.data.size() > 50000)) continue;
